@@ -23,8 +23,8 @@ struct ListKeyCase {
 
 const std::string kLast30 = "Abcdefghijklmnopqrstuvwxyzabcd";
 const std::string kFirst20 = "Klmnopqrstuvwxyzklmn";
-const std::string kUtf8Last = std::string(28, 'a') + "\xC3\xA9";               // 30 bytes
-const std::string kUtf8First = std::string(17, 'b') + "\xC3\xBC" + "c";        // 20 bytes
+const std::string kUtf8Last = std::string(28, 'a') + "\xC3\xA9";         // 30 bytes
+const std::string kUtf8First = std::string(17, 'b') + "\xC3\xBC" + "c";  // 20 bytes
 
 TEST(BuildListKeys, DerivesListTexts) {
   const ListKeyCase cases[] = {
