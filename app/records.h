@@ -7,6 +7,7 @@
 // integers are little-endian.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -71,6 +72,10 @@ struct CardRecord {
   void setChanged(Stamp s) {
     CHANGEDDATE = s.date;
     CHANGEDTIME = s.time;
+  }
+
+  friend bool operator==(const CardRecord& a, const CardRecord& b) {
+    return std::ranges::equal(a.bytes(), b.bytes());
   }
 
   // The record's bytes, as the table layer's record buffer.

@@ -76,17 +76,17 @@ std::string formatPattern(std::int64_t value, const Picture& picture) {
 
 // The digits in the digit positions; a blank there counts as 0.
 std::int64_t deformatPattern(std::string_view text, const Picture& picture) {
-  std::int64_t value = 0;
+  std::uint64_t value = 0;  // a hand-made picture may hold more digits than fit
   const std::size_t n = std::min(text.size(), picture.positions.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (!picture.positions[i].isDigit()) continue;
     const char c = text[i];
     if (c >= '0' && c <= '9')
-      value = value * 10 + (c - '0');
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
     else if (c == kBlank)
       value *= 10;
   }
-  return value;
+  return value > static_cast<std::uint64_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(value);
 }
 
 // Dates and times are stored in 32 bits; a wider value is no date or time.

@@ -82,6 +82,11 @@ TEST(CardRecordLayout, BytesAreTheStoredRecord) {
   EXPECT_EQ(static_cast<unsigned char>(b[15]), 0x83);
   EXPECT_EQ(r.created(), (Stamp{71592, -1}));
   EXPECT_LT(r.created(), (Stamp{71592, 0}));
+
+  CardRecord copy = r;
+  EXPECT_EQ(copy, r);
+  copy.CONTENTS[399] = 'x';
+  EXPECT_FALSE(copy == r);
 }
 
 TEST(CardRecordLayout, LabelsCarryThePrefix) {

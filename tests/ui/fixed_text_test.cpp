@@ -37,6 +37,13 @@ TEST(FixedText, AssignCutsOnCharacterBoundaryAndPads) {
   }
 }
 
+TEST(FixedText, AssignFromTheFieldItself) {
+  std::string field = "   Smith  ";
+  assignFixed(field, left(field));
+  EXPECT_EQ(field, "Smith     ");
+  EXPECT_EQ(utf8Prefix("\xC3\xBC\xC3\xBC", 3), "\xC3\xBC");
+}
+
 TEST(FixedText, ClipLeftAndBlank) {
   EXPECT_EQ(clip("  ab c  "), "  ab c");
   EXPECT_EQ(clip("    "), "");

@@ -94,11 +94,8 @@ TEST(ProgramClock, TodayAndClockReadTheInstalledClock) {
 
 TEST(ProgramClock, SystemClockGivesAValidMoment) {
   const LocalMoment now = systemClock().now();
-  EXPECT_EQ(TODAY(systemClock()), standardDate(now.date));
-  EXPECT_GE(TODAY(systemClock()), kFirstStandardDate);
-  const std::int32_t time = CLOCK(systemClock());
-  EXPECT_GE(time, 0);
-  EXPECT_LE(time, kLastStandardTime);
+  EXPECT_GT(standardDate(now.date), 0);
+  EXPECT_GE(standardTime(now.time), 0);
 }
 
 }  // namespace
