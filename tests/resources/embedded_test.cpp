@@ -1,10 +1,20 @@
 #include "resources/embedded.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+using quillet::resources::embeddedFile;
+using quillet::resources::embeddedFileNames;
+
 TEST(Embedded, FindsFilesByRelativeName) {
-  auto probe = quillet::resources::embeddedFile("probe.txt");
-  ASSERT_TRUE(probe.has_value());
-  EXPECT_EQ(*probe, "hello\n");
-  EXPECT_FALSE(quillet::resources::embeddedFile("missing.txt").has_value());
+  auto texts = embeddedFile("error_texts.txt");
+  ASSERT_TRUE(texts.has_value());
+  EXPECT_FALSE(texts->empty());
+  EXPECT_FALSE(embeddedFile("missing.txt").has_value());
+  EXPECT_FALSE(embeddedFile("").has_value());
+
+  auto names = embeddedFileNames();
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "error_texts.txt"), names.end());
 }
