@@ -90,6 +90,9 @@ void updateState(TableState& state, const OperationRow& row, uint16_t code, cons
     if (result == kFileNotOpen || ((row.post & kPostFreeState) && result != kFileAlreadyOpen))
       state.postFlags |= kPostFreeState;
   }
+  // A table that is still open keeps its state: a close refused inside a
+  // transaction must not lose the open file and its pending changes.
+  if (state.isOpen()) state.postFlags &= ~kPostFreeState;
   state.lastError = result;
 }
 
@@ -99,6 +102,8 @@ TableState* findTableState(const TableDeclaration& table) {
   auto it = tableStates().find(&table);
   return it == tableStates().end() ? nullptr : it->second.get();
 }
+
+void discardTableState(const TableDeclaration& table) { tableStates().erase(&table); }
 
 int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationArgs& args) {
   if (code == kProbe) return 0;
