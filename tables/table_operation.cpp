@@ -52,7 +52,7 @@ Check checkState(const OperationRow& row, uint16_t fileState) {
 // programs in, unless it streams (and little is pending) or is inside a
 // transaction, whose commit writes everything at once.
 uint16_t storageStep(TableState& state) {
-  RecordStore* store = state.storage;
+  StorageControl* store = state.control;
   if (store == nullptr) return kOk;
   if ((state.fileState & kStateStream) && store->modifiedPages() < kStreamFlushPages) return kOk;
   if (state.fileState & kStateTransaction) return kOk;

@@ -13,6 +13,7 @@
 namespace quillet::tables {
 
 class RecordStore;
+class StorageControl;
 struct TableDeclaration;
 
 // Table flags.
@@ -58,6 +59,7 @@ struct TableState {
   // The physical file's records, attached by the open and shared by every
   // table of the file; none while the table is closed.
   RecordStore* storage = nullptr;
+  StorageControl* control = nullptr;
 
   bool isOpen() const { return fileState & 0x01; }
   bool oem() const;

@@ -27,11 +27,13 @@ uint16_t gReadResult = kOk;
 
 uint16_t fakeOpen(OperationContext& op) {
   op.state.storage = gStore;
+  op.state.control = gStore;
   op.state.fileName = "/data/" + op.state.fileName + ".KSF";
   return kOk;
 }
 uint16_t fakeClose(OperationContext& op) {
   op.state.storage = nullptr;
+  op.state.control = nullptr;
   return kOk;
 }
 uint16_t succeed(OperationContext&) { return kOk; }
