@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tables/record_image.h"
+#include "tables/table_description.h"
+#include "tables/table_format.h"
+
 namespace quillet::tables {
 namespace {
 
@@ -37,6 +41,33 @@ TEST(Oem, EveryOemCharacterFromAnsiComesBack) {
       EXPECT_EQ(oemToAnsi(oem), c) << c;
     }
   }
+}
+
+}  // namespace
+}  // namespace quillet::tables
+
+namespace quillet::tables {
+namespace {
+
+TEST(Oem, RecordImageTranslatesTextFieldsOnly) {
+  TableDescription d;
+  auto field = [](uint8_t type, uint16_t offset, uint16_t size, uint16_t overlay = 0) {
+    FieldInfo f;
+    f.type = type;
+    f.offset = offset;
+    f.size = size;
+    f.overlay = overlay;
+    return f;
+  };
+  d.recordLength = 10;
+  d.fields = {field(kTypeLong, 0, 4), field(kTypeString, 4, 2), field(kTypePString, 6, 3),
+              field(kTypeString, 0, 4, 1), field(kTypeCString, 9, 1)};
+  Bytes image = {0xC9, 0xC9, 0xC9, 0xC9, 0xC9, 'a', 0xC9, 0xC9, 'b', 0xE9};
+  Bytes stored = image;
+  recordToOem(d, stored);
+  EXPECT_EQ(stored, (Bytes{0xC9, 0xC9, 0xC9, 0xC9, 0x90, 'a', 0xC9, 0x90, 'b', 0x82}));
+  recordFromOem(d, stored);
+  EXPECT_EQ(stored, image);
 }
 
 }  // namespace
