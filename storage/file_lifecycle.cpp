@@ -33,8 +33,7 @@ void closeHandle(DiskFile& disk, bool checked) {
 
 }  // namespace
 
-int openStorageFile(StorageFile& file, const char* name, const char* password,
-                    std::uint16_t mode) {
+int openStorageFile(StorageFile& file, const char* name, const char* password, std::uint16_t mode) {
   file.name = name != nullptr ? name : "";
   file.opened = false;
   closeHandle(*file.disk, false);  // a handle left from an earlier open

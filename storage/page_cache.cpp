@@ -96,7 +96,8 @@ void plantEmptyTree(StorageFile& file, PageBuffer& page) {
   page.tree = file.sentinel;
   RecordNode* record = newRecord(0, 0);
   insertIntoPage(record, page.tree);
-  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
+  page.sizeEstimate =
+      static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
   markModified(page);
   if (!file.readingOnly) file.modified = true;
 }

@@ -11,10 +11,10 @@ namespace {
 
 // Codes of checks on in-memory state reached only through a damaged file
 // or a broken caller.
-constexpr int kErrRegionsFull = 1795;      // the data would reach the lock area
-constexpr int kErrRegionArgument = 1796;   // a class outside 1..59 asked for room
-constexpr int kErrNoSeparator = 1905;      // descent found no separator for the key
-constexpr int kErrLevelOrder = 1906;       // a child page is not below its parent
+constexpr int kErrRegionsFull = 1795;     // the data would reach the lock area
+constexpr int kErrRegionArgument = 1796;  // a class outside 1..59 asked for room
+constexpr int kErrNoSeparator = 1905;     // descent found no separator for the key
+constexpr int kErrLevelOrder = 1906;      // a child page is not below its parent
 
 std::uint32_t startOf(const StorageFile& f, int k) { return f.header.regionStart(k); }
 std::uint32_t endOf(const StorageFile& f, int k) { return f.header.regionEnd(k); }
