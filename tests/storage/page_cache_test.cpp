@@ -208,6 +208,8 @@ TEST_F(PageCacheDeathTest, DamagedReferencesEndTheProgram) {
               "ksfbt line 1487");  // region 2 claims a page one block long
   EXPECT_EXIT(getPage(file_, kPages + 40), ::testing::ExitedWithCode(kFatalExitStatus),
               "ksfbt line 1480");
+  EXPECT_EXIT(getPage(file_, kPages + 1), ::testing::ExitedWithCode(kFatalExitStatus),
+              "ksfbt line 1480");  // inside region 2's page
   EXPECT_EXIT(getPage(file_, -7), ::testing::ExitedWithCode(kFatalExitStatus), "ksfbt line 1481");
 }
 
