@@ -38,6 +38,10 @@ inline constexpr std::size_t kRecordLimit = 15094;
 inline constexpr std::size_t kSplitEstimate = 15094;
 inline constexpr std::size_t kSplitEstimateManyRecords = 4096;
 inline constexpr std::size_t kSplitRecords = 20;
+constexpr bool beyondSplitLimits(std::size_t sizeEstimate, std::size_t recordCount) {
+  return sizeEstimate > kSplitEstimate ||
+         (sizeEstimate > kSplitEstimateManyRecords && recordCount > kSplitRecords);
+}
 
 // Images are whole 256-byte blocks, at most 59 of them, filled with 0xB0.
 inline constexpr std::size_t kBlockSize = 256;
@@ -54,6 +58,7 @@ inline constexpr int kErrorCoding = 1601;        // run-length coded area damage
 inline constexpr int kErrorFraming = 1602;       // a framed record's flags or lengths are damaged
 inline constexpr int kErrorKeyOrder = 1603;      // keys not strictly ascending
 inline constexpr int kErrorEstimate = 1604;      // size estimate below the records' or above the limit
+inline constexpr int kErrorHomeAddress = 1605;   // image read for one page belongs to another
 inline constexpr int kErrorPlainSize = 1612;     // records do not end at the plain size
 inline constexpr int kErrorOverEstimate = 1669;  // serialized page longer than its estimate
 inline constexpr int kErrorImageTooLong = 1688;  // image would exceed kMaxImageSize
