@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/page_tree.h"
+#include "storage/record_tree.h"
 #include "storage/storage_file.h"
 #include "tests/storage/support/tree_helpers.h"
 
@@ -223,6 +226,67 @@ TEST_F(RegionsTest, TheFirstPlacementOfANewTree) {
   EXPECT_EQ(file_.header.rootPage(), 0);
   EXPECT_EQ(rootLeaf.pageNumber, 0);
   EXPECT_EQ(dataEnd(file_.header), 768u);
+}
+
+// Places every modified page as a flush does before writing: the pages of
+// the dirty ring, then compaction.
+void placeAll(StorageFile& file) {
+  PageBuffer* page = file.dirtyRing;
+  std::vector<PageBuffer*> pages;
+  for (std::uint32_t i = 0; i < file.dirtyCount; ++i, page = page->ringNext) pages.push_back(page);
+  for (PageBuffer* p : pages) writePage(file, *p, WriteMode::place);
+  compactRegions(file);
+}
+
+// Walks the tree from the root: every page is cached, placed on a slot of
+// the class of its image, and the slots of each region are exactly the
+// pages of the tree.
+void expectPlacedTree(StorageFile& file) {
+  std::map<int, std::uint32_t> blocksOfClass;
+  std::vector<std::int32_t> pending = {file.header.rootPage()};
+  while (!pending.empty()) {
+    const std::int32_t n = pending.back();
+    pending.pop_back();
+    PageBuffer* page = findCachedPage(file, n);
+    ASSERT_NE(page, nullptr) << n;
+    const int c = sizeClassOf(file, n);
+    ASSERT_EQ(static_cast<std::size_t>(c) * kBlockSize, page->image.size()) << n;
+    EXPECT_EQ((static_cast<std::uint32_t>(n) - file.header.regionStart(c)) % c, 0u) << n;
+    blocksOfClass[c] += static_cast<std::uint32_t>(c);
+    if (page->level == 0) continue;
+    for (RecordNode* s = firstNode(page->tree); s != nullptr; s = inPageSuccessor(s)) {
+      pending.push_back(s->childPageNumber());
+      EXPECT_EQ(findCachedPage(file, s->childPageNumber())->level + 1, page->level);
+    }
+  }
+  EXPECT_TRUE(headerIsSound(file.header));
+  for (int k = 1; k <= kMaxPageBlocks; ++k)
+    EXPECT_EQ(file.header.regionEnd(k) - file.header.regionStart(k), blocksOfClass[k]) << k;
+}
+
+TEST(RegionPlacementTest, AGrowingTreeStaysPlacedExactly) {
+  const unsigned seed = tree_test::testSeed();
+  std::mt19937 random(seed);
+  StorageFile file;
+  initStorageFile(file);
+  std::vector<std::string> keys;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      const std::string key = std::to_string(random() % 100000) + "/" + std::to_string(keys.size());
+      const std::size_t dataLength = random() % 3 == 0 ? random() % 3000 : random() % 100;
+      insertRecord(file, record(key, std::string(dataLength, 'a' + random() % 26)));
+      keys.push_back(key);
+    }
+    placeAll(file);
+    expectPlacedTree(file);
+    for (const std::string& key : keys) {
+      std::unique_ptr<RecordNode, RecordDeleter> probe(record(key));
+      ASSERT_NE(findExact(file, *probe), nullptr) << key << " seed " << seed;
+    }
+    // The next round's changes need new images, as after a real flush.
+    PageBuffer* p = file.dirtyRing;
+    for (std::uint32_t i = 0; i < file.dirtyCount; ++i, p = p->ringNext) PageImage().swap(p->image);
+  }
 }
 
 using RegionsDeathTest = RegionsTest;
