@@ -123,6 +123,8 @@ class ScriptedRuntime : public WindowRuntime {
   // standard actions.
   const std::vector<std::string>& helpShown() const { return helpShown_; }
   std::size_t scriptLeft() const { return script_.size(); }
+  // Every event the loops delivered, in order, in any window.
+  const std::vector<LoopEvent>& delivered() const { return delivered_; }
 
   // --- WindowRuntime ---------------------------------------------------
 
@@ -193,6 +195,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::vector<FileDialogShown> fileDialogs_;
   std::vector<FatalErrorShown> fatalErrors_;
   std::vector<std::string> helpShown_;
+  std::vector<LoopEvent> delivered_;
   std::string helpFile_;
   std::map<std::string, std::string> profile_;  // key: file, section, key (folded)
   std::function<void(const std::string&)> problem_;
