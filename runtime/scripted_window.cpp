@@ -27,6 +27,7 @@ bool takesText(ui::ControlKind kind) {
 
 std::size_t ScriptedControl::capacity() const {
   if (!bindings.empty() && bindings[0].kind() == Binding::Kind::Text) return bindings[0].size();
+  if (picture) return picture->length;
   return 0;
 }
 
@@ -40,7 +41,8 @@ ScriptedWindow::ScriptedWindow(const ui::WindowDescription& description, std::ve
     c.kind = d.kind;
     c.description = &d;
     c.text = d.text;
-    c.image = d.picture;
+    if (d.kind == ui::ControlKind::Image) c.image = d.picture;
+    else if (!d.picture.empty()) c.picture = ui::parsePicture(d.picture);
     if (!d.parent.empty()) {
       const auto* parent = description.controlNamed(d.parent);
       c.parent = parent ? parent->number : 0;
@@ -133,7 +135,8 @@ void ScriptedWindow::refresh(ScriptedControl& c) {
     }
     case ui::ControlKind::Sheet: selectTabOrdinal(c, std::int32_t(b.number())); break;
     default:
-      if (takesText(c.kind)) c.text = b.text();
+      // Numbers in entries show through their picture (dates, times).
+      if (takesText(c.kind)) c.text = b.isNumber() && c.picture ? ui::FORMAT(b.number(), *c.picture) : b.text();
       break;
   }
   c.edited = false;
@@ -147,7 +150,9 @@ void ScriptedWindow::store(ScriptedControl& c) {
     case ui::ControlKind::Option: b.setNumber(c.selected); break;
     case ui::ControlKind::Sheet: b.setNumber(tabOrdinal(c)); break;
     default:
-      if (takesText(c.kind)) b.store(c.text);
+      if (!takesText(c.kind)) break;
+      if (b.isNumber() && c.picture) b.setNumber(ui::DEFORMAT(c.text, *c.picture));
+      else b.store(c.text);
       break;
   }
   c.edited = false;

@@ -8,6 +8,7 @@
 #include "runtime/events.h"
 #include "runtime/ordered_list.h"
 #include "ui/fixed_text.h"
+#include "ui/standard_date.h"
 
 namespace rt = quillet::runtime;
 namespace control = quillet::runtime::control;
@@ -276,4 +277,28 @@ TEST_F(ScriptedRuntimeTest, TimerHelpProfileAndFatalErrors) {
   rt.fatalError(30, "lists");
   rt.fatalError(std::nullopt, "Internal error : tree line 7");
   EXPECT_EQ(fatal, (std::vector<std::string>{"Entry Not Found : lists", "Internal error : tree line 7"}));
+}
+
+TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {
+  ScriptedRuntime r;
+  std::vector<std::string> problems;
+  r.setProblemHandler([&](const std::string& p) { problems.push_back(p); });
+  std::int32_t date = 0, time = 0;
+  ASSERT_TRUE(r.openWindow(rt::kWindowDescription, rt::kExportDialog,
+                           {Binding::longNumber(&date), Binding::longNumber(&time)}));
+  EXPECT_EQ(r.text(rt::export_dialog::DateEntry), "  /  /  ");
+  EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), " 0:00");
+  time = quillet::ui::standardTime(10, 30, 0, 0);
+  date = quillet::ui::standardDate(2024, 2, 29);
+  r.refresh(rt::kAllControls);
+  EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), "10:30");
+  EXPECT_EQ(r.text(rt::export_dialog::DateEntry), " 2/29/24");
+  // Typing 0:00 stores "no time", not midnight.
+  r.enter(rt::export_dialog::TimeEntry, "0:00").click(rt::export_dialog::ExportOkButton);
+  LoopEvent e;
+  while (r.eventLoopPass(e)) {
+    if (e.control == rt::export_dialog::ExportOkButton) r.endLoop();
+  }
+  EXPECT_EQ(time, 0);
+  EXPECT_TRUE(problems.empty());
 }
