@@ -70,11 +70,16 @@ class ScriptedRuntime : public WindowRuntime {
   ScriptedRuntime& toggle(int control);
   // Chooses a list row: new selection.
   ScriptedRuntime& chooseRow(int list, std::int32_t row);
+  // Picks row `row` of a combo box's drop-down: the row's text is typed
+  // into the box (not stored yet), new selection.
+  ScriptedRuntime& chooseFromDropDown(int combo, std::int32_t row);
   // Chooses the tab of ordinal `ordinal` on a sheet: stored, new selection.
   ScriptedRuntime& chooseTab(int sheet, std::int32_t ordinal);
   // Chooses a radio of an option group by its number: stored, accepted.
   ScriptedRuntime& chooseRadio(int radio);
-  // Presses a key (key::...) in a control.
+  // Presses a key (key::...) in a control. A registered key raises its
+  // alert or pre-alert event; an unregistered Enter breaks the line in a
+  // text box and presses the window's default button elsewhere.
   ScriptedRuntime& pressKey(int control, int keyCode);
   // The window's timer runs out once (only while it is on).
   ScriptedRuntime& tick(int times = 1);

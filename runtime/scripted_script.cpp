@@ -121,6 +121,20 @@ ScriptedRuntime& ScriptedRuntime::chooseRow(int list, std::int32_t row) {
   });
 }
 
+ScriptedRuntime& ScriptedRuntime::chooseFromDropDown(int combo, std::int32_t row) {
+  return queue([this, combo, row] {
+    ScriptedControl* c = userControl(combo, "chooseFromDropDown");
+    if (!c) return;
+    if (!c->list || row < 1 || row > c->list->rowCount())
+      return reportProblem("chooseFromDropDown: no row " + std::to_string(row) + " in " + std::to_string(combo));
+    moveFocus(*top(), combo);
+    std::string text = c->list->rowText(row);
+    c->text = text.substr(0, c->capacity() ? ui::utf8PrefixLength(text, c->capacity()) : text.size());
+    c->edited = true;
+    top()->pending.push_back({event::NewSelection, combo});
+  });
+}
+
 ScriptedRuntime& ScriptedRuntime::chooseTab(int sheet, std::int32_t ordinal) {
   return queue([this, sheet, ordinal] {
     ScriptedControl* c = userControl(sheet, "chooseTab");
@@ -168,6 +182,13 @@ ScriptedRuntime& ScriptedRuntime::pressKey(int control, int code) {
     } else if (code == key::Enter && c->kind == ui::ControlKind::Text) {
       // An unregistered Enter is the box's own: a line break, no event.
       runDefaultAction(w, {event::PreAlertKey, control});
+    } else if (code == key::Enter) {
+      for (const auto& d : w.description().controls)
+        if (d.isDefault && d.number && userControl(d.number, "default button")) {
+          leaveEditedControl(w);
+          w.pending.push_back({event::Accepted, d.number});
+          break;
+        }
     }
   });
 }

@@ -210,6 +210,14 @@ TEST_F(ScriptedRuntimeTest, AlertAndPreAlertKeys) {
 }
 
 TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
+  quillet::ui::assignFixed(vars.categories.buffer().Text, "Family");
+  vars.categories.add();
+  rt.refresh(control::CategoryCombo);
+  rt.chooseFromDropDown(control::CategoryCombo, 1).then([&](ScriptedRuntime& r) {
+    EXPECT_EQ(r.text(control::CategoryCombo), "Family");
+    r.store(control::CategoryCombo);
+    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.category)), "Family");
+  });
   rt.createTab(23, control::TabSheet);
   rt.createTab(24, control::TabSheet);
   EXPECT_FALSE(rt.visible(23));
@@ -229,7 +237,11 @@ TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
     EXPECT_EQ(r.choice(control::TabSheet), 2);
   });
   std::vector<LoopEvent> seen = runLoop();
-  EXPECT_EQ(seen.front(), (LoopEvent{event::NewSelection, control::TabSheet}));
+  std::vector<LoopEvent> expected = {{event::Selected, control::CategoryCombo},
+                                     {event::NewSelection, control::CategoryCombo},
+                                     {event::NewSelection, control::TabSheet},
+                                     {event::CloseWindow, 0}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(ScriptedRuntimeTest, DialogAnswersComeFromTheQueue) {
@@ -293,12 +305,16 @@ TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {
   r.refresh(rt::kAllControls);
   EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), "10:30");
   EXPECT_EQ(r.text(rt::export_dialog::DateEntry), " 2/29/24");
-  // Typing 0:00 stores "no time", not midnight.
-  r.enter(rt::export_dialog::TimeEntry, "0:00").click(rt::export_dialog::ExportOkButton);
+  // Typing 0:00 stores "no time", not midnight; Enter presses the default
+  // button after the typed time is stored.
+  r.type(rt::export_dialog::TimeEntry, "0:00").pressKey(rt::export_dialog::TimeEntry, rt::key::Enter);
   LoopEvent e;
   while (r.eventLoopPass(e)) {
-    if (e.control == rt::export_dialog::ExportOkButton) r.endLoop();
+    if (e.control == rt::export_dialog::ExportOkButton) {
+      EXPECT_EQ(time, 0);
+      r.endLoop();
+    }
   }
-  EXPECT_EQ(time, 0);
+  EXPECT_EQ(r.delivered().back(), (LoopEvent{event::Accepted, rt::export_dialog::ExportOkButton}));
   EXPECT_TRUE(problems.empty());
 }
