@@ -184,6 +184,8 @@ class ScriptedRuntime : public WindowRuntime {
   const ScriptedWindow* top() const;
   // The control of the current window, or a reported problem.
   ScriptedControl* userControl(int number, const char* action);
+  // A list or combo control that has row `row`, focused; or a reported problem.
+  ScriptedControl* userRow(int control, std::int32_t row, const char* action);
   const ScriptedControl* find(int number) const;
   void moveFocus(ScriptedWindow& w, int number);
   void leaveEditedControl(ScriptedWindow& w);

@@ -5,7 +5,6 @@
 #include "runtime/events.h"
 #include "runtime/list_source.h"
 #include "runtime/scripted_runtime.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime {
 namespace {
@@ -82,11 +81,10 @@ ScriptedRuntime& ScriptedRuntime::type(int control, std::string_view text) {
     ScriptedControl* c = userControl(control, "type");
     if (!c) return;
     moveFocus(*top(), control);
-    std::size_t size = c->capacity() ? ui::utf8PrefixLength(text, c->capacity()) : text.size();
-    c->text = text.substr(0, size);
+    c->text = c->fit(text);
     c->edited = true;
-    c->selectionStart = std::int32_t(size) + 1;
-    c->selectionEnd = std::int32_t(size);
+    c->selectionStart = std::int32_t(c->text.size()) + 1;
+    c->selectionEnd = std::int32_t(c->text.size());
   });
 }
 
@@ -109,13 +107,21 @@ ScriptedRuntime& ScriptedRuntime::toggle(int control) {
   });
 }
 
+ScriptedControl* ScriptedRuntime::userRow(int control, std::int32_t row, const char* action) {
+  ScriptedControl* c = userControl(control, action);
+  if (!c) return nullptr;
+  if (!c->list || row < 1 || row > c->list->rowCount()) {
+    reportProblem(std::string(action) + ": control " + std::to_string(control) + " has no row " + std::to_string(row));
+    return nullptr;
+  }
+  moveFocus(*top(), control);
+  return c;
+}
+
 ScriptedRuntime& ScriptedRuntime::chooseRow(int list, std::int32_t row) {
   return queue([this, list, row] {
-    ScriptedControl* c = userControl(list, "chooseRow");
+    ScriptedControl* c = userRow(list, row, "chooseRow");
     if (!c) return;
-    if (!c->list || row < 1 || row > c->list->rowCount())
-      return reportProblem("chooseRow: list " + std::to_string(list) + " has no row " + std::to_string(row));
-    moveFocus(*top(), list);
     c->selected = row;
     top()->pending.push_back({event::NewSelection, list});
   });
@@ -123,13 +129,9 @@ ScriptedRuntime& ScriptedRuntime::chooseRow(int list, std::int32_t row) {
 
 ScriptedRuntime& ScriptedRuntime::chooseFromDropDown(int combo, std::int32_t row) {
   return queue([this, combo, row] {
-    ScriptedControl* c = userControl(combo, "chooseFromDropDown");
+    ScriptedControl* c = userRow(combo, row, "chooseFromDropDown");
     if (!c) return;
-    if (!c->list || row < 1 || row > c->list->rowCount())
-      return reportProblem("chooseFromDropDown: no row " + std::to_string(row) + " in " + std::to_string(combo));
-    moveFocus(*top(), combo);
-    std::string text = c->list->rowText(row);
-    c->text = text.substr(0, c->capacity() ? ui::utf8PrefixLength(text, c->capacity()) : text.size());
+    c->text = c->fit(c->list->rowText(row));
     c->edited = true;
     top()->pending.push_back({event::NewSelection, combo});
   });

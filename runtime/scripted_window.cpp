@@ -31,6 +31,11 @@ std::size_t ScriptedControl::capacity() const {
   return 0;
 }
 
+std::string ScriptedControl::fit(std::string_view value) const {
+  std::size_t size = capacity() ? ui::utf8PrefixLength(value, capacity()) : value.size();
+  return std::string(value.substr(0, size));
+}
+
 ScriptedWindow::ScriptedWindow(const ui::WindowDescription& description, std::vector<Binding> bindings, bool& ok)
     : description_(&description) {
   ok = true;

@@ -36,6 +36,8 @@ struct ScriptedControl {
 
   // Field size an entry or text box accepts (0: no limit).
   std::size_t capacity() const;
+  // `text` cut to what the control accepts, on a character boundary.
+  std::string fit(std::string_view text) const;
 };
 
 class ScriptedWindow {
