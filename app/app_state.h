@@ -47,6 +47,14 @@ struct AppState {
   UndoListType UndoList;
 };
 
+// Calls `f` with the list the card list box shows (CardList or ShownList);
+// both have the Position, Text and Kind fields.
+template <typename F>
+decltype(auto) WithCurrentList(AppState& s, F&& f) {
+  if (s.CurrentList == ListChoice::CardList) return f(s.CardList);
+  return f(s.ShownList);
+}
+
 // The one application state.
 AppState& App();
 
