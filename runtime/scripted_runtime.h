@@ -53,7 +53,8 @@ class ScriptedRuntime : public WindowRuntime {
 
   // --- Script: user actions, taken in order ---------------------------
 
-  // Presses a button or chooses a menu item: accepted.
+  // Presses a button (which takes the focus) or chooses a menu item:
+  // accepted.
   ScriptedRuntime& click(int control);
   // Presses the menu item whose key is `shortcut` ("Ctrl+N").
   ScriptedRuntime& shortcut(std::string_view shortcut);

@@ -42,8 +42,11 @@ ScriptedControl* ScriptedRuntime::userControl(int number, const char* action) {
 
 ScriptedRuntime& ScriptedRuntime::click(int control) {
   return queue([this, control] {
-    if (!userControl(control, "click")) return;
-    leaveEditedControl(*top());
+    ScriptedControl* c = userControl(control, "click");
+    if (!c) return;
+    // A pressed button takes the focus; menu items and regions do not.
+    if (c->kind == ui::ControlKind::Button) moveFocus(*top(), control);
+    else leaveEditedControl(*top());
     top()->pending.push_back({event::Accepted, control});
   });
 }

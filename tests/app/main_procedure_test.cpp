@@ -131,7 +131,8 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
       {event::Accepted, control::DeleteCardItem}, {event::AlertKey, control::CardListBox},
       {event::Selected, control::ContentsBox}, {event::Selected, control::CardListBox},
       {event::AlertKey, control::CardListBox}, {event::Selected, control::ContentsBox},
-      {event::Accepted, control::ShowAllButton}, {event::NewSelection, control::TabSheet},
+      {event::Selected, control::ShowAllButton}, {event::Accepted, control::ShowAllButton},
+      {event::NewSelection, control::TabSheet},
       {event::CloseWindow, 0}};
   EXPECT_EQ(rt.delivered(), expected);
 }

@@ -10,6 +10,10 @@
 #include "ui/fixed_text.h"
 #include "ui/standard_date.h"
 
+namespace quillet::runtime {
+void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
+}  // namespace quillet::runtime
+
 namespace rt = quillet::runtime;
 namespace control = quillet::runtime::control;
 namespace event = quillet::runtime::event;
@@ -126,9 +130,10 @@ TEST_F(ScriptedRuntimeTest, PostedEventsComeBeforeTheNextUserActionAndTheScriptE
   rt.refresh(control::CardListBox);
   rt.click(control::NewButton).chooseRow(control::CardListBox, 1).closeWindowByUser();
   std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
-    if (e.control == control::NewButton) rt.postEvent(event::NewSelection, control::TabSheet);
+    if (e == LoopEvent{event::Accepted, control::NewButton}) rt.postEvent(event::NewSelection, control::TabSheet);
   });
-  std::vector<LoopEvent> expected = {{event::Accepted, control::NewButton},
+  std::vector<LoopEvent> expected = {{event::Selected, control::NewButton},
+                                     {event::Accepted, control::NewButton},
                                      {event::NewSelection, control::TabSheet},
                                      {event::Selected, control::CardListBox},
                                      {event::NewSelection, control::CardListBox},
@@ -159,6 +164,7 @@ TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
   });
   std::vector<LoopEvent> expected = {{event::Selected, control::CompanyEntry},
                                      {event::Accepted, control::CompanyEntry},
+                                     {event::Selected, control::SaveButton},
                                      {event::Accepted, control::SaveButton},
                                      {event::CloseWindow, 0}};
   EXPECT_EQ(seen, expected);

@@ -9,6 +9,10 @@
 #include "app/error_state.h"
 #include "runtime/scripted_runtime.h"
 
+namespace quillet::runtime {
+inline void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
+}  // namespace quillet::runtime
+
 namespace quillet::testing {
 
 class ScriptedApp : public ::testing::Test {
