@@ -123,7 +123,8 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
         r.select(23);
       })
       .click(control::ShowAllButton)
-      .then([](ScriptedRuntime& r) { EXPECT_EQ(r.choice(control::TabSheet), 1); });
+      .then([](ScriptedRuntime& r) { EXPECT_EQ(r.choice(control::TabSheet), 1); })
+      .shortcut("Ctrl+D");
   app::MainProcedure();
   std::vector<LoopEvent> expected = {
       {event::Selected, control::CardListBox}, {event::AlertKey, control::CardListBox},
@@ -132,7 +133,7 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
       {event::Selected, control::ContentsBox}, {event::Selected, control::CardListBox},
       {event::AlertKey, control::CardListBox}, {event::Selected, control::ContentsBox},
       {event::Selected, control::ShowAllButton}, {event::Accepted, control::ShowAllButton},
-      {event::NewSelection, control::TabSheet},
+      {event::NewSelection, control::TabSheet}, {event::Accepted, control::DeleteCardItem},
       {event::CloseWindow, 0}};
   EXPECT_EQ(rt.delivered(), expected);
 }
