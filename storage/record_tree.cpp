@@ -48,6 +48,7 @@ RecordNode* nextInSubtree(StorageFile& file, PageBuffer& page, const RecordNode&
 // Moves the tree of a root page into a new page below it, leaving the root
 // with the one separator of that page. Returns the new page.
 PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
+  if (root.level >= kMaxRootLevel) internalError(tree_error::kTreeTooHigh);
   PageBuffer& q = newPage(file, root.level);
   q.tree = root.tree;
   q.sizeEstimate = root.sizeEstimate;
