@@ -5,6 +5,7 @@
 #include "storage/page_format.h"
 #include "storage/page_image.h"
 #include "storage/page_tree.h"
+#include "storage/record_cursor.h"
 #include "storage/record_node.h"
 #include "storage/regions.h"
 #include "storage/storage_file.h"
@@ -142,6 +143,7 @@ void insertSeparator(StorageFile& file, PageBuffer& page) {
 bool splitPage(StorageFile& file, PageBuffer& page) {
   if (!pf::beyondSplitLimits(page.sizeEstimate, page.tree->count)) return false;
   if (page.tree->count < 2) internalError(1374);
+  detachCursors(page);
   markModified(page);
   PageBuffer* p = &page;
   if (p->pageNumber == file.header.rootPage()) p = &lowerRootContents(file, *p);
@@ -167,6 +169,7 @@ void deleteAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, Page
     removeFromPage(node, page.tree);
     markModified(page);
     page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate - recordEstimate(*node, page.level));
+    detachCursors(page);
     return;
   }
   RecordNode* s = floorNode(page.tree, *node);

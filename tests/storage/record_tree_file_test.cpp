@@ -1,0 +1,127 @@
+// The record tree read from a file: pages decoded from disk, and damaged
+// files that must end in an internal error rather than a bad tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/disk_file.h"
+#include "storage/file_header.h"
+#include "storage/page_image.h"
+#include "storage/page_tree.h"
+#include "storage/record_tree.h"
+#include "storage/storage_file.h"
+#include "storage/tree_check.h"
+#include "support/scratch_dir.h"
+#include "support/tree_helpers.h"
+
+namespace quillet::storage {
+namespace {
+
+struct PageSpec {
+  std::uint8_t level;
+  std::vector<std::pair<std::string, std::int32_t>> records;  // key, child page (index pages)
+};
+
+// The image of one page as the flush writes it: child numbers and home set.
+PageImage pageImage(const PageSpec& spec, std::int32_t number) {
+  tree_test::TestPage page;
+  for (const auto& [key, child] : spec.records) {
+    page.insert(key, spec.level == 0 && !key.empty() ? "data of " + key : "");
+    page.find(key)->setChildPageNumber(child);
+  }
+  PageImage image;
+  EXPECT_EQ(encodePageImage(page.root, spec.level, static_cast<std::uint16_t>(treeEstimate(page.root, spec.level)), image), 0);
+  if (spec.level != 0) storeChildPageNumbers(image, page.root);
+  setImageHomeAddress(image, pageOffset(static_cast<std::uint32_t>(number)));
+  return image;
+}
+
+// A file of one-block pages 0..n-1 in region 1, page 0 the root.
+std::string fileBytes(const std::vector<PageImage>& pages) {
+  FileHeader h;
+  h.reset();
+  h.setSignature();
+  h.setChangeCounter(1);
+  const auto n = static_cast<std::uint32_t>(pages.size());
+  h.setRegionEnd(1, n);
+  for (int k = 2; k <= kMaxPageBlocks; ++k) {
+    h.setRegionStart(k, n);
+    h.setRegionEnd(k, n);
+  }
+  h.setRootPage(0);
+  h.setLogStart(dataEnd(h));
+  h.setLogEnd(dataEnd(h));
+  std::string bytes(h.bytes.begin(), h.bytes.end());
+  for (const PageImage& p : pages) bytes.append(p.begin(), p.end());
+  return bytes;
+}
+
+class RecordTreeFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initStorageFile(file_); }
+  void open(const std::vector<PageImage>& pages) {
+    testing::writeWholeFile(path_, fileBytes(pages));
+    ASSERT_EQ(openStorageFile(file_, path_.c_str(), nullptr, 0x40), 0);  // read-only, deny none
+  }
+  RecordNode* exact(const std::string& key) {
+    RecordPtr probe(tree_test::record(key));
+    return findExact(file_, *probe);
+  }
+
+  testing::ScratchDir dir_;
+  std::string path_ = dir_.file("tree.ksf");
+  StorageFile file_;
+};
+
+const PageSpec kRoot{1, {{"", 1}, {"m", 2}}};
+const PageSpec kLeft{0, {{"", 0}, {"a", 0}}};
+const PageSpec kRight{0, {{"m", 0}, {"z", 0}}};
+
+TEST_F(RecordTreeFileTest, PagesAreReadAndDecodedOnDemand) {
+  open({pageImage(kRoot, 0), pageImage(kLeft, 1), pageImage(kRight, 2)});
+  RecordNode* z = exact("z");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(tree_test::dataText(*z), "data of z");
+  EXPECT_EQ(exact("b"), nullptr);
+  TreeStats stats;
+  EXPECT_EQ(checkRecordTree(file_, &stats), "");
+  EXPECT_EQ(stats.pages, 3u);
+  EXPECT_EQ(stats.records, 4u);
+  EXPECT_EQ(stats.height, 2u);
+}
+
+TEST_F(RecordTreeFileTest, CheckFindsASlotOutsideTheTree) {
+  open({pageImage(kRoot, 0), pageImage(kLeft, 1), pageImage(kRight, 2), pageImage(kRight, 3)});
+  EXPECT_EQ(checkRecordTree(file_), "page 3: in region 1 but not in the tree");
+}
+
+using RecordTreeFileDeathTest = RecordTreeFileTest;
+
+TEST_F(RecordTreeFileDeathTest, DamagedFilesEndInInternalErrors) {
+  PageImage misplaced = pageImage(kLeft, 2);  // names page 2's home
+  PageImage damaged = pageImage(kLeft, 1);
+  damaged[13] = 0x80;  // the first record loses its key length
+  struct Case {
+    const char* name;
+    std::vector<PageImage> pages;
+    const char* report;
+  } cases[] = {
+      {"image of another page", {pageImage(kRoot, 0), misplaced, pageImage(kRight, 2)}, "line 1605"},
+      {"damaged framing", {pageImage(kRoot, 0), damaged, pageImage(kRight, 2)}, "line 1602"},
+      {"index page that leads to itself", {pageImage(PageSpec{1, {{"", 0}}}, 0)}, "line 1021"},
+      {"child page number in no region", {pageImage(PageSpec{1, {{"", 7}}}, 0)}, "line 1480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StorageFile file;
+    initStorageFile(file);
+    testing::writeWholeFile(path_, fileBytes(c.pages));
+    ASSERT_EQ(openStorageFile(file, path_.c_str(), nullptr, 0x40), 0);
+    RecordPtr probe(tree_test::record("b"));
+    EXPECT_DEATH((void)findExact(file, *probe), c.report);
+  }
+}
+
+}  // namespace
+}  // namespace quillet::storage
