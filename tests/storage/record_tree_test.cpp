@@ -60,6 +60,7 @@ class RecordTreeTest : public ::testing::Test {
     return out;
   }
   std::string check(TreeStats* stats = nullptr) { return checkRecordTree(file_, stats); }
+  void runModel(unsigned seed, const struct ModelProfile& profile);
 
   StorageFile file_;
 };
@@ -218,29 +219,52 @@ TEST_F(RecordTreeTest, LongKeysShareIndexPages) {
   EXPECT_EQ(scan().size(), 12u);
 }
 
-// Thousands of inserts and deletes against a std::map, the whole tree
-// checked after each batch.
-TEST_F(RecordTreeTest, RandomChangesMatchAModel) {
-  const unsigned seed = tree_test::testSeed();
+struct ModelProfile {
+  std::string (*key)(std::mt19937&);
+  std::string (*data)(std::mt19937&);
+  int batches;
+};
+
+// Many short keys and a few long ones, mostly small data.
+const ModelProfile kMixedRecords{
+    [](std::mt19937& rng) {
+      std::string k = "k" + std::to_string(rng() % 3000);
+      if (rng() % 10 == 0) k += std::string(rng() % 600, 'p');  // long keys make deep trees
+      return k;
+    },
+    [](std::mt19937& rng) {
+      return std::string(rng() % 8 == 0 ? rng() % 3000 : rng() % 40, static_cast<char>('a' + rng() % 26));
+    },
+    40};
+
+// Keys of very different lengths on pages of few records: deleting a leaf's
+// first record often gives its separator a longer key, which can split index
+// pages while a deletion is still fixing the levels above.
+const ModelProfile kLongKeysBigRecords{
+    [](std::mt19937& rng) {
+      std::string k(6, 'a');
+      for (char& c : k) c = static_cast<char>('a' + rng() % 26);
+      return k + std::string(rng() % 2 ? 500 + rng() % 3000 : 0, 'q');
+    },
+    [](std::mt19937&) { return std::string(2000, 'd'); }, 12};
+
+// Thousands of inserts and deletes against a std::map, the whole tree checked
+// after each batch, then emptied again.
+void RecordTreeTest::runModel(unsigned seed, const ModelProfile& profile) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   std::map<std::string, std::string> model;
-  auto randomKey = [&] {
-    std::string k = "k" + std::to_string(rng() % 3000);
-    if (rng() % 10 == 0) k += std::string(rng() % 600, 'p');  // long keys make deep trees
-    return k;
-  };
   std::size_t highest = 0;
-  for (int batch = 0; batch < 40; ++batch) {
+  for (int batch = 0; batch < profile.batches; ++batch) {
     const bool growing = batch % 3 != 2;
     for (int i = 0; i < 250; ++i) {
-      const std::string key = randomKey();
+      const std::string key = profile.key(rng);
       auto it = model.lower_bound(key);
       if (!growing && it != model.end() && rng() % 4 != 0) {
         remove(it->first);
         model.erase(it);
       } else if (model.count(key) == 0) {
-        std::string data(rng() % 8 == 0 ? rng() % 3000 : rng() % 40, static_cast<char>('a' + rng() % 26));
+        const std::string data = profile.data(rng);
         insert(key, data);
         model[key] = data;
       }
@@ -250,7 +274,7 @@ TEST_F(RecordTreeTest, RandomChangesMatchAModel) {
     ASSERT_EQ(stats.records, model.size() + 1);
     highest = std::max(highest, stats.height);
     for (int probe = 0; probe < 50; ++probe) {
-      const std::string key = randomKey();
+      const std::string key = profile.key(rng);
       auto it = model.find(key);
       RecordNode* f = exact(key);
       ASSERT_EQ(f != nullptr, it != model.end()) << key;
@@ -276,6 +300,13 @@ TEST_F(RecordTreeTest, RandomChangesMatchAModel) {
   ASSERT_EQ(check(&stats), "");
   EXPECT_EQ(stats.records, 1u);
   EXPECT_EQ(stats.pages, stats.height);
+}
+
+TEST_F(RecordTreeTest, RandomChangesMatchAModel) { runModel(tree_test::testSeed(), kMixedRecords); }
+
+TEST_F(RecordTreeTest, GrowingSeparatorsDuringDeletionMatchAModel) {
+  runModel(22, kLongKeysBigRecords);  // removing and re-inserting separators lost one here
+  runModel(tree_test::testSeed(), kLongKeysBigRecords);
 }
 
 }  // namespace
