@@ -71,8 +71,8 @@ void renewSeparator(PageBuffer& page, RecordNode* s, const RecordNode& first,
   renewed->childPage = s->childPage;
   detachCursors(page);
   replaceInPage(s, renewed, page.tree);
-  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + renewed->keyLength - s->keyLength);
-  if (renewed->keyLength > s->keyLength) grown.push_back(&page);
+  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + renewed->totalLength - s->totalLength);
+  if (renewed->totalLength > s->totalLength) grown.push_back(&page);
   freeRecord(s);
 }
 

@@ -91,6 +91,34 @@ TEST_F(RecordTreeFileTest, PagesAreReadAndDecodedOnDemand) {
   EXPECT_EQ(stats.height, 2u);
 }
 
+// More pages than the cache keeps clean: pages leave the cache while the
+// check and the searches walk the tree.
+TEST_F(RecordTreeFileTest, TreesLargerThanTheCacheAreWalkedThroughIt) {
+  PageSpec root{1, {}};
+  std::vector<PageImage> pages(1);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 20; ++i) {
+    const std::string first = i == 0 ? "" : std::string(1, static_cast<char>('a' + i));
+    root.records.emplace_back(first, i + 1);
+    const std::string second = std::string(1, static_cast<char>('a' + i)) + "z";
+    pages.push_back(pageImage(PageSpec{0, {{first, 0}, {second, 0}}}, i + 1));
+    if (!first.empty()) keys.push_back(first);
+    keys.push_back(second);
+  }
+  pages[0] = pageImage(root, 0);
+  open(pages);
+  TreeStats stats;
+  EXPECT_EQ(checkRecordTree(file_, &stats), "");
+  EXPECT_EQ(stats.pages, 21u);
+  EXPECT_EQ(stats.records, 40u);
+  EXPECT_LT(file_.cleanCount, 21);
+  std::vector<std::string> scanned;
+  RecordPtr start(tree_test::record(""));
+  for (RecordNode* n = findNext(file_, *start); n != nullptr; n = findNext(file_, *n))
+    scanned.push_back(tree_test::keyText(*n));
+  EXPECT_EQ(scanned, keys);
+}
+
 TEST_F(RecordTreeFileTest, CheckFindsASlotOutsideTheTree) {
   open({pageImage(kRoot, 0), pageImage(kLeft, 1), pageImage(kRight, 2), pageImage(kRight, 3)});
   EXPECT_EQ(checkRecordTree(file_), "page 3: in region 1 but not in the tree");
