@@ -4,6 +4,9 @@
 #include <set>
 #include <vector>
 
+#include "storage/disk_file.h"
+#include "storage/endian.h"
+#include "storage/file_header.h"
 #include "storage/format.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
@@ -41,6 +44,51 @@ using Key = std::vector<std::uint8_t>;
 
 Key keyOf(const RecordNode& r) { return Key(r.key().begin(), r.key().end()); }
 
+// A page as the check sees it: the cached tree, or one decoded from the file
+// for the check alone (so that damage is reported instead of raised, and the
+// cache is left as it was).
+struct PageView {
+  RecordNode* tree = nullptr;
+  std::uint8_t level = 0;
+  std::uint16_t sizeEstimate = 0;
+  RecordNode* owned = nullptr;
+  PageView() = default;
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+  ~PageView() { freePageTree(owned); }
+};
+
+// Where page n's image is read: its home, or its copy in a pending log.
+std::uint32_t imagePosition(const StorageFile& file, std::int32_t n) {
+  const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(n));
+  for (const Redirect& r : file.redirects)
+    if (r.homeAddress == home) return r.logPosition;
+  return home;
+}
+
+std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
+  if (PageBuffer* cached = findCachedPage(file, n); cached != nullptr && cached->tree != nullptr) {
+    view.tree = cached->tree;
+    view.level = cached->level;
+    view.sizeEstimate = cached->sizeEstimate;
+    return {};
+  }
+  const std::uint32_t length = static_cast<std::uint32_t>(sizeClassOf(file, n)) * kBlockSize;
+  PageImage image(length);
+  if (readBlocks(*file.disk, imagePosition(file, n), length, image.data()) != length)
+    return "the file ends inside the page";
+  if (loadLe32(image.data() + pf::kHomeAddressOffset) != pageOffset(static_cast<std::uint32_t>(n)))
+    return "the image belongs to another page";
+  if (roundToBlock(imageStoredSize(image)) != length) return "the image is not as long as its region's pages";
+  DecodedPage decoded;
+  if (const int code = decodePageImage(image, file.sentinel, decoded); code != 0)
+    return "damaged image (internal error " + std::to_string(code) + ")";
+  view.tree = view.owned = decoded.tree;
+  view.level = decoded.level;
+  view.sizeEstimate = decoded.sizeEstimate;
+  return {};
+}
+
 class TreeWalk {
  public:
   TreeWalk(StorageFile& file, TreeStats& stats) : file_(file), stats_(stats) {}
@@ -51,11 +99,13 @@ class TreeWalk {
     const std::string where = "page " + std::to_string(number) + ": ";
     if (!visited_.insert(number).second) return where + "reached twice";
     if (std::string e = checkReference(number); !e.empty()) return where + e;
-    PageBuffer& page = getPage(file_, number);
+    PageView page;
+    if (std::string e = readPage(file_, number, page); !e.empty()) return where + e;
     if (level >= 0 && page.level != level) return where + "level does not fall by one below its parent";
     if (std::string e = checkPageContents(page.tree, page.level, page.sizeEstimate); !e.empty())
       return where + e;
     if (isSentinel(page.tree)) return where + "the page holds no record";
+    if (level < 0) stats_.height = static_cast<std::size_t>(page.level) + 1;
     const RecordNode& first = *firstNode(page.tree);
     // invariant: a separator's key is the smallest key of its child's subtree
     if (compareKeys(first.key(), low) != 0) return where + "first key differs from its separator";
@@ -68,14 +118,12 @@ class TreeWalk {
       stats_.records += page.tree->count;
       return {};
     }
-    // Copied first: the page may leave the cache while its children are read.
-    std::vector<std::pair<Key, std::int32_t>> separators;
-    for (RecordNode* s = firstNode(page.tree); s != nullptr; s = inPageSuccessor(s))
-      separators.emplace_back(keyOf(*s), s->childPageNumber());
     const int childLevel = page.level - 1;
-    for (std::size_t i = 0; i < separators.size(); ++i) {
-      const Key* next = i + 1 < separators.size() ? &separators[i + 1].first : high;
-      if (std::string e = visit(separators[i].second, childLevel, separators[i].first, next); !e.empty())
+    for (RecordNode* sep = firstNode(page.tree); sep != nullptr; sep = inPageSuccessor(sep)) {
+      RecordNode* next = inPageSuccessor(sep);
+      const Key nextKey = next != nullptr ? keyOf(*next) : Key{};
+      if (std::string e = visit(sep->childPageNumber(), childLevel, keyOf(*sep), next != nullptr ? &nextKey : high);
+          !e.empty())
         return e;
     }
     return {};
@@ -119,8 +167,6 @@ std::string checkRecordTree(StorageFile& file, TreeStats* stats) {
   if (syncHeader(file) != 0) return "the file header is not valid";
   if (file.header.changeCounter() == 0) return {};
   const std::int32_t root = file.header.rootPage();
-  if (root < 0 && findCachedPage(file, root) == nullptr) return "the root page is not in memory";
-  out.height = static_cast<std::size_t>(getPage(file, root).level) + 1;
   TreeWalk walk(file, out);
   if (std::string e = walk.visit(root, -1, Key{}, nullptr); !e.empty()) return e;
   return walk.checkReachability();

@@ -31,8 +31,10 @@ struct TreeStats {
 // falling by one toward the leaves, separators equal to their child's first
 // key, every key of a subtree below the next separator, no empty page, the
 // empty-key record first, no page reached twice, every cached page and every
-// region slot reached. Pages are read through the cache; a file whose tree
-// was never created passes with empty stats.
+// region slot reached. Cached pages are checked as they are in memory; the
+// others are read and decoded for the check alone, so that a damaged file is
+// described rather than ending the program, and the cache stays as it was.
+// A file whose tree was never created passes with empty stats.
 [[nodiscard]] std::string checkRecordTree(StorageFile& file, TreeStats* stats = nullptr);
 
 }  // namespace quillet::storage

@@ -126,27 +126,40 @@ TEST_F(RecordTreeFileTest, CheckFindsASlotOutsideTheTree) {
 
 using RecordTreeFileDeathTest = RecordTreeFileTest;
 
-TEST_F(RecordTreeFileDeathTest, DamagedFilesEndInInternalErrors) {
+// Each damage ends a search in an internal error, and the check describes it.
+TEST_F(RecordTreeFileDeathTest, DamagedFilesAreReportedNeverTrusted) {
   PageImage misplaced = pageImage(kLeft, 2);  // names page 2's home
   PageImage damaged = pageImage(kLeft, 1);
   damaged[13] = 0x80;  // the first record loses its key length
   struct Case {
     const char* name;
     std::vector<PageImage> pages;
+    std::size_t cut;  // bytes taken off the end of the file
+    const char* probe;
     const char* report;
+    const char* fault;
   } cases[] = {
-      {"image of another page", {pageImage(kRoot, 0), misplaced, pageImage(kRight, 2)}, "line 1605"},
-      {"damaged framing", {pageImage(kRoot, 0), damaged, pageImage(kRight, 2)}, "line 1602"},
-      {"index page that leads to itself", {pageImage(PageSpec{1, {{"", 0}}}, 0)}, "line 1021"},
-      {"child page number in no region", {pageImage(PageSpec{1, {{"", 7}}}, 0)}, "line 1480"},
+      {"image of another page", {pageImage(kRoot, 0), misplaced, pageImage(kRight, 2)}, 0, "b", "line 1605",
+       "page 1: the image belongs to another page"},
+      {"damaged framing", {pageImage(kRoot, 0), damaged, pageImage(kRight, 2)}, 0, "b", "line 1602",
+       "page 1: damaged image (internal error 1602)"},
+      {"index page that leads to itself", {pageImage(PageSpec{1, {{"", 0}}}, 0)}, 0, "b", "line 1021",
+       "page 0: reached twice"},
+      {"child page number in no region", {pageImage(PageSpec{1, {{"", 7}}}, 0)}, 0, "b", "line 1480",
+       "page 7: lies in no region"},
+      {"file cut inside a page", {pageImage(kRoot, 0), pageImage(kLeft, 1), pageImage(kRight, 2)}, 100, "z",
+       "line 2179", "page 2: the file ends inside the page"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::string bytes = fileBytes(c.pages);
+    bytes.resize(bytes.size() - c.cut);
+    testing::writeWholeFile(path_, bytes);
     StorageFile file;
     initStorageFile(file);
-    testing::writeWholeFile(path_, fileBytes(c.pages));
     ASSERT_EQ(openStorageFile(file, path_.c_str(), nullptr, 0x40), 0);
-    RecordPtr probe(tree_test::record("b"));
+    EXPECT_EQ(checkRecordTree(file), c.fault);
+    RecordPtr probe(tree_test::record(c.probe));
     EXPECT_DEATH((void)findExact(file, *probe), c.report);
   }
 }
