@@ -8,7 +8,9 @@
 
 #include "storage/disk_file.h"
 #include "storage/internal_error.h"
+#include "storage/page_cache.h"
 #include "storage/record_node.h"
+#include "storage/record_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {
@@ -202,6 +204,20 @@ TEST_F(StorageFileTest, WithoutLockingSharedModesBecomeExclusive) {
     closeStorageFile(f);
   }
   setFileSystem(previous);
+}
+
+TEST_F(StorageFileTest, AnEmptyFileOpensAsAnEmptyStore) {
+  writeWholeFile(path_, "");
+  ASSERT_EQ(open(kAppMode), 0);
+  EXPECT_EQ(file_.header.changeCounter(), 0u);
+  PageBuffer& root = getRoot(file_);  // the tree is made on first use
+  EXPECT_EQ(file_.header.rootPage(), -1);
+  EXPECT_EQ(root.tree->count, 1);
+  EXPECT_EQ(root.tree->totalLength, 0) << "the empty-key record";
+  EXPECT_EQ(root.sizeEstimate, 18);
+  EXPECT_TRUE(root.modified);
+  EXPECT_TRUE(file_.modified);
+  closeStorageFile(file_);
 }
 
 TEST_F(StorageFileTest, AFailedOpenCanBeRepeated) {
