@@ -41,7 +41,8 @@ constexpr bool layoutTableMatchesRecord() {
     if (f.type == FieldType::Group) {
       if (f.offset != end) return false;
       std::size_t memberEnd = f.offset;
-      for (std::size_t j = i + 1; j < kRecordFields.size() && kRecordFields[j].depth > f.depth; ++j) {
+      for (std::size_t j = i + 1; j < kRecordFields.size() && kRecordFields[j].depth > f.depth;
+           ++j) {
         if (kRecordFields[j].offset != memberEnd) return false;
         memberEnd += kRecordFields[j].size;
       }

@@ -7,6 +7,7 @@
 // integers are little-endian.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -47,25 +48,35 @@ inline constexpr std::size_t kRecordSize = 813;
 
 // QLT:Record and CHG:Record. Field names are the labels without prefix.
 struct CardRecord {
-  unsigned char DELETED;    // 0 = live; the program writes 1 for deleted
-  Int32LE CREATEDDATE;      // group CREATED: fixed at creation
+  unsigned char DELETED;  // 0 = live; the program writes 1 for deleted
+  Int32LE CREATEDDATE;    // group CREATED: fixed at creation
   Int32LE CREATEDTIME;
-  Int32LE CHANGEDDATE;      // group CHANGED: set by every save
+  Int32LE CHANGEDDATE;  // group CHANGED: set by every save
   Int32LE CHANGEDTIME;
-  char NAMEKEY[50];         // derived by BuildListKeys
-  char COMPANYKEY[50];      // derived by BuildListKeys
+  char NAMEKEY[50];     // derived by BuildListKeys
+  char COMPANYKEY[50];  // derived by BuildListKeys
   char LASTNAME[30];
   char FIRSTNAME[20];
   char COMPANY[30];
   unsigned char LISTBYCOMPANY;  // 1 = also listed under the company
-  char PHONES[200];         // lines separated by CR LF
-  char CATEGORY[15];        // blank = no category
+  char PHONES[200];             // lines separated by CR LF
+  char CATEGORY[15];            // blank = no category
   char CONTENTS[400];
 
   Stamp created() const { return {CREATEDDATE, CREATEDTIME}; }
   Stamp changed() const { return {CHANGEDDATE, CHANGEDTIME}; }
-  void setCreated(Stamp s) { CREATEDDATE = s.date; CREATEDTIME = s.time; }
-  void setChanged(Stamp s) { CHANGEDDATE = s.date; CHANGEDTIME = s.time; }
+  void setCreated(Stamp s) {
+    CREATEDDATE = s.date;
+    CREATEDTIME = s.time;
+  }
+  void setChanged(Stamp s) {
+    CHANGEDDATE = s.date;
+    CHANGEDTIME = s.time;
+  }
+
+  friend bool operator==(const CardRecord& a, const CardRecord& b) {
+    return std::ranges::equal(a.bytes(), b.bytes());
+  }
 
   // The record's bytes, as the table layer's record buffer.
   std::span<char, kRecordSize> bytes() {

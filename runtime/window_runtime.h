@@ -42,6 +42,7 @@ class ListSource;
 struct LoopEvent {
   int event = 0;    // one of event::...
   int control = 0;  // control number, 0 for window events
+  friend bool operator==(const LoopEvent&, const LoopEvent&) = default;
 };
 
 enum class MessageIcon { None, Information, Exclamation, Question, Error };

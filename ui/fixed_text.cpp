@@ -1,6 +1,7 @@
 #include "ui/fixed_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillet::ui {
 namespace {
@@ -33,9 +34,10 @@ std::size_t utf8PrefixLength(std::string_view text, std::size_t maxBytes) {
 }
 
 void assignFixed(std::span<char> field, std::string_view value) {
-  const std::size_t n = utf8PrefixLength(value, field.size());
-  std::copy_n(value.data(), n, field.data());
-  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), kBlank);
+  const std::string_view kept = utf8Prefix(value, field.size());
+  // The value may be a view into the field itself.
+  if (!kept.empty()) std::memmove(field.data(), kept.data(), kept.size());
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(kept.size()), field.end(), kBlank);
 }
 
 std::string fixedText(std::string_view value, std::size_t size) {

@@ -21,6 +21,11 @@ inline constexpr char kBlank = ' ';
 // sequence are treated as single characters, so any input yields a prefix.
 std::size_t utf8PrefixLength(std::string_view text, std::size_t maxBytes);
 
+// `text` cut to at most `maxBytes` bytes on a character boundary, unpadded.
+inline std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  return text.substr(0, utf8PrefixLength(text, maxBytes));
+}
+
 // Copies `value` into `field`, cut on a character boundary and padded with
 // blanks to the field's full size.
 void assignFixed(std::span<char> field, std::string_view value);

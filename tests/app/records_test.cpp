@@ -23,8 +23,8 @@ struct ListKeyCase {
 
 const std::string kLast30 = "Abcdefghijklmnopqrstuvwxyzabcd";
 const std::string kFirst20 = "Klmnopqrstuvwxyzklmn";
-const std::string kUtf8Last = std::string(28, 'a') + "\xC3\xA9";               // 30 bytes
-const std::string kUtf8First = std::string(17, 'b') + "\xC3\xBC" + "c";        // 20 bytes
+const std::string kUtf8Last = std::string(28, 'a') + "\xC3\xA9";         // 30 bytes
+const std::string kUtf8First = std::string(17, 'b') + "\xC3\xBC" + "c";  // 20 bytes
 
 TEST(BuildListKeys, DerivesListTexts) {
   const ListKeyCase cases[] = {
@@ -82,6 +82,11 @@ TEST(CardRecordLayout, BytesAreTheStoredRecord) {
   EXPECT_EQ(static_cast<unsigned char>(b[15]), 0x83);
   EXPECT_EQ(r.created(), (Stamp{71592, -1}));
   EXPECT_LT(r.created(), (Stamp{71592, 0}));
+
+  CardRecord copy = r;
+  EXPECT_EQ(copy, r);
+  copy.CONTENTS[399] = 'x';
+  EXPECT_FALSE(copy == r);
 }
 
 TEST(CardRecordLayout, LabelsCarryThePrefix) {

@@ -17,10 +17,10 @@ TEST(FixedText, AssignCutsOnCharacterBoundaryAndPads) {
       {"Smith", 8, "Smith   "},
       {"Smithson", 5, "Smith"},
       {"", 3, "   "},
-      {"M\xC3\xBCller", 2, "M "},          // cut would split "ü"
-      {"M\xC3\xBCller", 3, "M\xC3\xBC"},   // "ü" fits exactly
+      {"M\xC3\xBCller", 2, "M "},                         // cut would split "ü"
+      {"M\xC3\xBCller", 3, "M\xC3\xBC"},                  // "ü" fits exactly
       {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC  "},  // two "€", room for one
-      {"a\xF0\x9F\x98\x80", 4, "a   "},    // four-byte sequence does not fit
+      {"a\xF0\x9F\x98\x80", 4, "a   "},                   // four-byte sequence does not fit
       {"a\xF0\x9F\x98\x80", 5, "a\xF0\x9F\x98\x80"},
       // Stray bytes that form no sequence are cut like single characters.
       {"\x80\x80\x80\x80\x80", 3, "\x80\x80\x80"},
@@ -35,6 +35,13 @@ TEST(FixedText, AssignCutsOnCharacterBoundaryAndPads) {
     EXPECT_EQ(std::string_view(field.data(), c.size), c.expected);
     EXPECT_EQ(field[c.size], 'x') << "wrote past the field";
   }
+}
+
+TEST(FixedText, AssignFromTheFieldItself) {
+  std::string field = "   Smith  ";
+  assignFixed(field, left(field));
+  EXPECT_EQ(field, "Smith     ");
+  EXPECT_EQ(utf8Prefix("\xC3\xBC\xC3\xBC", 3), "\xC3\xBC");
 }
 
 TEST(FixedText, ClipLeftAndBlank) {

@@ -1,0 +1,279 @@
+#include "runtime/scripted_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/ordered_list.h"
+#include "ui/fixed_text.h"
+
+namespace rt = quillet::runtime;
+namespace control = quillet::runtime::control;
+namespace event = quillet::runtime::event;
+using rt::Binding;
+using rt::LoopEvent;
+using rt::ScriptedRuntime;
+
+namespace {
+
+struct Line {
+  char Text[10];
+};
+std::string shownLine(const Line& l) { return std::string(quillet::ui::clip(std::string_view(l.Text, sizeof l.Text))); }
+
+// The main window's variables, shaped as the application binds them.
+struct MainVariables {
+  std::int16_t sheet = 0;
+  std::int32_t letter = 0;
+  rt::OrderedList<Line> cards{shownLine};
+  char last[30], first[20], company[30];
+  std::uint8_t byCompany = 0;
+  char category[15];
+  rt::OrderedList<Line> categories{shownLine};
+  char contents[400], phones[200];
+
+  MainVariables() {
+    for (auto field : {std::span<char>(last), std::span<char>(first), std::span<char>(company),
+                       std::span<char>(category), std::span<char>(contents), std::span<char>(phones)})
+      quillet::ui::blankFixed(field);
+  }
+  std::vector<Binding> bindings() {
+    return {Binding::shortNumber(&sheet), Binding::longNumber(&letter), Binding::list(&cards),
+            Binding::text(last),          Binding::text(first),         Binding::text(company),
+            Binding::byte(&byCompany),     Binding::text(category),      Binding::list(&categories),
+            Binding::text(contents),      Binding::text(phones)};
+  }
+  void addCard(const char* text) {
+    quillet::ui::assignFixed(cards.buffer().Text, text);
+    cards.add();
+  }
+};
+
+class ScriptedRuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt.setProblemHandler([this](const std::string& p) { problems.push_back(p); });
+    ASSERT_TRUE(rt.openWindow(rt::kWindowDescription, rt::kMainWindow, vars.bindings()));
+  }
+  // Runs the loop to its end, recording every event.
+  std::vector<LoopEvent> runLoop(std::function<void(const LoopEvent&)> handler = {}) {
+    std::vector<LoopEvent> seen;
+    LoopEvent e;
+    while (rt.eventLoopPass(e)) {
+      seen.push_back(e);
+      if (handler) handler(e);
+    }
+    return seen;
+  }
+
+  ScriptedRuntime rt;
+  MainVariables vars;
+  std::vector<std::string> problems;
+};
+
+}  // namespace
+
+TEST_F(ScriptedRuntimeTest, OpensFromTheDescriptionAndChecksBindings) {
+  EXPECT_EQ(rt.currentWindowName(), rt::kMainWindow);
+  EXPECT_EQ(rt.timer(), 20);
+  EXPECT_EQ(rt.image(control::LogoImage), "QUILLET.ICO");
+  EXPECT_EQ(rt.choice(control::TabSheet), 1);
+  EXPECT_EQ(rt.caption(control::AllTab), "ALL");
+  EXPECT_EQ(rt.text(control::LastNamePrompt), "&Last Name:");
+
+  // Too few bindings, or a text of the wrong size, is refused.
+  auto wrong = vars.bindings();
+  wrong.pop_back();
+  EXPECT_FALSE(rt.openWindow(rt::kWindowDescription, rt::kMainWindow, wrong));
+  wrong = vars.bindings();
+  wrong[3] = Binding::text(std::span<char>(vars.first));
+  EXPECT_FALSE(rt.openWindow(rt::kWindowDescription, rt::kMainWindow, wrong));
+  EXPECT_FALSE(rt.openWindow(rt::kWindowDescription, "NOSUCH$WINDOW", {}));
+  EXPECT_EQ(problems.size(), 3u);
+  EXPECT_EQ(rt.currentWindowName(), rt::kMainWindow);
+}
+
+TEST_F(ScriptedRuntimeTest, RefreshShowsAndStoreWritesTheVariables) {
+  quillet::ui::assignFixed(vars.last, "Smith");
+  vars.byCompany = 1;
+  vars.letter = 3;
+  vars.addCard("Adams");
+  vars.addCard("Baker");
+  rt.refresh(rt::kAllControls);
+  EXPECT_EQ(rt.text(control::LastNameEntry), "Smith");
+  EXPECT_TRUE(rt.checked(control::ListByCompanyCheck));
+  EXPECT_EQ(rt.choice(control::LetterBar), 3);
+  EXPECT_EQ(rt.rows(control::CardListBox), (std::vector<std::string>{"Adams", "Baker"}));
+
+  // Typed text is cut to the field on a character boundary and reaches the
+  // variable only when stored.
+  std::string longName = std::string(29, 'x') + "\xC3\xA9";
+  rt.type(control::LastNameEntry, longName).then([&](ScriptedRuntime& r) {
+    EXPECT_EQ(r.text(control::LastNameEntry), std::string(29, 'x'));
+    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.last)), "Smith");
+    r.store(control::LastNameEntry);
+    EXPECT_EQ(quillet::ui::textOf(vars.last), std::string(29, 'x') + " ");
+  });
+  runLoop();
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(ScriptedRuntimeTest, PostedEventsComeBeforeTheNextUserActionAndTheScriptEndsWithAClose) {
+  vars.addCard("Adams");
+  rt.refresh(control::CardListBox);
+  rt.click(control::NewButton).chooseRow(control::CardListBox, 1).closeWindowByUser();
+  std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
+    if (e.control == control::NewButton) rt.postEvent(event::NewSelection, control::TabSheet);
+  });
+  std::vector<LoopEvent> expected = {{event::Accepted, control::NewButton},
+                                     {event::NewSelection, control::TabSheet},
+                                     {event::Selected, control::CardListBox},
+                                     {event::NewSelection, control::CardListBox},
+                                     {event::CloseWindow, 0}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(rt.choice(control::CardListBox), 1);
+
+  // A suppressed close keeps the loop; endLoop ends it at once.
+  ScriptedRuntime other;
+  ASSERT_TRUE(other.openWindow(rt::kWindowDescription, rt::kAboutDialog, {}));
+  other.closeWindowByUser().click(rt::about_dialog::AboutOkButton);
+  LoopEvent e;
+  ASSERT_TRUE(other.eventLoopPass(e));
+  EXPECT_EQ(e.event, event::CloseWindow);
+  other.suppressDefault();
+  ASSERT_TRUE(other.eventLoopPass(e));
+  EXPECT_EQ(e.control, rt::about_dialog::AboutOkButton);
+  other.endLoop();
+  EXPECT_FALSE(other.eventLoopPass(e));
+}
+
+TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
+  rt.type(control::CompanyEntry, "Acme").click(control::SaveButton);
+  std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
+    if (e.control == control::SaveButton) {
+      EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.company)), "Acme");
+    }
+  });
+  std::vector<LoopEvent> expected = {{event::Selected, control::CompanyEntry},
+                                     {event::Accepted, control::CompanyEntry},
+                                     {event::Accepted, control::SaveButton},
+                                     {event::CloseWindow, 0}};
+  EXPECT_EQ(seen, expected);
+
+  // A disabled button cannot be pressed; select() gives focus events.
+  ScriptedRuntime r;
+  MainVariables v;
+  ASSERT_TRUE(r.openWindow(rt::kWindowDescription, rt::kMainWindow, v.bindings()));
+  r.disable(control::SaveButton);
+  r.select(control::LastNameEntry);
+  r.click(control::SaveButton);
+  LoopEvent e;
+  ASSERT_TRUE(r.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::Selected, control::LastNameEntry}));
+  ASSERT_TRUE(r.eventLoopPass(e));
+  EXPECT_EQ(e.event, event::CloseWindow);
+}
+
+TEST_F(ScriptedRuntimeTest, AlertAndPreAlertKeys) {
+  vars.addCard("Adams");
+  rt.refresh(control::CardListBox);
+  quillet::ui::assignFixed(vars.phones, "5551234");
+  rt.refresh(control::PhoneBox);
+  rt.pressKey(control::CardListBox, rt::key::Delete)
+      .focus(control::PhoneBox)
+      .then([](ScriptedRuntime& r) { r.select(control::PhoneBox, 8); })
+      .pressKey(control::PhoneBox, rt::key::Enter)
+      .then([](ScriptedRuntime& r) {
+        EXPECT_EQ(r.text(control::PhoneBox), "5551234\r\n");
+        EXPECT_EQ(r.selectionStart(control::PhoneBox), 10);
+      })
+      .pressKey(control::PhoneBox, rt::key::Enter)
+      .pressKey(control::ContentsBox, rt::key::Enter);
+  std::vector<int> codes;
+  int preAlerts = 0;
+  runLoop([&](const LoopEvent& e) {
+    if (e.event == event::AlertKey) codes.push_back(rt.keyCode());
+    if (e.event == event::PreAlertKey) {
+      EXPECT_EQ(e.control, control::PhoneBox);
+      // The handler runs before the line break; the second one refuses it.
+      if (++preAlerts == 2) rt.suppressDefault();
+    }
+  });
+  EXPECT_EQ(codes, std::vector<int>{rt::key::Delete});
+  EXPECT_EQ(preAlerts, 2);
+  EXPECT_EQ(rt.text(control::PhoneBox), "5551234\r\n");  // the suppressed Enter added nothing
+  EXPECT_EQ(rt.text(control::ContentsBox), "\r\n");      // an unregistered Enter is the box's own
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
+  rt.createTab(23, control::TabSheet);
+  rt.createTab(24, control::TabSheet);
+  EXPECT_FALSE(rt.visible(23));
+  rt.show(23, 24);
+  rt.setCaption(23, "Family");
+  rt.setCaption(24, "Work");
+  EXPECT_EQ(rt.tabs(control::TabSheet),
+            (std::vector<std::pair<int, std::string>>{{22, "ALL"}, {23, "Family"}, {24, "Work"}}));
+  rt.chooseTab(control::TabSheet, 3).then([&](ScriptedRuntime& r) {
+    EXPECT_EQ(vars.sheet, 3);
+    EXPECT_EQ(r.choice(control::TabSheet), 3);
+    r.destroy(24);
+    EXPECT_EQ(r.choice(control::TabSheet), 1);
+    r.destroy(23, 22);  // an empty range
+    EXPECT_EQ(r.tabs(control::TabSheet).size(), 2u);
+    r.select(23);
+    EXPECT_EQ(r.choice(control::TabSheet), 2);
+  });
+  std::vector<LoopEvent> seen = runLoop();
+  EXPECT_EQ(seen.front(), (LoopEvent{event::NewSelection, control::TabSheet}));
+}
+
+TEST_F(ScriptedRuntimeTest, DialogAnswersComeFromTheQueue) {
+  rt.answerMessageBox(rt::ButtonNo).answerFileDialog(std::string(120, 'p')).cancelFileDialog();
+  EXPECT_EQ(rt.messageBox("one|two", "Caption", rt::MessageIcon::Question, rt::ButtonYes | rt::ButtonNo), rt::ButtonNo);
+  char name[100];
+  quillet::ui::assignFixed(name, "start.qlt");
+  EXPECT_TRUE(rt.fileDialog("Open", "Quillet|*.qlt|ALL|*.*", Binding::text(name), rt::FileDialogStyle::Open));
+  EXPECT_EQ(quillet::ui::textOf(name), std::string(100, 'p'));
+  EXPECT_FALSE(rt.fileDialog("Save", "Quillet|*.qlt", Binding::text(name), rt::FileDialogStyle::Save));
+  EXPECT_EQ(quillet::ui::textOf(name), std::string(100, 'p'));
+  ASSERT_EQ(rt.fileDialogs().size(), 2u);
+  EXPECT_EQ(rt.fileDialogs()[0].initialName, "start.qlt");
+  EXPECT_TRUE(problems.empty());
+
+  // No queued answer: a problem, never a silent pass.
+  rt.messageBox("text", "Unexpected", rt::MessageIcon::None, rt::ButtonOk);
+  EXPECT_FALSE(rt.fileDialog("Again", "", Binding::text(name), rt::FileDialogStyle::Open));
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("Unexpected"), std::string::npos);
+  ASSERT_EQ(rt.messageBoxes().size(), 2u);
+  EXPECT_EQ(rt.messageBoxes()[0].caption, "Caption");
+  EXPECT_EQ(rt.messageBoxes()[0].text, "one|two");
+}
+
+TEST_F(ScriptedRuntimeTest, TimerHelpProfileAndFatalErrors) {
+  rt.tick(2).then([](ScriptedRuntime& r) { r.setTimer(0); }).tick(3);
+  int timers = 0;
+  runLoop([&](const LoopEvent& e) { timers += e.event == event::Timer; });
+  EXPECT_EQ(timers, 2);
+  EXPECT_EQ(rt.clock(), 40);
+
+  rt.help("~CoolStuff");
+  EXPECT_TRUE(rt.helpShown().empty());  // no help file named yet
+  rt.setHelpFile("Quillet.hlp");
+  rt.help("~CoolStuff");
+  EXPECT_EQ(rt.helpShown(), std::vector<std::string>{"~CoolStuff"});
+
+  EXPECT_EQ(rt.readProfile("QUILLET.INI", "CurrentFile", "QuilletFile", "none"), "none");
+  EXPECT_TRUE(rt.writeProfile("QUILLET.INI", "CurrentFile", "QuilletFile", "/home/a.qlt"));
+  EXPECT_EQ(rt.readProfile("QUILLET.INI", "currentfile", "QUILLETFILE", ""), "/home/a.qlt");
+
+  std::vector<std::string> fatal;
+  rt.setFatalHandler([&](const ScriptedRuntime::FatalErrorShown& f) { fatal.push_back(f.text); });
+  rt.fatalError(30, "lists");
+  rt.fatalError(std::nullopt, "Internal error : tree line 7");
+  EXPECT_EQ(fatal, (std::vector<std::string>{"Entry Not Found : lists", "Internal error : tree line 7"}));
+}
