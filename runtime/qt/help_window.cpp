@@ -18,7 +18,7 @@ namespace {
 constexpr std::string_view kFolder = "help/";
 constexpr std::string_view kContents = "help/contents.html";
 
-std::string lower(std::string_view text) {
+std::string lowered(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -79,15 +79,15 @@ const std::vector<HelpTopic>& helpTopics() {
 }
 
 std::vector<const HelpTopic*> searchHelp(std::string_view keyword) {
-  const std::string wanted = lower(keyword);
+  const std::string wanted = lowered(keyword);
   std::vector<const HelpTopic*> byKeyword, byText;
   for (const HelpTopic& topic : helpTopics()) {
     bool keywordMatch = wanted.empty();
     for (const std::string& k : topic.keywords)
-      keywordMatch = keywordMatch || lower(k).rfind(wanted, 0) == 0;
+      keywordMatch = keywordMatch || lowered(k).rfind(wanted, 0) == 0;
     if (keywordMatch)
       byKeyword.push_back(&topic);
-    else if (lower(topic.body).find(wanted) != std::string::npos || lower(topic.title).find(wanted) != std::string::npos)
+    else if (lowered(topic.body).find(wanted) != std::string::npos || lowered(topic.title).find(wanted) != std::string::npos)
       byText.push_back(&topic);
   }
   byKeyword.insert(byKeyword.end(), byText.begin(), byText.end());
@@ -96,7 +96,7 @@ std::vector<const HelpTopic*> searchHelp(std::string_view keyword) {
 
 bool isProgramHelpFile(std::string_view file) {
   if (size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  return lower(file) == "quillet.hlp";
+  return lowered(file) == "quillet.hlp";
 }
 
 HelpWindow::HelpWindow() {
@@ -149,7 +149,7 @@ void HelpWindow::showTopic(const HelpTopic& topic) {
 
 bool HelpWindow::showContext(std::string_view context) {
   for (const HelpTopic& topic : helpTopics()) {
-    if (lower(topic.context) == lower(context)) {
+    if (lowered(topic.context) == lowered(context)) {
       showTopic(topic);
       return true;
     }

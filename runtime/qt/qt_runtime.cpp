@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "resources/error_texts.h"
 #include "runtime/events.h"
+#include "runtime/fatal_error_text.h"
 #include "runtime/profile_file.h"
 #include "runtime/qt/desktop_dialogs.h"
 #include "runtime/qt/help_window.h"
@@ -282,18 +282,12 @@ std::int64_t QtRuntime::clock() const {
 }
 
 void QtRuntime::fatalError(std::optional<int> code, std::string_view extra) {
-  std::string text;
-  if (code) {
-    auto known = resources::errorText(*code);
-    text = known ? std::string(*known) : "Error " + std::to_string(*code);
-    if (!extra.empty()) text += " : ";
-  }
-  text += extra;
+  const std::string text = fatalErrorText(code, extra);
   if (fatalHandler_) {
     fatalHandler_(text);
     return;
   }
-  QMessageBox::critical(windowWidget(), QStringLiteral("Runtime error"), toQt(text));
+  QMessageBox::critical(windowWidget(), QString::fromLatin1(kFatalErrorCaption), toQt(text));
   std::exit(EXIT_FAILURE);
 }
 

@@ -126,12 +126,12 @@ void QtWindow::place(QWidget* owner) {
 }
 
 bool QtWindow::bind(std::vector<Binding> bindings) {
-  const std::vector<ui::BindSlot> slots = description_.bindSlots();
-  if (slots.size() != bindings.size()) return false;
-  for (size_t i = 0; i < slots.size(); ++i) {
+  const std::vector<ui::BindSlot> wanted = description_.bindSlots();
+  if (wanted.size() != bindings.size()) return false;
+  for (size_t i = 0; i < wanted.size(); ++i) {
     const Binding& b = bindings[i];
     bool match = false;
-    switch (slots[i].kind) {
+    switch (wanted[i].kind) {
       case ui::BindKind::Text: match = b.kind() == Binding::Kind::Text; break;
       case ui::BindKind::Byte: match = b.kind() == Binding::Kind::Byte; break;
       case ui::BindKind::Short: match = b.kind() == Binding::Kind::Short; break;

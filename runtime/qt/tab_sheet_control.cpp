@@ -24,7 +24,10 @@ class SheetControl : public Control, public TabSheet {
     bar_->setUsesScrollButtons(true);
     bar_->setElideMode(Qt::ElideNone);
     bar_->setDrawBase(false);
+    // An empty bar has no height yet: measure it with one tab.
+    bar_->addTab(QStringLiteral("ALL"));
     int barHeight = bar_->sizeHint().height();
+    bar_->removeTab(0);
     bar_->setGeometry(pane_->x(), pane_->y(), pane_->width(), barHeight);
     pane_->setGeometry(pane_->x(), pane_->y() + barHeight - 2, pane_->width(), pane_->height() - barHeight + 2);
     QObject::connect(bar_, &QTabBar::currentChanged, [this](int) {
