@@ -84,8 +84,10 @@ QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime,
   if (modal) top_->setWindowModality(Qt::ApplicationModal);
   client_->setFixedSize(units_.x(description.width), units_.y(description.height));
   build();
-  top_->adjustSize();
-  top_->setFixedSize(top_->sizeHint());
+  if (mainWindow_) {
+    mainWindow_->adjustSize();
+    mainWindow_->setFixedSize(mainWindow_->sizeHint());
+  }
   place(owner);
 
   timer_.setTimerType(Qt::PreciseTimer);
