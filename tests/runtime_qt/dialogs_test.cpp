@@ -19,10 +19,7 @@
 namespace quillet::runtime::qt::testing {
 namespace {
 
-class DialogTest : public QtWindowTest {
- protected:
-  void SetUp() override { openMain(); }
-};
+using DialogTest = MainWindowOpen;
 
 TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
   std::int32_t date = 0, time = 0;

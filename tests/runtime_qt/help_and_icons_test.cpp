@@ -15,10 +15,7 @@
 namespace quillet::runtime::qt::testing {
 namespace {
 
-class HelpTest : public QtWindowTest {
- protected:
-  void SetUp() override { openMain(); }
-};
+using HelpTest = MainWindowOpen;
 
 TEST_F(HelpTest, WithoutAHelpFileTheHelpActionsDoNothing) {
   widgetNamed<QAction>("HelpContentsItem")->trigger();

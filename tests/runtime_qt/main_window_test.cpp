@@ -30,9 +30,8 @@ void typeText(QWidget* w, const QString& text) {
   }
 }
 
-class MainWindowTest : public QtWindowTest {
+class MainWindowTest : public MainWindowOpen {
  protected:
-  void SetUp() override { openMain(); }
   DialogUnits units() const { return DialogUnits(runtime.windowWidget()->font()); }
 };
 

@@ -63,4 +63,10 @@ class QtWindowTest : public ::testing::Test {
   MainWindowVariables vars;
 };
 
+// The main window open and active, its start-up events delivered.
+class MainWindowOpen : public QtWindowTest {
+ protected:
+  void SetUp() override { openMain(); }
+};
+
 }  // namespace quillet::runtime::qt::testing
