@@ -62,6 +62,7 @@ TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
   ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog,
                                  {Binding::text(findText), Binding::byte(&ignoreCase)}));
   activate();
+  drain();
   saveScreenshot(runtime.windowWidget(), "find_dialog");
   auto* entry = static_cast<QLineEdit*>(widget(find_dialog::FindWhatEntry));
   EXPECT_EQ(entry->text(), "Smith");

@@ -260,6 +260,39 @@ TEST_F(MainWindowTest, EnteringAControlRaisesGotFocus) {
   EXPECT_EQ(nextOf(event::Selected).control, control::ContentsBox);
 }
 
+TEST_F(MainWindowTest, ComboDropDownListsTheBoundListInSixRows) {
+  for (const char* name : {"Family", "Friends", "Work", "Doctors", "School", "Club", "Shops", "Trades"})
+    vars.addRow(vars.categories, name);
+  ui::assignFixed(vars.category, "Work");
+  runtime.refresh(control::CategoryCombo);
+  auto* combo = static_cast<QComboBox*>(widget(control::CategoryCombo));
+  EXPECT_EQ(combo->maxVisibleItems(), 6);
+  ASSERT_EQ(combo->count(), 8);
+  EXPECT_EQ(combo->itemText(1), "Friends");
+  EXPECT_EQ(combo->lineEdit()->text(), "Work");
+  combo->setFocus();
+  drain();
+  combo->showPopup();
+  QTest::keyClick(combo->view(), Qt::Key_Down);
+  QTest::keyClick(combo->view(), Qt::Key_Return);
+  EXPECT_EQ(nextOf(event::NewSelection).control, control::CategoryCombo);
+  EXPECT_NE(std::string(vars.category.data(), 4), "Work");
+}
+
+TEST_F(MainWindowTest, TheWindowReportsLosingAndRegainingTheFocus) {
+  std::array<char, 20> text{};
+  std::uint8_t flag = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog, {Binding::text(text), Binding::byte(&flag)}));
+  activate();
+  drain();
+  runtime.closeWindow();
+  activate();
+  std::vector<int> kinds;
+  for (const LoopEvent& e : drain())
+    if (e.event == event::LoseFocus || e.event == event::GainFocus) kinds.push_back(e.event);
+  EXPECT_EQ(kinds, (std::vector<int>{event::LoseFocus, event::GainFocus}));
+}
+
 TEST_F(MainWindowTest, TabsStayOnOneRow) {
   auto* bar = widgetNamed<QTabBar>("TabSheetBar");
   ASSERT_NE(bar, nullptr);

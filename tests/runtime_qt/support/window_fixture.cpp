@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QPixmap>
 #include <QTest>
 #include <cstring>
@@ -43,7 +44,8 @@ void QtWindowTest::TearDown() {
 void QtWindowTest::activate() {
   QWidget* window = runtime.windowWidget();
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  // The platform activates asynchronously; wait for it, never for a fixed time.
+  ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000));
 }
 
 LoopEvent QtWindowTest::next() {
