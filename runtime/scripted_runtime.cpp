@@ -102,6 +102,7 @@ bool ScriptedRuntime::eventLoopPass(LoopEvent& event) {
       w->pending.pop_front();
       w->current = event;
       w->hasCurrent = true;
+      delivered_.push_back(event);
       return true;
     }
     passesWithoutScript_ = 0;

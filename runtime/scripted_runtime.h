@@ -53,7 +53,8 @@ class ScriptedRuntime : public WindowRuntime {
 
   // --- Script: user actions, taken in order ---------------------------
 
-  // Presses a button or chooses a menu item: accepted.
+  // Presses a button (which takes the focus) or chooses a menu item:
+  // accepted.
   ScriptedRuntime& click(int control);
   // Presses the menu item whose key is `shortcut` ("Ctrl+N").
   ScriptedRuntime& shortcut(std::string_view shortcut);
@@ -70,11 +71,16 @@ class ScriptedRuntime : public WindowRuntime {
   ScriptedRuntime& toggle(int control);
   // Chooses a list row: new selection.
   ScriptedRuntime& chooseRow(int list, std::int32_t row);
+  // Picks row `row` of a combo box's drop-down: the row's text is typed
+  // into the box (not stored yet), new selection.
+  ScriptedRuntime& chooseFromDropDown(int combo, std::int32_t row);
   // Chooses the tab of ordinal `ordinal` on a sheet: stored, new selection.
   ScriptedRuntime& chooseTab(int sheet, std::int32_t ordinal);
   // Chooses a radio of an option group by its number: stored, accepted.
   ScriptedRuntime& chooseRadio(int radio);
-  // Presses a key (key::...) in a control.
+  // Presses a key (key::...) in a control. A registered key raises its
+  // alert or pre-alert event; an unregistered Enter breaks the line in a
+  // text box and presses the window's default button elsewhere.
   ScriptedRuntime& pressKey(int control, int keyCode);
   // The window's timer runs out once (only while it is on).
   ScriptedRuntime& tick(int times = 1);
@@ -123,6 +129,8 @@ class ScriptedRuntime : public WindowRuntime {
   // standard actions.
   const std::vector<std::string>& helpShown() const { return helpShown_; }
   std::size_t scriptLeft() const { return script_.size(); }
+  // Every event the loops delivered, in order, in any window.
+  const std::vector<LoopEvent>& delivered() const { return delivered_; }
 
   // --- WindowRuntime ---------------------------------------------------
 
@@ -177,6 +185,8 @@ class ScriptedRuntime : public WindowRuntime {
   const ScriptedWindow* top() const;
   // The control of the current window, or a reported problem.
   ScriptedControl* userControl(int number, const char* action);
+  // A list or combo control that has row `row`, focused; or a reported problem.
+  ScriptedControl* userRow(int control, std::int32_t row, const char* action);
   const ScriptedControl* find(int number) const;
   void moveFocus(ScriptedWindow& w, int number);
   void leaveEditedControl(ScriptedWindow& w);
@@ -193,6 +203,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::vector<FileDialogShown> fileDialogs_;
   std::vector<FatalErrorShown> fatalErrors_;
   std::vector<std::string> helpShown_;
+  std::vector<LoopEvent> delivered_;
   std::string helpFile_;
   std::map<std::string, std::string> profile_;  // key: file, section, key (folded)
   std::function<void(const std::string&)> problem_;

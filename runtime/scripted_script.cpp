@@ -5,7 +5,6 @@
 #include "runtime/events.h"
 #include "runtime/list_source.h"
 #include "runtime/scripted_runtime.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime {
 namespace {
@@ -43,8 +42,11 @@ ScriptedControl* ScriptedRuntime::userControl(int number, const char* action) {
 
 ScriptedRuntime& ScriptedRuntime::click(int control) {
   return queue([this, control] {
-    if (!userControl(control, "click")) return;
-    leaveEditedControl(*top());
+    ScriptedControl* c = userControl(control, "click");
+    if (!c) return;
+    // A pressed button takes the focus; menu items and regions do not.
+    if (c->kind == ui::ControlKind::Button) moveFocus(*top(), control);
+    else leaveEditedControl(*top());
     top()->pending.push_back({event::Accepted, control});
   });
 }
@@ -82,11 +84,10 @@ ScriptedRuntime& ScriptedRuntime::type(int control, std::string_view text) {
     ScriptedControl* c = userControl(control, "type");
     if (!c) return;
     moveFocus(*top(), control);
-    std::size_t size = c->capacity() ? ui::utf8PrefixLength(text, c->capacity()) : text.size();
-    c->text = text.substr(0, size);
+    c->text = c->fit(text);
     c->edited = true;
-    c->selectionStart = std::int32_t(size) + 1;
-    c->selectionEnd = std::int32_t(size);
+    c->selectionStart = std::int32_t(c->text.size()) + 1;
+    c->selectionEnd = std::int32_t(c->text.size());
   });
 }
 
@@ -109,15 +110,33 @@ ScriptedRuntime& ScriptedRuntime::toggle(int control) {
   });
 }
 
+ScriptedControl* ScriptedRuntime::userRow(int control, std::int32_t row, const char* action) {
+  ScriptedControl* c = userControl(control, action);
+  if (!c) return nullptr;
+  if (!c->list || row < 1 || row > c->list->rowCount()) {
+    reportProblem(std::string(action) + ": control " + std::to_string(control) + " has no row " + std::to_string(row));
+    return nullptr;
+  }
+  moveFocus(*top(), control);
+  return c;
+}
+
 ScriptedRuntime& ScriptedRuntime::chooseRow(int list, std::int32_t row) {
   return queue([this, list, row] {
-    ScriptedControl* c = userControl(list, "chooseRow");
+    ScriptedControl* c = userRow(list, row, "chooseRow");
     if (!c) return;
-    if (!c->list || row < 1 || row > c->list->rowCount())
-      return reportProblem("chooseRow: list " + std::to_string(list) + " has no row " + std::to_string(row));
-    moveFocus(*top(), list);
     c->selected = row;
     top()->pending.push_back({event::NewSelection, list});
+  });
+}
+
+ScriptedRuntime& ScriptedRuntime::chooseFromDropDown(int combo, std::int32_t row) {
+  return queue([this, combo, row] {
+    ScriptedControl* c = userRow(combo, row, "chooseFromDropDown");
+    if (!c) return;
+    c->text = c->fit(c->list->rowText(row));
+    c->edited = true;
+    top()->pending.push_back({event::NewSelection, combo});
   });
 }
 
@@ -168,6 +187,13 @@ ScriptedRuntime& ScriptedRuntime::pressKey(int control, int code) {
     } else if (code == key::Enter && c->kind == ui::ControlKind::Text) {
       // An unregistered Enter is the box's own: a line break, no event.
       runDefaultAction(w, {event::PreAlertKey, control});
+    } else if (code == key::Enter) {
+      for (const auto& d : w.description().controls)
+        if (d.isDefault && d.number && userControl(d.number, "default button")) {
+          leaveEditedControl(w);
+          w.pending.push_back({event::Accepted, d.number});
+          break;
+        }
     }
   });
 }

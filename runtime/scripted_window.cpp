@@ -27,7 +27,13 @@ bool takesText(ui::ControlKind kind) {
 
 std::size_t ScriptedControl::capacity() const {
   if (!bindings.empty() && bindings[0].kind() == Binding::Kind::Text) return bindings[0].size();
+  if (picture) return picture->length;
   return 0;
+}
+
+std::string ScriptedControl::fit(std::string_view value) const {
+  std::size_t size = capacity() ? ui::utf8PrefixLength(value, capacity()) : value.size();
+  return std::string(value.substr(0, size));
 }
 
 ScriptedWindow::ScriptedWindow(const ui::WindowDescription& description, std::vector<Binding> bindings, bool& ok)
@@ -40,7 +46,8 @@ ScriptedWindow::ScriptedWindow(const ui::WindowDescription& description, std::ve
     c.kind = d.kind;
     c.description = &d;
     c.text = d.text;
-    c.image = d.picture;
+    if (d.kind == ui::ControlKind::Image) c.image = d.picture;
+    else if (!d.picture.empty()) c.picture = ui::parsePicture(d.picture);
     if (!d.parent.empty()) {
       const auto* parent = description.controlNamed(d.parent);
       c.parent = parent ? parent->number : 0;
@@ -133,7 +140,8 @@ void ScriptedWindow::refresh(ScriptedControl& c) {
     }
     case ui::ControlKind::Sheet: selectTabOrdinal(c, std::int32_t(b.number())); break;
     default:
-      if (takesText(c.kind)) c.text = b.text();
+      // Numbers in entries show through their picture (dates, times).
+      if (takesText(c.kind)) c.text = b.isNumber() && c.picture ? ui::FORMAT(b.number(), *c.picture) : b.text();
       break;
   }
   c.edited = false;
@@ -147,7 +155,9 @@ void ScriptedWindow::store(ScriptedControl& c) {
     case ui::ControlKind::Option: b.setNumber(c.selected); break;
     case ui::ControlKind::Sheet: b.setNumber(tabOrdinal(c)); break;
     default:
-      if (takesText(c.kind)) b.store(c.text);
+      if (!takesText(c.kind)) break;
+      if (b.isNumber() && c.picture) b.setNumber(ui::DEFORMAT(c.text, *c.picture));
+      else b.store(c.text);
       break;
   }
   c.edited = false;

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/binding.h"
 #include "runtime/window_runtime.h"
+#include "ui/picture.h"
 #include "ui/window_description.h"
 
 namespace quillet::runtime {
@@ -30,9 +32,12 @@ struct ScriptedControl {
   std::int32_t selectionEnd = 0;
   std::vector<Binding> bindings;
   const ListSource* list = nullptr;
+  std::optional<ui::Picture> picture;  // an entry's display picture
 
   // Field size an entry or text box accepts (0: no limit).
   std::size_t capacity() const;
+  // `text` cut to what the control accepts, on a character boundary.
+  std::string fit(std::string_view text) const;
 };
 
 class ScriptedWindow {

@@ -8,6 +8,11 @@
 #include "runtime/events.h"
 #include "runtime/ordered_list.h"
 #include "ui/fixed_text.h"
+#include "ui/standard_date.h"
+
+namespace quillet::runtime {
+void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
+}  // namespace quillet::runtime
 
 namespace rt = quillet::runtime;
 namespace control = quillet::runtime::control;
@@ -125,9 +130,10 @@ TEST_F(ScriptedRuntimeTest, PostedEventsComeBeforeTheNextUserActionAndTheScriptE
   rt.refresh(control::CardListBox);
   rt.click(control::NewButton).chooseRow(control::CardListBox, 1).closeWindowByUser();
   std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
-    if (e.control == control::NewButton) rt.postEvent(event::NewSelection, control::TabSheet);
+    if (e == LoopEvent{event::Accepted, control::NewButton}) rt.postEvent(event::NewSelection, control::TabSheet);
   });
-  std::vector<LoopEvent> expected = {{event::Accepted, control::NewButton},
+  std::vector<LoopEvent> expected = {{event::Selected, control::NewButton},
+                                     {event::Accepted, control::NewButton},
                                      {event::NewSelection, control::TabSheet},
                                      {event::Selected, control::CardListBox},
                                      {event::NewSelection, control::CardListBox},
@@ -158,6 +164,7 @@ TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
   });
   std::vector<LoopEvent> expected = {{event::Selected, control::CompanyEntry},
                                      {event::Accepted, control::CompanyEntry},
+                                     {event::Selected, control::SaveButton},
                                      {event::Accepted, control::SaveButton},
                                      {event::CloseWindow, 0}};
   EXPECT_EQ(seen, expected);
@@ -209,6 +216,14 @@ TEST_F(ScriptedRuntimeTest, AlertAndPreAlertKeys) {
 }
 
 TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
+  quillet::ui::assignFixed(vars.categories.buffer().Text, "Family");
+  vars.categories.add();
+  rt.refresh(control::CategoryCombo);
+  rt.chooseFromDropDown(control::CategoryCombo, 1).then([&](ScriptedRuntime& r) {
+    EXPECT_EQ(r.text(control::CategoryCombo), "Family");
+    r.store(control::CategoryCombo);
+    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.category)), "Family");
+  });
   rt.createTab(23, control::TabSheet);
   rt.createTab(24, control::TabSheet);
   EXPECT_FALSE(rt.visible(23));
@@ -228,7 +243,11 @@ TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
     EXPECT_EQ(r.choice(control::TabSheet), 2);
   });
   std::vector<LoopEvent> seen = runLoop();
-  EXPECT_EQ(seen.front(), (LoopEvent{event::NewSelection, control::TabSheet}));
+  std::vector<LoopEvent> expected = {{event::Selected, control::CategoryCombo},
+                                     {event::NewSelection, control::CategoryCombo},
+                                     {event::NewSelection, control::TabSheet},
+                                     {event::CloseWindow, 0}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(ScriptedRuntimeTest, DialogAnswersComeFromTheQueue) {
@@ -276,4 +295,32 @@ TEST_F(ScriptedRuntimeTest, TimerHelpProfileAndFatalErrors) {
   rt.fatalError(30, "lists");
   rt.fatalError(std::nullopt, "Internal error : tree line 7");
   EXPECT_EQ(fatal, (std::vector<std::string>{"Entry Not Found : lists", "Internal error : tree line 7"}));
+}
+
+TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {
+  ScriptedRuntime r;
+  std::vector<std::string> problems;
+  r.setProblemHandler([&](const std::string& p) { problems.push_back(p); });
+  std::int32_t date = 0, time = 0;
+  ASSERT_TRUE(r.openWindow(rt::kWindowDescription, rt::kExportDialog,
+                           {Binding::longNumber(&date), Binding::longNumber(&time)}));
+  EXPECT_EQ(r.text(rt::export_dialog::DateEntry), "  /  /  ");
+  EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), " 0:00");
+  time = quillet::ui::standardTime(10, 30, 0, 0);
+  date = quillet::ui::standardDate(2024, 2, 29);
+  r.refresh(rt::kAllControls);
+  EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), "10:30");
+  EXPECT_EQ(r.text(rt::export_dialog::DateEntry), " 2/29/24");
+  // Typing 0:00 stores "no time", not midnight; Enter presses the default
+  // button after the typed time is stored.
+  r.type(rt::export_dialog::TimeEntry, "0:00").pressKey(rt::export_dialog::TimeEntry, rt::key::Enter);
+  LoopEvent e;
+  while (r.eventLoopPass(e)) {
+    if (e.control == rt::export_dialog::ExportOkButton) {
+      EXPECT_EQ(time, 0);
+      r.endLoop();
+    }
+  }
+  EXPECT_EQ(r.delivered().back(), (LoopEvent{event::Accepted, rt::export_dialog::ExportOkButton}));
+  EXPECT_TRUE(problems.empty());
 }

@@ -1,0 +1,29 @@
+#include "app/app_state.h"
+
+#include <memory>
+
+#include "ui/fixed_text.h"
+
+namespace quillet::app {
+namespace {
+std::unique_ptr<AppState> state;
+}
+
+AppState::AppState() {
+  ClearRecord(QLT);
+  ClearRecord(CHG);
+  ClearRecord(ShownCopy);
+  for (std::span<char> text : {std::span<char>(CardFileName), std::span<char>(ChangeFileName),
+                               std::span<char>(CurrentCategory), std::span<char>(CurrentText),
+                               std::span<char>(ReselectText), std::span<char>(FindText)})
+    ui::blankFixed(text);
+}
+
+AppState& App() {
+  if (!state) state = std::make_unique<AppState>();
+  return *state;
+}
+
+void ResetAppState() { state = std::make_unique<AppState>(); }
+
+}  // namespace quillet::app

@@ -1,0 +1,64 @@
+// The application state shared by all handlers: the two record buffers,
+// the module variables and the in-memory lists, alive for the whole run.
+// Everything is zero or blank at start.
+#pragma once
+
+#include <cstdint>
+
+#include "app/list_entries.h"
+#include "app/records.h"
+
+namespace quillet::app {
+
+// Which list the card list box shows.
+enum class ListChoice : std::uint8_t { CardList, ShownList };
+
+struct AppState {
+  AppState();
+
+  CardRecord QLT;  // card record buffer, bound to the card form
+  CardRecord CHG;  // change record buffer, also a scratch copy of a card
+
+  char CardFileName[100];
+  char ChangeFileName[80];
+  ListChoice CurrentList = ListChoice::CardList;
+  char CurrentCategory[15];
+  std::int16_t CurrentTab = 0;
+  std::int16_t FindTab = 0;
+  std::int32_t CurrentPosition = 0;
+  char CurrentText[40];
+  std::uint8_t CurrentKind = 0;
+  CardRecord ShownCopy;
+  std::uint8_t CardChanged = 0;
+  std::int16_t PendingNewCard = 0;
+  char ReselectText[40];
+  std::int32_t LetterChoice = 0;
+  std::int32_t LastExportDate = 0;
+  std::int32_t LastExportTime = 0;
+  std::int32_t HeaderPosition = 0;
+  char FindText[20];
+  std::uint8_t IgnoreCase = 0;
+  std::uint8_t AnimationStep = 0;
+  std::int16_t TabSheetValue = 0;  // bound to the tab sheet, never read
+
+  CardListType CardList{CardEntryLine};
+  ShownListType ShownList{ShownEntryLine};
+  CategoryListType CategoryList{CategoryEntryLine};
+  UndoListType UndoList;
+};
+
+// Calls `f` with the list the card list box shows (CardList or ShownList);
+// both have the Position, Text and Kind fields.
+template <typename F>
+decltype(auto) WithCurrentList(AppState& s, F&& f) {
+  if (s.CurrentList == ListChoice::CardList) return f(s.CardList);
+  return f(s.ShownList);
+}
+
+// The one application state.
+AppState& App();
+
+// Back to the state at start (for tests that run the program more than once).
+void ResetAppState();
+
+}  // namespace quillet::app

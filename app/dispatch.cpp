@@ -1,0 +1,106 @@
+#include "app/dispatch.h"
+
+#include "app/app_runtime.h"
+#include "app/handlers.h"
+#include "app/logo_animation.h"
+#include "app/main_procedure.h"
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/window_runtime.h"
+
+namespace quillet::app {
+
+namespace control = runtime::control;
+namespace event = runtime::event;
+
+namespace {
+
+constexpr int kAny = 0;
+
+constexpr DispatchRow kRows[] = {
+    {event::LoseFocus, 0, 0, 0, PauseAnimation, "PauseAnimation"},
+    {event::GainFocus, 0, 0, 0, ResumeAnimation, "ResumeAnimation"},
+    {event::Timer, 0, 0, 0, AdvanceAnimation, "AdvanceAnimation"},
+    {event::Accepted, control::LogoArea, control::LogoArea, 0, ToggleAnimation, "ToggleAnimation"},
+    {event::NewSelection, control::TabSheet, control::TabSheet, 0, TabChanged, "TabChanged"},
+    {event::Accepted, control::ShowAllButton, control::ShowAllButton, 0, ShowAll, "ShowAll"},
+    {event::Accepted, control::LetterBar, control::LetterBar, 0, LetterChosen, "LetterChosen"},
+    {event::NewSelection, control::CardListBox, control::CardListBox, 0, ListNewSelection, "ListNewSelection"},
+    {event::AlertKey, control::CardListBox, control::CardListBox, 0, ListAlertKey, "ListAlertKey"},
+    {event::Accepted, control::NewFileItem, control::NewFileItem, 0, NewCardFile, "NewCardFile"},
+    {event::Accepted, control::OpenFileItem, control::OpenFileItem, 0, OpenCardFile, "OpenCardFile"},
+    {event::Accepted, control::SaveFileAsItem, control::SaveFileAsItem, 0, SaveCardFileAs, "SaveCardFileAs"},
+    {event::Accepted, control::ImportChangesItem, control::ImportChangesItem, control::ImportButton, ImportChanges,
+     "ImportChanges"},
+    {event::Accepted, control::ExportChangesItem, control::ExportChangesItem, control::ExportButton, ExportChanges,
+     "ExportChanges"},
+    {event::Accepted, control::SetLastExportItem, control::SetLastExportItem, 0, LastExportDialog, "LastExportDialog"},
+    {kAny, control::ExitItem, control::ExitItem, 0, ExitProgram, "ExitProgram"},
+    {event::Accepted, control::NewCardItem, control::NewCardItem, control::NewButton, NewCard, "NewCard"},
+    {event::Accepted, control::DuplicateCardItem, control::DuplicateCardItem, control::DuplicateButton,
+     DuplicateCard, "DuplicateCard"},
+    {event::Accepted, control::DeleteCardItem, control::DeleteCardItem, control::DeleteButton, DeleteCard,
+     "DeleteCard"},
+    {event::Accepted, control::SaveCardItem, control::SaveCardItem, control::SaveButton, SaveCardCommand,
+     "SaveCardCommand"},
+    {event::Accepted, control::UndoItem, control::UndoItem, control::UndoButton, UndoCommand, "UndoCommand"},
+    {event::Accepted, control::FindItem, control::FindItem, control::FindButton, FindCommand, "FindCommand"},
+    {kAny, control::CoolStuffItem, control::CoolStuffItem, 0, ShowCoolStuff, "ShowCoolStuff"},
+    {kAny, control::AboutItem, control::AboutItem, 0, AboutDialog, "AboutDialog"},
+    {event::Selected, control::LastNameEntry, control::ListByCompanyCheck, 0, CardEditingStarts, "CardEditingStarts"},
+    {event::Selected, control::CategoryCombo, control::CategoryCombo, 0, CardEditingStarts, "CardEditingStarts"},
+    {event::Selected, control::ContentsBox, control::ContentsBox, 0,
+     [] {
+       CardEditingStarts();
+       ContentsProposal();
+     },
+     "CardEditingStarts+ContentsProposal"},
+    {event::Selected, control::PhoneBox, control::PhoneBox, 0, PhoneBoxGotFocus, "PhoneBoxGotFocus"},
+    {event::Accepted, control::PhoneBox, control::PhoneBox, 0, PhoneBoxAccepted, "PhoneBoxAccepted"},
+    {event::PreAlertKey, control::PhoneBox, control::PhoneBox, 0, PhoneBoxPreAlert, "PhoneBoxPreAlert"},
+};
+
+bool matches(const DispatchRow& row, const runtime::LoopEvent& e) {
+  if (row.event != kAny && row.event != e.event) return false;
+  if (row.first == 0) return e.control == 0;  // a window event
+  return (e.control >= row.first && e.control <= row.last) || (row.alsoControl != 0 && e.control == row.alsoControl);
+}
+
+}  // namespace
+
+std::span<const DispatchRow> DispatchTable() { return kRows; }
+
+const DispatchRow* MatchDispatch(const runtime::LoopEvent& event) {
+  for (const DispatchRow& row : kRows)
+    if (matches(row, event)) return &row;
+  return nullptr;
+}
+
+void Dispatch(const runtime::LoopEvent& event) {
+  if (const DispatchRow* row = MatchDispatch(event)) row->action();
+}
+
+void ExitProgram() { Runtime().endLoop(); }
+
+void ShowCoolStuff() { Runtime().help("~CoolStuff"); }
+
+// Show All: back to the first tab, which the tab-changed handler then shows.
+void ShowAll() {
+  runtime::WindowRuntime& rt = Runtime();
+  rt.select(control::TabSheet, 1);
+  rt.postEvent(event::NewSelection, control::TabSheet);
+}
+
+// Keys the card list leaves to the application.
+void ListAlertKey() {
+  runtime::WindowRuntime& rt = Runtime();
+  switch (rt.keyCode()) {
+    case runtime::key::Insert: rt.postEvent(event::Accepted, control::NewCardItem); break;
+    case runtime::key::Enter:
+    case runtime::key::MouseLeft2: rt.select(control::ContentsBox); break;
+    case runtime::key::Delete: rt.postEvent(event::Accepted, control::DeleteCardItem); break;
+    default: break;
+  }
+}
+
+}  // namespace quillet::app

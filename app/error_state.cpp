@@ -1,0 +1,27 @@
+#include "app/error_state.h"
+
+#include "resources/error_texts.h"
+
+namespace quillet::app {
+namespace {
+PostedError last;
+}
+
+void PostError(int code) {
+  auto text = code == 0 ? std::nullopt : resources::errorText(code);
+  PostError(code, text.value_or(std::string_view()));
+}
+
+void PostError(int code, std::string_view text) {
+  last.code = code;
+  last.text = text;
+}
+
+const PostedError& LastError() { return last; }
+
+int PostListResult(int code) {
+  PostError(code);
+  return code;
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,41 @@
+// Handlers whose parts of the program are not written yet. Each does
+// nothing for now; the group moves to its own file when it is written.
+#include "app/handlers.h"
+
+namespace quillet::app {
+
+// Card list and index tabs.
+void TabChanged() {}
+void LetterChosen() {}
+void ListNewSelection() {}
+
+// Card editing and undo.
+void NewCard() {}
+void DuplicateCard() {}
+void DeleteCard() {}
+void SaveCardCommand() {}
+void UndoCommand() {}
+void CardEditingStarts() {}
+void ContentsProposal() {}
+
+// Find.
+void FindCommand() {}
+
+// Card-file commands and profile.
+void LoadCardFile() {}
+void CloseCardFile() {}
+void NewCardFile() {}
+void OpenCardFile() {}
+void SaveCardFileAs() {}
+
+// Change export and import.
+void ImportChanges() {}
+void ExportChanges() {}
+void LastExportDialog() {}
+
+// Phone lines.
+void PhoneBoxGotFocus() {}
+void PhoneBoxAccepted() {}
+void PhoneBoxPreAlert() {}
+
+}  // namespace quillet::app

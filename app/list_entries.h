@@ -1,0 +1,56 @@
+// Entries of the application's in-memory lists: the card list of the "ALL"
+// tab, the rows of a category or find tab, the category tabs and the undo
+// stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/ordered_list.h"
+
+namespace quillet::app {
+
+// A row of the "ALL" tab.
+struct CardEntry {
+  std::int16_t Position;  // record position of the card's live version
+  char Text[40];          // first 40 bytes of NAMEKEY (Kind 1) or COMPANYKEY (Kind 2)
+  std::uint8_t Kind;      // 1 = under the name, 2 = under the company, 0 = new card
+  char Category[15];
+};
+
+// A row of a category tab or of the find-result tab.
+struct ShownEntry {
+  std::int16_t Position;
+  char Text[40];
+  std::uint8_t Kind;
+};
+
+// One category tab.
+struct CategoryEntry {
+  char Name[21];
+};
+
+// One operation the Undo command can take back.
+struct UndoEntry {
+  std::uint8_t Op;  // 1 = new or duplicated card, 3 = save, 4 = delete
+  char Text[40];
+  std::uint8_t Kind;
+  std::int32_t NewPosition;
+  std::int32_t OldPosition;
+};
+
+inline constexpr std::uint8_t kUndoNewCard = 1;
+inline constexpr std::uint8_t kUndoSave = 3;
+inline constexpr std::uint8_t kUndoDelete = 4;
+
+// Lines the list box and the category drop-down show.
+std::string CardEntryLine(const CardEntry& entry);
+std::string ShownEntryLine(const ShownEntry& entry);
+std::string CategoryEntryLine(const CategoryEntry& entry);
+
+using CardListType = runtime::OrderedList<CardEntry>;
+using ShownListType = runtime::OrderedList<ShownEntry>;
+using CategoryListType = runtime::OrderedList<CategoryEntry>;
+using UndoListType = runtime::OrderedList<UndoEntry>;
+
+}  // namespace quillet::app

@@ -1,0 +1,74 @@
+#include "app/main_procedure.h"
+
+#include <vector>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/dispatch.h"
+#include "app/error_state.h"
+#include "app/handlers.h"
+#include "app/profile_entry.h"
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/window_runtime.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::app {
+
+using runtime::Binding;
+namespace control = runtime::control;
+
+namespace {
+
+constexpr const char* kHelpFile = "Quillet.hlp";
+constexpr const char* kProgramIcon = "~Quillet.ico";
+
+// The main window's bound variables, in the order of its layout.
+std::vector<Binding> MainWindowBindings(AppState& s) {
+  return {Binding::shortNumber(&s.TabSheetValue), Binding::longNumber(&s.LetterChoice),
+          Binding::list(&s.CardList),             Binding::text(s.QLT.LASTNAME),
+          Binding::text(s.QLT.FIRSTNAME),         Binding::text(s.QLT.COMPANY),
+          Binding::byte(&s.QLT.LISTBYCOMPANY),     Binding::text(s.QLT.CATEGORY),
+          Binding::list(&s.CategoryList),         Binding::text(s.QLT.CONTENTS),
+          Binding::text(s.QLT.PHONES)};
+}
+
+}  // namespace
+
+void MainProcedure() {
+  runtime::WindowRuntime& rt = Runtime();
+  AppState& s = App();
+  if (!rt.openWindow(runtime::kWindowDescription, runtime::kMainWindow, MainWindowBindings(s))) return;
+  rt.setHelpFile(kHelpFile);
+  rt.setWindowIcon(kProgramIcon);
+  rt.disable(control::UndoButton);
+  rt.disable(control::UndoItem);
+  rt.select(control::AllTab);
+  ui::assignFixed(s.CardFileName, rt.readProfile(kProfileFile, kProfileSection, kProfileKey, ""));
+  LoadCardFile();
+
+  runtime::LoopEvent event;
+  while (rt.eventLoopPass(event)) Dispatch(event);
+
+  CloseCardFile();
+  rt.closeWindow();
+}
+
+void ReportFailure(std::string_view message) {
+  const PostedError& error = LastError();
+  if (error.code == 0) return;
+  Runtime().messageBox("          " + error.text, message, runtime::MessageIcon::Information, runtime::ButtonOk);
+}
+
+void AboutDialog() {
+  runtime::WindowRuntime& rt = Runtime();
+  if (!rt.openWindow(runtime::kWindowDescription, runtime::kAboutDialog, {})) return;
+  runtime::LoopEvent event;
+  while (rt.eventLoopPass(event)) {
+    if (event.event == runtime::event::Accepted && event.control == runtime::about_dialog::AboutOkButton)
+      rt.endLoop();
+  }
+  rt.closeWindow();
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,22 @@
+// The program's interactive life: start-up, the main event loop and
+// shut-down, with the two procedures every handler may use.
+#pragma once
+
+#include <string_view>
+
+namespace quillet::app {
+
+// Opens the main window, loads the card file named in the profile, runs the
+// main loop until the user exits or closes the window, then closes the card
+// file and the window. Uses the runtime installed with UseRuntime().
+void MainProcedure();
+
+// Shows the outcome of the last file or list operation when it failed: a
+// box captioned `message` with ten blanks and the error text. Does nothing
+// after a success.
+void ReportFailure(std::string_view message);
+
+// Shows the about box until its OK button is pressed.
+void AboutDialog();
+
+}  // namespace quillet::app
