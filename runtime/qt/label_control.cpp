@@ -27,6 +27,18 @@ class LabelControl : public Control {
 
   void windowBuilt() override {
     if (description().kind != ui::ControlKind::Prompt) return;
+    QChar letter = mnemonic(description().text);
+    if (!letter.isNull() && menuTakes(letter)) {
+      // Alt+letter opens the menu, as menu bars do; the prompt keeps its
+      // underline but gives up the key.
+      QString text = toQt(description().text);
+      qsizetype at = text.indexOf(QLatin1Char('&'));
+      QString shown = text.left(at).toHtmlEscaped() + "<u>" + text.mid(at + 1, 1).toHtmlEscaped() + "</u>" +
+                      text.mid(at + 2).toHtmlEscaped();
+      label_->setTextFormat(Qt::RichText);
+      label_->setText(shown);
+      return;
+    }
     // The buddy is the next control in layout order that takes the focus.
     const auto& controls = host_.description().controls;
     bool after = false;
@@ -45,11 +57,26 @@ class LabelControl : public Control {
     }
   }
 
-  std::string caption() const override { return fromQt(label_->text()); }
-  void setCaption(std::string_view text) override { label_->setText(toQt(text)); }
+  std::string caption() const override { return caption_; }
+  void setCaption(std::string_view text) override {
+    caption_ = std::string(text);
+    label_->setTextFormat(Qt::PlainText);
+    label_->setText(toQt(text));
+  }
 
  private:
+  static QChar mnemonic(const std::string& text) {
+    size_t at = text.find('&');
+    return at == std::string::npos || at + 1 >= text.size() ? QChar() : QChar(text[at + 1]).toUpper();
+  }
+  bool menuTakes(QChar letter) const {
+    for (const ui::ControlDescription& c : host_.description().controls)
+      if (c.kind == ui::ControlKind::Menu && c.parent.empty() && mnemonic(c.text) == letter) return true;
+    return false;
+  }
+
   QLabel* label_;
+  std::string caption_ = description().text;
 };
 
 class PanelControl : public Control {

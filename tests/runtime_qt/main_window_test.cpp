@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
@@ -87,6 +88,35 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
   // Standard actions never reach the loop.
   widgetNamed<QAction>("HelpContentsItem")->trigger();
   EXPECT_EQ(runtime.queuedEvents(), 0u);
+}
+
+TEST_F(MainWindowTest, AltLettersOpenMenusFirstThenMoveToPrompts) {
+  QWidget* window = runtime.windowWidget();
+  widget(control::ContentsBox)->setFocus();
+  QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);  // "&File", not "&First:"
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->objectName(), "FileMenu");
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);  // "Ca&tegory:"
+  EXPECT_EQ(QApplication::focusWidget(), widget(control::CategoryCombo));
+  EXPECT_EQ(runtime.caption(control::LastNamePrompt), "&Last Name:");
+  auto* company = widgetNamed<QLabel>("CompanyPrompt");
+  EXPECT_EQ(company->text(), "<u>C</u>ompany:");
+  EXPECT_EQ(company->buddy(), nullptr);  // "&Card" takes Alt+C
+}
+
+TEST_F(MainWindowTest, DisabledControlsStayDisabledAcrossADialog) {
+  runtime.disable(control::UndoButton);
+  runtime.disable(control::UndoItem);
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kAboutDialog, {}));
+  activate();
+  runtime.closeWindow();
+  activate();
+  EXPECT_FALSE(widget(control::UndoButton)->isEnabled());
+  EXPECT_FALSE(widgetNamed<QAction>("UndoItem")->isEnabled());
+  EXPECT_TRUE(widget(control::SaveButton)->isEnabled());
 }
 
 TEST_F(MainWindowTest, ShortcutsActFromAnyControl) {
