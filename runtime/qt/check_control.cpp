@@ -30,6 +30,8 @@ class CheckControl : public Control {
     edited_ = false;
   }
   bool edited() const override { return edited_; }
+  // A click reports itself; leaving the box adds nothing.
+  void left() override {}
   std::string caption() const override { return fromQt(box_->text()); }
   void setCaption(std::string_view text) override { box_->setText(toQt(text)); }
 

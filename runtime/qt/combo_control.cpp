@@ -25,7 +25,7 @@ class ComboControl : public Control {
     combo_->setCompleter(nullptr);
     QLineEdit* edit = combo_->lineEdit();
     QObject::connect(edit, &QLineEdit::textEdited, [this] { dirty_ = true; });
-    QObject::connect(edit, &QLineEdit::editingFinished, [this] {
+    QObject::connect(edit, &QLineEdit::returnPressed, [this] {
       if (dirty_) raise(event::Accepted);
     });
     QObject::connect(combo_, &QComboBox::activated, [this](int) {

@@ -8,23 +8,27 @@
 namespace quillet::runtime::qt {
 namespace {
 
-// Raises the got-focus event when the user (or the program) moves the focus
-// into the control; the focus coming back with its window is no entry.
+// Tells the control when the user (or the program) moves the focus into it
+// or out of it. The focus going away and coming back with the whole window,
+// or with a pop-up, is neither.
 class FocusHook : public QObject {
  public:
-  explicit FocusHook(std::function<void()> entered) : entered_(std::move(entered)) {}
+  explicit FocusHook(Control& control) : control_(control) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) {
-      auto reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) entered_();
-    }
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
+    auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    if (event->type() == QEvent::FocusIn)
+      control_.entered();
+    else
+      control_.left();
     return false;
   }
 
  private:
-  std::function<void()> entered_;
+  Control& control_;
 };
 
 }  // namespace
@@ -52,13 +56,19 @@ void Control::place(QWidget* widget) {
                                                        : description_.name));
   widget->setProperty("controlNumber", number());
   if (number() > 0) {
-    focusHook_ = std::make_unique<FocusHook>([this] { raise(event::Selected); });
+    focusHook_ = std::make_unique<FocusHook>(*this);
     widget->installEventFilter(focusHook_.get());
   }
 }
 
 QFont Control::controlFont() const {
   return pinnedFont(description_.font, host_.description().font);
+}
+
+void Control::entered() { raise(event::Selected); }
+
+void Control::left() {
+  if (edited()) raise(event::Accepted);
 }
 
 void Control::select(std::int32_t, std::int32_t) {

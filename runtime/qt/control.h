@@ -89,6 +89,11 @@ class Control {
   // Called once every control of the window exists.
   virtual void windowBuilt() {}
 
+  // The focus moved into the control: its got-focus event.
+  virtual void entered();
+  // The focus left the control: an edited control reports its change.
+  virtual void left();
+
  protected:
   // Places `widget` as the control's widget at its described rectangle
   // (natural sizes taken from the widget), with the focus hook installed.

@@ -18,7 +18,7 @@ class EntryControl : public Control {
     masked_ = host.description().maskedEntries && !inputMask(picture_).isEmpty();
     if (masked_) edit_->setInputMask(inputMask(picture_));
     QObject::connect(edit_, &QLineEdit::textEdited, [this] { dirty_ = true; });
-    QObject::connect(edit_, &QLineEdit::editingFinished, [this] {
+    QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
       if (dirty_) raise(event::Accepted);
     });
     place(edit_);

@@ -31,7 +31,9 @@ class SheetControl : public Control, public TabSheet {
     bar_->setGeometry(pane_->x(), pane_->y(), pane_->width(), barHeight);
     pane_->setGeometry(pane_->x(), pane_->y() + barHeight - 2, pane_->width(), pane_->height() - barHeight + 2);
     QObject::connect(bar_, &QTabBar::currentChanged, [this](int) {
-      if (!programmatic_) raise(event::NewSelection);
+      if (programmatic_) return;
+      edited_ = true;
+      raise(event::NewSelection);
     });
   }
 
@@ -52,7 +54,11 @@ class SheetControl : public Control, public TabSheet {
   }
   void store() override {
     if (!bindings_.empty()) bindings_[0].setNumber(choice());
+    edited_ = false;
   }
+  bool edited() const override { return edited_; }
+  // Choosing a tab is reported by its new-selection event alone.
+  void left() override {}
   std::int32_t choice() const override { return bar_->currentIndex() + 1; }
   void select(std::int32_t start, std::int32_t end) override {
     Control::select(start, end);
@@ -100,6 +106,7 @@ class SheetControl : public Control, public TabSheet {
   QTabBar* bar_;
   std::vector<int> numbers_;
   bool programmatic_ = false;
+  bool edited_ = false;
 };
 
 class TabControl : public Control {

@@ -69,10 +69,6 @@ class TextBoxControl : public Control {
     QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] {
       if (!programmatic_) dirty_ = true;
     });
-    edit_->installEventFilter(&leaveHook_);
-    leaveHook_.left = [this] {
-      if (dirty_) raise(event::Accepted);
-    };
     place(edit_);
   }
 
@@ -122,14 +118,6 @@ class TextBoxControl : public Control {
   }
 
  private:
-  struct LeaveHook : QObject {
-    std::function<void()> left;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::FocusOut && left) left();
-      return false;
-    }
-  };
-
   bool preAlert(QKeyEvent* event) {
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const auto& keys = description().preAlertKeys;
@@ -155,7 +143,6 @@ class TextBoxControl : public Control {
   }
 
   CappedTextEdit* edit_;
-  LeaveHook leaveHook_;
   bool dirty_ = false;
   bool programmatic_ = false;
 };

@@ -282,6 +282,31 @@ TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
   EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents");
 }
 
+TEST_F(MainWindowTest, LeavingAnEditedControlReportsItButSwitchingWindowsDoesNot) {
+  auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
+  last->setFocus();
+  drain();
+  QTest::keyClicks(last, "Jones");
+  QTest::keyClick(last, Qt::Key_Tab);
+  std::vector<LoopEvent> events = drain();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0], (LoopEvent{event::Accepted, control::LastNameEntry}));
+  EXPECT_EQ(events[1].event, event::Selected);
+  EXPECT_EQ(field(vars.lastName), "Jones");
+
+  auto* phones = widget(control::PhoneBox);
+  phones->setFocus();
+  drain();
+  QTest::keyClicks(phones, "555");
+  std::array<char, 20> text{};
+  std::uint8_t flag = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog, {Binding::text(text), Binding::byte(&flag)}));
+  activate();
+  runtime.closeWindow();
+  activate();
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::Accepted) << e.control;
+}
+
 TEST_F(MainWindowTest, EnteringAControlRaisesGotFocus) {
   QTest::mouseClick(widget(control::CompanyEntry), Qt::LeftButton);
   widget(control::CompanyEntry)->setFocus(Qt::MouseFocusReason);
