@@ -2,7 +2,9 @@
 // whose radios show icons instead of text; the group's value is the ordinal
 // of the chosen radio (1 = first), and choosing one raises the group's
 // accepted event.
+#include <QApplication>
 #include <QButtonGroup>
+#include <QPainter>
 #include <QToolButton>
 
 #include "runtime/events.h"
@@ -60,6 +62,23 @@ class OptionControl : public Control {
   bool edited_ = false;
 };
 
+// The chosen radio's icon looks pressed in: shaded, inside a dark frame.
+QIcon radioIcon(const std::string& file) {
+  QPixmap normal = programPixmap(file);
+  QIcon icon(normal);
+  if (normal.isNull()) return icon;
+  QPixmap chosen = normal;
+  QPainter painter(&chosen);
+  QColor shade = QApplication::palette().color(QPalette::Highlight);
+  shade.setAlpha(110);
+  painter.fillRect(chosen.rect(), shade);
+  painter.setPen(QPen(Qt::black, 3));
+  painter.drawRect(chosen.rect().adjusted(1, 1, -2, -2));
+  painter.end();
+  icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
+  return icon;
+}
+
 class RadioControl : public Control {
  public:
   RadioControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
@@ -68,7 +87,7 @@ class RadioControl : public Control {
     radio->setAutoRaise(false);
     radio->setFocusPolicy(Qt::StrongFocus);
     if (!d.icon.empty()) {
-      radio->setIcon(programIcon(d.icon));
+      radio->setIcon(radioIcon(d.icon));
       radio->setToolButtonStyle(Qt::ToolButtonIconOnly);
     } else {
       radio->setText(toQt(d.text));

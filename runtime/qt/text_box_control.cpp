@@ -122,9 +122,12 @@ class TextBoxControl : public Control {
     bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const auto& keys = description().preAlertKeys;
     if (!enter || std::find(keys.begin(), keys.end(), key::Enter) == keys.end()) return false;
-    raise(event::PreAlertKey, key::Enter, [this] {
-      edit_->insertFitting(QStringLiteral("\n"));
-      edit_->ensureCursorVisible();
+    // The box may be gone by the time the default action runs.
+    QPointer<CappedTextEdit> edit = edit_;
+    raise(event::PreAlertKey, key::Enter, [edit] {
+      if (!edit) return;
+      edit->insertFitting(QStringLiteral("\n"));
+      edit->ensureCursorVisible();
     });
     return true;
   }

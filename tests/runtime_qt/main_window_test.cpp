@@ -373,6 +373,33 @@ TEST_F(MainWindowTest, TabsStayOnOneRow) {
   saveScreenshot(runtime.windowWidget(), "main_window");
 }
 
+TEST_F(MainWindowTest, ShowsACardAsTheUserSeesIt) {
+  for (const char* name : {"Adams, Ann", "Baker, Bob", "Baker Plumbing", "Clark, Cy", "Duval, Dora",
+                           "Evans, Eve", "Ford, Fred", "Grant, Gil"})
+    vars.addRow(vars.cards, name);
+  for (const char* name : {"Family", "Friends", "Work"}) vars.addRow(vars.categories, name);
+  ui::assignFixed(vars.lastName, "Baker");
+  ui::assignFixed(vars.firstName, "Bob");
+  ui::assignFixed(vars.company, "Baker Plumbing");
+  vars.listByCompany = 1;
+  ui::assignFixed(vars.category, "Work");
+  ui::assignFixed(vars.contents, "Fixed the kitchen sink in May. Ask about the boiler before winter comes.");
+  ui::assignFixed(vars.phones, "(555) 123-4567\r\n555-9876");
+  vars.letter = 2;
+  runtime.refresh(kAllControls);
+  for (int i = 0; i < 3; ++i) {
+    runtime.createTab(control::FirstAddedTab + i, control::TabSheet);
+    runtime.setCaption(control::FirstAddedTab + i, ui::textOf(vars.categories.at(i + 1).text));
+    runtime.show(control::FirstAddedTab + i);
+  }
+  runtime.setCaption(0, "Quillet - cards.qlt");
+  runtime.select(control::CardListBox, 2);
+  drain();
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(widget(control::PhoneBox))->toPlainText(), "(555) 123-4567\n555-9876");
+  EXPECT_TRUE(static_cast<QCheckBox*>(widget(control::ListByCompanyCheck))->isChecked());
+  saveScreenshot(runtime.windowWidget(), "main_window_with_card");
+}
+
 TEST_F(MainWindowTest, FrameCloseEndsTheLoop) {
   runtime.windowWidget()->close();
   EXPECT_TRUE(runtime.windowWidget()->isVisible());
