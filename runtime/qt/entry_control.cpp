@@ -51,20 +51,25 @@ class EntryControl : public Control {
 
   bool edited() const override { return dirty_; }
 
+  // Positions are bytes of the field, 1-based.
   void select(std::int32_t start, std::int32_t end) override {
     Control::select(start, end);
     if (start <= 0) return;
+    const QString text = edit_->text();
+    int from = textIndexAt(text, start - 1);
     if (end >= start)
-      edit_->setSelection(start - 1, end - start + 1);
+      edit_->setSelection(from, std::max(textIndexAt(text, end), from + 1) - from);
     else
-      edit_->setCursorPosition(start - 1);
+      edit_->setCursorPosition(from);
   }
 
   std::int32_t selectionStart() const override {
-    return (edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition()) + 1;
+    int at = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+    return fieldBytesBefore(edit_->text(), at) + 1;
   }
   std::int32_t selectionEnd() const override {
-    return edit_->hasSelectedText() ? edit_->selectionEnd() : edit_->cursorPosition();
+    int at = edit_->hasSelectedText() ? edit_->selectionEnd() : edit_->cursorPosition();
+    return fieldBytesBefore(edit_->text(), at);
   }
 
  private:

@@ -37,6 +37,46 @@ void storeTyped(const Binding& binding, const ui::Picture& picture, const std::s
     binding.store(text);
 }
 
+namespace {
+
+// Bytes of the character starting at `i`, and how many UTF-16 units it takes.
+int characterBytes(const QString& text, int i, int breakBytes, int& units) {
+  units = 1;
+  char16_t c = text.at(i).unicode();
+  if (c == u'\n') return breakBytes;
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+    units = 2;
+    return 4;
+  }
+  return 3;
+}
+
+}  // namespace
+
+int textIndexAt(const QString& text, int bytes, int breakBytes) {
+  int i = 0, used = 0;
+  while (i < text.size()) {
+    int units = 1;
+    int size = characterBytes(text, i, breakBytes, units);
+    if (used + size > bytes) break;
+    used += size;
+    i += units;
+  }
+  return i;
+}
+
+int fieldBytesBefore(const QString& text, int index, int breakBytes) {
+  int used = 0;
+  for (int i = 0; i < index && i < text.size();) {
+    int units = 1;
+    used += characterBytes(text, i, breakBytes, units);
+    i += units;
+  }
+  return used;
+}
+
 QString inputMask(const ui::Picture& picture) {
   if (picture.kind != ui::PictureKind::Date && picture.kind != ui::PictureKind::Time) return {};
   QString mask;

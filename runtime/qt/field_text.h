@@ -42,4 +42,12 @@ void storeTyped(const Binding& binding, const ui::Picture& picture, const std::s
 // or an empty text for pictures that are not edited masked.
 QString inputMask(const ui::Picture& picture);
 
+// Positions: the program counts bytes of the UTF-8 field (a line break of a
+// text box takes `breakBytes`, CR LF), Qt counts UTF-16 units of the text.
+// The index in `text` where byte `bytes` of its field falls (a byte inside a
+// character gives that character's index).
+int textIndexAt(const QString& text, int bytes, int breakBytes = 1);
+// The field bytes of `text` before index `index`.
+int fieldBytesBefore(const QString& text, int index, int breakBytes = 1);
+
 }  // namespace quillet::runtime::qt

@@ -9,6 +9,7 @@
 
 #include "runtime/events.h"
 #include "runtime/qt/control_kinds.h"
+#include "runtime/qt/field_text.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt {
@@ -28,7 +29,8 @@ class CappedTextEdit : public QPlainTextEdit {
     QTextCursor cursor = textCursor();
     std::size_t after = fieldBytes(toPlainText()) - fieldBytes(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
     QString fitting = inserted;
-    while (!fitting.isEmpty() && after + fieldBytes(fitting) > capacity) fitting.chop(1);
+    while (!fitting.isEmpty() && after + fieldBytes(fitting) > capacity)
+      fitting.chop(fitting.size() > 1 && fitting.back().isLowSurrogate() ? 2 : 1);
     if (fitting.isEmpty() && !inserted.isEmpty()) return false;
     cursor.insertText(fitting);
     setTextCursor(cursor);
@@ -132,18 +134,9 @@ class TextBoxControl : public Control {
     return true;
   }
 
-  // A field position (0-based, line breaks two characters) in the box, and back.
-  int boxPosition(std::int32_t field) const {
-    QString text = edit_->toPlainText();
-    int box = 0;
-    for (std::int32_t used = 0; box < text.size() && used < field; ++box)
-      used += text.at(box) == QLatin1Char('\n') ? 2 : 1;
-    return box;
-  }
-  std::int32_t fieldPosition(int box) const {
-    QString text = edit_->toPlainText().left(box);
-    return std::int32_t(text.size() + text.count(QLatin1Char('\n')));
-  }
+  // A field position (0-based bytes, line breaks two) in the box, and back.
+  int boxPosition(std::int32_t field) const { return textIndexAt(edit_->toPlainText(), field, 2); }
+  std::int32_t fieldPosition(int box) const { return fieldBytesBefore(edit_->toPlainText(), box, 2); }
 
   CappedTextEdit* edit_;
   bool dirty_ = false;

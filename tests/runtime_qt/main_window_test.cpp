@@ -193,6 +193,24 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
   EXPECT_EQ(field(vars.category), "ABCDEFGHIJKLMNO");
 }
 
+TEST_F(MainWindowTest, PositionsCountBytesOfTheField) {
+  ui::assignFixed(vars.lastName, "ééab");
+  ui::assignFixed(vars.phones, "12\r\n3é4");
+  runtime.refresh(kAllControls);
+  runtime.select(control::LastNameEntry, 5, 6);
+  EXPECT_EQ(static_cast<QLineEdit*>(widget(control::LastNameEntry))->selectedText(), "ab");
+  EXPECT_EQ(runtime.selectionStart(control::LastNameEntry), 5);
+  EXPECT_EQ(runtime.selectionEnd(control::LastNameEntry), 6);
+
+  auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
+  runtime.select(control::PhoneBox, 6, 8);
+  EXPECT_EQ(phones->textCursor().selectedText(), "é4");
+  runtime.select(control::PhoneBox, 6);
+  EXPECT_EQ(phones->textCursor().position(), 4);
+  EXPECT_EQ(runtime.selectionStart(control::PhoneBox), 6);
+  EXPECT_EQ(runtime.selectionEnd(control::PhoneBox), 5);
+}
+
 TEST_F(MainWindowTest, TextBoxesHoldWhatTheirFieldHolds) {
   auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
   phones->setFocus();
