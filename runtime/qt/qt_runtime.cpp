@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QFontInfo>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/events.h"
@@ -27,6 +29,10 @@ void QtRuntime::initialise() {
   QFont font(kPinnedFace);
   font.setPointSize(8);
   QApplication::setFont(font);
+  // Another face would change every window's size; say so rather than guess.
+  if (QFontInfo(font).family() != QLatin1String(kPinnedFace))
+    std::fprintf(stderr, "quillet: font \"%s\" is not installed; windows will not look as designed\n",
+                 kPinnedFace);
 }
 
 // --- Windows and the event loop ----------------------------------------
@@ -287,7 +293,10 @@ void QtRuntime::fatalError(std::optional<int> code, std::string_view extra) {
     fatalHandler_(text);
     return;
   }
-  QMessageBox::critical(windowWidget(), QString::fromLatin1(kFatalErrorCaption), toQt(text));
+  if (qApp)
+    QMessageBox::critical(windowWidget(), QString::fromLatin1(kFatalErrorCaption), toQt(text));
+  else
+    std::fprintf(stderr, "%s: %s\n", kFatalErrorCaption, text.c_str());
   std::exit(EXIT_FAILURE);
 }
 
