@@ -387,6 +387,12 @@ TEST_F(MainWindowTest, TabsStayOnOneRow) {
   EXPECT_EQ(nextOf(event::NewSelection).control, control::TabSheet);
   runtime.destroy(control::FirstAddedTab, control::FirstAddedTab + 29);
   EXPECT_EQ(bar->count(), 1);
+  // A tab made again under a number in use replaces the old one.
+  runtime.createTab(control::FirstAddedTab, control::TabSheet);
+  runtime.createTab(control::FirstAddedTab, control::TabSheet);
+  EXPECT_EQ(bar->count(), 2);
+  EXPECT_FALSE(bar->isTabVisible(1));  // new tabs wait to be shown
+  runtime.destroy(control::FirstAddedTab);
   EXPECT_EQ(runtime.caption(control::AllTab), "ALL");
   saveScreenshot(runtime.windowWidget(), "main_window");
 }
