@@ -225,6 +225,11 @@ MessageButton QtRuntime::messageBox(std::string_view text, std::string_view capt
     messageAnswers_.pop_front();
     return answer;
   }
+  if (headlessDialogs_) {
+    for (MessageButton b : {ButtonOk, ButtonYes, ButtonNo, ButtonAbort, ButtonRetry, ButtonIgnore, ButtonCancel})
+      if (buttons & b) return b;
+    return ButtonOk;
+  }
   return showMessageBox(windowWidget(), text, caption, icon, buttons);
 }
 
@@ -235,7 +240,7 @@ bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Bind
   if (!fileAnswers_.empty()) {
     chosen = fileAnswers_.front();
     fileAnswers_.pop_front();
-  } else {
+  } else if (!headlessDialogs_) {
     chosen = showFileDialog(windowWidget(), title, filter, initial, style);
   }
   if (!chosen) return false;

@@ -94,6 +94,9 @@ class QtRuntime : public WindowRuntime {
   void answerFileDialog(std::optional<std::string> file) { fileAnswers_.push_back(std::move(file)); }
   const std::vector<ShownMessage>& shownMessages() const { return shownMessages_; }
   const std::vector<ShownFileDialog>& shownFileDialogs() const { return shownFileDialogs_; }
+  // With no answer queued, boxes return their first button and file dialogs
+  // are cancelled instead of waiting for a user who is not there.
+  void setHeadlessDialogs(bool headless) { headlessDialogs_ = headless; }
   // Replaces the runtime error box and the end of the program.
   void setFatalHandler(std::function<void(const std::string&)> handler) { fatalHandler_ = std::move(handler); }
   // Called whenever a loop pass is about to wait for the desktop: a test
@@ -125,6 +128,7 @@ class QtRuntime : public WindowRuntime {
   std::deque<std::optional<std::string>> fileAnswers_;
   std::vector<ShownMessage> shownMessages_;
   std::vector<ShownFileDialog> shownFileDialogs_;
+  bool headlessDialogs_ = false;
   std::function<void(const std::string&)> fatalHandler_;
   std::function<void()> waitHook_;
 };

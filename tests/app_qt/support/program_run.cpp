@@ -12,6 +12,7 @@ namespace quillet::app::testing {
 bool ProgramRun::run() {
   UseRuntime(runtime_);
   runtime_.initialise();
+  runtime_.setHeadlessDialogs(true);
   size_t next = 0;
   bool ranOut = false;
   bool acting = false;
