@@ -72,8 +72,10 @@ bool QtRuntime::eventLoopPass(LoopEvent& event) {
   suppressed_ = false;
   while (!window->ended && window->queue().empty()) {
     if (waitHook_) waitHook_();
+    if (current() != window) return false;  // closed while waiting
     if (window->ended || !window->queue().empty()) break;
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (current() != window) return false;
   }
   if (window->ended) return false;
   QueuedEvent queued = std::move(window->queue().front());
