@@ -1,0 +1,47 @@
+// Push buttons: with a caption, or with an icon only and a tip. The
+// window's default button is pressed by Enter.
+#include <QPushButton>
+
+#include "runtime/events.h"
+#include "runtime/qt/control_kinds.h"
+#include "runtime/qt/icon_store.h"
+
+namespace quillet::runtime::qt {
+namespace {
+
+class ButtonControl : public Control {
+ public:
+  ButtonControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    button_ = new QPushButton(host.client());
+    if (!d.icon.empty()) {
+      button_->setIcon(programIcon(d.icon));
+    } else {
+      button_->setText(toQt(d.text));
+    }
+    button_->setToolTip(toQt(d.tip));
+    // Only the described default button answers Enter.
+    button_->setAutoDefault(false);
+    button_->setDefault(d.isDefault);
+    QObject::connect(button_, &QPushButton::clicked, [this] { raise(event::Accepted); });
+    place(button_);
+    if (!d.icon.empty()) {
+      int side = std::min(button_->width(), button_->height()) - 6;
+      button_->setIconSize(QSize(side, side));
+    }
+  }
+
+  std::string caption() const override { return fromQt(button_->text()); }
+  void setCaption(std::string_view text) override { button_->setText(toQt(text)); }
+  std::string image() const override { return description().icon; }
+
+ private:
+  QPushButton* button_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> makeButton(const ui::ControlDescription& d, ControlHost& host) {
+  return std::make_unique<ButtonControl>(d, host);
+}
+
+}  // namespace quillet::runtime::qt

@@ -1,0 +1,88 @@
+// One-line entries: the bound value through the picture, at most as many
+// characters as the picture shows, masked editing where the window asks.
+#include <QLineEdit>
+
+#include "runtime/events.h"
+#include "runtime/qt/control.h"
+#include "runtime/qt/control_kinds.h"
+#include "runtime/qt/field_text.h"
+
+namespace quillet::runtime::qt {
+namespace {
+
+class EntryControl : public Control {
+ public:
+  EntryControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    edit_ = new QLineEdit(host.client());
+    picture_ = ui::parsePicture(d.picture).value_or(ui::Picture{});
+    masked_ = host.description().maskedEntries && !inputMask(picture_).isEmpty();
+    if (masked_) edit_->setInputMask(inputMask(picture_));
+    QObject::connect(edit_, &QLineEdit::textEdited, [this] { dirty_ = true; });
+    QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
+      if (dirty_) raise(event::Accepted);
+    });
+    place(edit_);
+    if (!d.width) {
+      // A natural width shows the picture's characters.
+      QFontMetrics metrics(controlFont());
+      edit_->resize(metrics.horizontalAdvance(QString(int(picture_.length) + 1, QLatin1Char('0'))) + 8,
+                    edit_->height());
+    }
+  }
+
+  void bind(std::span<const Binding> bindings) override {
+    Control::bind(bindings);
+    if (bindings.empty()) return;
+    picture_ = controlPicture(description().picture, bindings[0]);
+    if (!masked_) edit_->setValidator(new ByteLimitValidator(typingLimit(picture_, bindings[0]), edit_));
+  }
+
+  void refresh() override {
+    if (bindings_.empty()) return;
+    edit_->setText(toQt(shownText(bindings_[0], picture_)));
+    dirty_ = false;
+  }
+
+  void store() override {
+    if (bindings_.empty()) return;
+    storeTyped(bindings_[0], picture_, fromQt(masked_ ? edit_->displayText() : edit_->text()));
+    dirty_ = false;
+  }
+
+  bool edited() const override { return dirty_; }
+
+  // Positions are bytes of the field, 1-based.
+  void select(std::int32_t start, std::int32_t end) override {
+    Control::select(start, end);
+    if (start <= 0) return;
+    const QString text = edit_->text();
+    int from = textIndexAt(text, start - 1);
+    if (end >= start)
+      edit_->setSelection(from, std::max(textIndexAt(text, end), from + 1) - from);
+    else
+      edit_->setCursorPosition(from);
+  }
+
+  std::int32_t selectionStart() const override {
+    int at = edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+    return fieldBytesBefore(edit_->text(), at) + 1;
+  }
+  std::int32_t selectionEnd() const override {
+    int at = edit_->hasSelectedText() ? edit_->selectionEnd() : edit_->cursorPosition();
+    return fieldBytesBefore(edit_->text(), at);
+  }
+
+ private:
+  QLineEdit* edit_;
+  ui::Picture picture_;
+  bool masked_ = false;
+  bool dirty_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> makeEntry(const ui::ControlDescription& d, ControlHost& host) {
+  return std::make_unique<EntryControl>(d, host);
+}
+
+}  // namespace quillet::runtime::qt

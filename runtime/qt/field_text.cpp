@@ -1,0 +1,94 @@
+#include "runtime/qt/field_text.h"
+
+#include "ui/fixed_text.h"
+
+namespace quillet::runtime::qt {
+
+QValidator::State ByteLimitValidator::validate(QString& input, int&) const {
+  return std::size_t(input.toUtf8().size()) <= bytes_ ? Acceptable : Invalid;
+}
+
+ui::Picture controlPicture(const std::string& picture, const Binding& binding) {
+  if (auto parsed = ui::parsePicture(picture)) return *parsed;
+  ui::Picture text;
+  text.kind = ui::PictureKind::Text;
+  text.length = binding.kind() == Binding::Kind::Text ? binding.size() : 20;
+  return text;
+}
+
+std::size_t typingLimit(const ui::Picture& picture, const Binding& binding) {
+  std::size_t limit = picture.length;
+  if (binding.kind() == Binding::Kind::Text && binding.size() < limit) limit = binding.size();
+  return limit;
+}
+
+std::string shownText(const Binding& binding, const ui::Picture& picture) {
+  std::string text = binding.isNumber() ? ui::FORMAT(binding.number(), picture)
+                                        : ui::FORMAT(binding.text(), picture);
+  // Masked pictures keep their blanks: they are digit places.
+  if (picture.kind == ui::PictureKind::Date || picture.kind == ui::PictureKind::Time) return text;
+  return std::string(ui::clip(text));
+}
+
+void storeTyped(const Binding& binding, const ui::Picture& picture, const std::string& text) {
+  if (binding.isNumber() && picture.kind != ui::PictureKind::Text)
+    binding.setNumber(ui::DEFORMAT(text, picture));
+  else
+    binding.store(text);
+}
+
+namespace {
+
+// Bytes of the character starting at `i`, and how many UTF-16 units it takes.
+int characterBytes(const QString& text, int i, int breakBytes, int& units) {
+  units = 1;
+  char16_t c = text.at(i).unicode();
+  if (c == u'\n') return breakBytes;
+  if (c < 0x80) return 1;
+  if (c < 0x800) return 2;
+  if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+    units = 2;
+    return 4;
+  }
+  return 3;
+}
+
+}  // namespace
+
+int textIndexAt(const QString& text, int bytes, int breakBytes) {
+  int i = 0, used = 0;
+  while (i < text.size()) {
+    int units = 1;
+    int size = characterBytes(text, i, breakBytes, units);
+    if (used + size > bytes) break;
+    used += size;
+    i += units;
+  }
+  return i;
+}
+
+int fieldBytesBefore(const QString& text, int index, int breakBytes) {
+  int used = 0;
+  for (int i = 0; i < index && i < text.size();) {
+    int units = 1;
+    used += characterBytes(text, i, breakBytes, units);
+    i += units;
+  }
+  return used;
+}
+
+QString inputMask(const ui::Picture& picture) {
+  if (picture.kind != ui::PictureKind::Date && picture.kind != ui::PictureKind::Time) return {};
+  QString mask;
+  for (const ui::PicturePosition& p : picture.positions) {
+    if (p.isDigit()) {
+      mask += QLatin1Char('0');
+    } else {
+      mask += QLatin1Char('\\');
+      mask += QLatin1Char(p.character);
+    }
+  }
+  return mask + QStringLiteral("; ");
+}
+
+}  // namespace quillet::runtime::qt

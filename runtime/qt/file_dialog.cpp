@@ -1,0 +1,47 @@
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "runtime/qt/control.h"
+#include "runtime/qt/desktop_dialogs.h"
+
+namespace quillet::runtime::qt {
+
+QStringList fileFilters(std::string_view filter) {
+  QStringList parts = toQt(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    filters << parts[i].trimmed() + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return filters;
+}
+
+std::optional<std::string> showFileDialog(QWidget* parent, std::string_view title, std::string_view filter,
+                                          std::string_view initialName, FileDialogStyle style) {
+  QFileDialog dialog(parent, toQt(title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilters(fileFilters(filter));
+  if (style == FileDialogStyle::Save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without extension takes the first filter's.
+    QString first = fileFilters(filter).value(0);
+    qsizetype dot = first.indexOf(QStringLiteral("*."));
+    if (dot >= 0) {
+      QString suffix = first.mid(dot + 2).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
+      if (!suffix.contains(QLatin1Char('*'))) dialog.setDefaultSuffix(suffix);
+    }
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!initialName.empty()) {
+    QFileInfo initial(toQt(initialName));
+    if (initial.dir().exists()) dialog.setDirectory(initial.absolutePath());
+    dialog.selectFile(initial.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return fromQt(dialog.selectedFiles().front());
+}
+
+}  // namespace quillet::runtime::qt

@@ -1,0 +1,184 @@
+#include "runtime/qt/help_window.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include "resources/embedded.h"
+#include "runtime/qt/control.h"
+
+namespace quillet::runtime::qt {
+namespace {
+
+constexpr std::string_view kFolder = "help/";
+constexpr std::string_view kContents = "help/contents.html";
+
+std::string lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string metaContent(std::string_view page, std::string_view name) {
+  const std::string marker = "<meta name=\"" + std::string(name) + "\" content=\"";
+  size_t at = page.find(marker);
+  if (at == std::string_view::npos) return {};
+  at += marker.size();
+  size_t end = page.find('"', at);
+  return end == std::string_view::npos ? std::string() : std::string(page.substr(at, end - at));
+}
+
+std::string between(std::string_view page, std::string_view open, std::string_view close) {
+  size_t at = page.find(open);
+  if (at == std::string_view::npos) return {};
+  at += open.size();
+  size_t end = page.find(close, at);
+  return end == std::string_view::npos ? std::string() : std::string(page.substr(at, end - at));
+}
+
+// Pages load their links and pictures from the embedded document.
+class EmbeddedBrowser : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl& url) override {
+    if (auto page = resources::embeddedFile(std::string(kFolder) + fromQt(url.fileName())))
+      return QByteArray(page->data(), qsizetype(page->size()));
+    return QTextBrowser::loadResource(type, url);
+  }
+};
+
+}  // namespace
+
+const std::vector<HelpTopic>& helpTopics() {
+  static const std::vector<HelpTopic> topics = [] {
+    std::vector<HelpTopic> all;
+    for (std::string_view name : resources::embeddedFileNames()) {
+      if (name.substr(0, kFolder.size()) != kFolder) continue;
+      std::string_view page = *resources::embeddedFile(name);
+      HelpTopic topic;
+      topic.file = std::string(name);
+      topic.title = between(page, "<title>", "</title>");
+      topic.context = metaContent(page, "context");
+      QString keywords = toQt(metaContent(page, "keywords"));
+      for (const QString& k : keywords.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        topic.keywords.push_back(fromQt(k.trimmed()));
+      QTextDocument document;
+      document.setHtml(toQt(page));
+      topic.body = fromQt(document.toPlainText());
+      all.push_back(std::move(topic));
+    }
+    return all;
+  }();
+  return topics;
+}
+
+std::vector<const HelpTopic*> searchHelp(std::string_view keyword) {
+  const std::string wanted = lowered(keyword);
+  std::vector<const HelpTopic*> byKeyword, byText;
+  for (const HelpTopic& topic : helpTopics()) {
+    bool keywordMatch = wanted.empty();
+    for (const std::string& k : topic.keywords)
+      keywordMatch = keywordMatch || lowered(k).rfind(wanted, 0) == 0;
+    if (keywordMatch)
+      byKeyword.push_back(&topic);
+    else if (lowered(topic.body).find(wanted) != std::string::npos || lowered(topic.title).find(wanted) != std::string::npos)
+      byText.push_back(&topic);
+  }
+  byKeyword.insert(byKeyword.end(), byText.begin(), byText.end());
+  return byKeyword;
+}
+
+bool isProgramHelpFile(std::string_view file) {
+  if (size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  return lowered(file) == "quillet.hlp";
+}
+
+HelpWindow::HelpWindow() {
+  setObjectName(QStringLiteral("HelpWindow"));
+  setWindowTitle(QStringLiteral("Quillet Help"));
+  auto* contents = new QPushButton(QStringLiteral("&Contents"));
+  auto* back = new QPushButton(QStringLiteral("&Back"));
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("HelpSearch"));
+  search_->setPlaceholderText(QStringLiteral("Keyword"));
+  matches_ = new QListWidget;
+  matches_->setObjectName(QStringLiteral("HelpMatches"));
+  browser_ = new EmbeddedBrowser;
+  browser_->setObjectName(QStringLiteral("HelpPage"));
+  browser_->setOpenLinks(true);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(contents);
+  buttons->addWidget(back);
+  buttons->addStretch();
+  auto* side = new QVBoxLayout;
+  auto* searchLabel = new QLabel(QStringLiteral("&Search for:"));
+  searchLabel->setBuddy(search_);
+  side->addWidget(searchLabel);
+  side->addWidget(search_);
+  side->addWidget(matches_);
+  auto* body = new QHBoxLayout;
+  body->addLayout(side, 1);
+  body->addWidget(browser_, 3);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addLayout(body);
+  resize(640, 420);
+
+  QObject::connect(contents, &QPushButton::clicked, [this] { showContents(); });
+  QObject::connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
+  QObject::connect(search_, &QLineEdit::textChanged, [this] { listMatches(); });
+  QObject::connect(matches_, &QListWidget::currentRowChanged, [this](int row) {
+    if (row >= 0 && size_t(row) < listed_.size()) showTopic(*listed_[size_t(row)]);
+  });
+  listMatches();
+}
+
+void HelpWindow::showTopic(const HelpTopic& topic) {
+  browser_->setSource(QUrl(toQt(topic.file.substr(kFolder.size()))));
+  show();
+  raise();
+  activateWindow();
+}
+
+bool HelpWindow::showContext(std::string_view context) {
+  for (const HelpTopic& topic : helpTopics()) {
+    if (lowered(topic.context) == lowered(context)) {
+      showTopic(topic);
+      return true;
+    }
+  }
+  return false;
+}
+
+void HelpWindow::showContents() {
+  for (const HelpTopic& topic : helpTopics())
+    if (topic.file == kContents) showTopic(topic);
+}
+
+void HelpWindow::showSearch(std::string_view keyword) {
+  search_->setText(toQt(keyword));
+  listMatches();
+  if (listed_.empty()) showContents();
+  else showTopic(*listed_.front());
+  search_->setFocus();
+}
+
+void HelpWindow::listMatches() {
+  listed_ = searchHelp(fromQt(search_->text()));
+  QSignalBlocker quiet(matches_);
+  matches_->clear();
+  for (const HelpTopic* topic : listed_) matches_->addItem(toQt(topic->title));
+}
+
+std::string HelpWindow::shownFile() const {
+  return std::string(kFolder) + fromQt(browser_->source().fileName());
+}
+
+}  // namespace quillet::runtime::qt

@@ -1,0 +1,120 @@
+// Option groups and their radios. The letter bar is a group without a frame
+// whose radios show icons instead of text; the group's value is the ordinal
+// of the chosen radio (1 = first), and choosing one raises the group's
+// accepted event.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QPainter>
+#include <QToolButton>
+
+#include "runtime/events.h"
+#include "runtime/qt/control_kinds.h"
+#include "runtime/qt/icon_store.h"
+
+namespace quillet::runtime::qt {
+namespace {
+
+class OptionControl : public Control {
+ public:
+  OptionControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    group_ = new QButtonGroup(host.client());
+    group_->setExclusive(true);
+    QObject::connect(group_, &QButtonGroup::idClicked, [this](int) {
+      edited_ = true;
+      raise(event::Accepted);
+    });
+  }
+
+  void addRadio(QAbstractButton* radio) { group_->addButton(radio, int(group_->buttons().size()) + 1); }
+  void removeRadio(QAbstractButton* radio) { group_->removeButton(radio); }
+
+  void refresh() override {
+    if (bindings_.empty()) return;
+    int ordinal = int(bindings_[0].number());
+    if (QAbstractButton* radio = group_->button(ordinal)) {
+      radio->setChecked(true);
+    } else if (QAbstractButton* checked = group_->checkedButton()) {
+      group_->setExclusive(false);
+      checked->setChecked(false);
+      group_->setExclusive(true);
+    }
+    edited_ = false;
+  }
+  void store() override {
+    if (!bindings_.empty()) bindings_[0].setNumber(choice());
+    edited_ = false;
+  }
+  bool edited() const override { return edited_; }
+  std::int32_t choice() const override { return std::max(0, group_->checkedId()); }
+  void select(std::int32_t start, std::int32_t) override {
+    QAbstractButton* radio = group_->button(start > 0 ? start : std::max(1, group_->checkedId()));
+    if (radio) radio->setFocus(Qt::OtherFocusReason);
+  }
+  void setEnabled(bool enabled) override {
+    for (QAbstractButton* b : group_->buttons()) b->setEnabled(enabled);
+  }
+  void setVisible(bool visible) override {
+    for (QAbstractButton* b : group_->buttons()) b->setVisible(visible);
+  }
+
+ private:
+  QButtonGroup* group_;
+  bool edited_ = false;
+};
+
+// The chosen radio's icon looks pressed in: shaded, inside a dark frame.
+QIcon radioIcon(const std::string& file) {
+  QPixmap normal = programPixmap(file);
+  QIcon icon(normal);
+  if (normal.isNull()) return icon;
+  QPixmap chosen = normal;
+  QPainter painter(&chosen);
+  QColor shade = QApplication::palette().color(QPalette::Highlight);
+  shade.setAlpha(110);
+  painter.fillRect(chosen.rect(), shade);
+  painter.setPen(QPen(Qt::black, 3));
+  painter.drawRect(chosen.rect().adjusted(1, 1, -2, -2));
+  painter.end();
+  icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
+  return icon;
+}
+
+class RadioControl : public Control {
+ public:
+  RadioControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    auto* radio = new QToolButton(host.client());
+    radio->setCheckable(true);
+    radio->setAutoRaise(false);
+    radio->setFocusPolicy(Qt::StrongFocus);
+    if (!d.icon.empty()) {
+      radio->setIcon(radioIcon(d.icon));
+      radio->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+      radio->setText(toQt(d.text));
+    }
+    radio->setToolTip(toQt(d.tip));
+    place(radio);
+    radio->setIconSize(radio->size() - QSize(2, 2));
+    group_ = dynamic_cast<OptionControl*>(host.controlNamed(d.parent));
+    if (group_) group_->addRadio(radio);
+    radio_ = radio;
+  }
+  ~RadioControl() override {
+    if (group_ && radio_) group_->removeRadio(radio_);
+  }
+
+ private:
+  OptionControl* group_;
+  QPointer<QToolButton> radio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> makeOption(const ui::ControlDescription& d, ControlHost& host) {
+  return std::make_unique<OptionControl>(d, host);
+}
+std::unique_ptr<Control> makeRadio(const ui::ControlDescription& d, ControlHost& host) {
+  return std::make_unique<RadioControl>(d, host);
+}
+
+}  // namespace quillet::runtime::qt

@@ -1,0 +1,312 @@
+#include "runtime/qt/qt_runtime.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QFontInfo>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/events.h"
+#include "runtime/fatal_error_text.h"
+#include "runtime/profile_file.h"
+#include "runtime/qt/desktop_dialogs.h"
+#include "runtime/qt/help_window.h"
+#include "runtime/qt/icon_store.h"
+#include "runtime/qt/qt_window.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::runtime::qt {
+
+QtRuntime::QtRuntime() = default;
+
+QtRuntime::~QtRuntime() {
+  while (!windows_.empty()) windows_.pop_back();
+}
+
+void QtRuntime::initialise() {
+  // One pinned face for every window, whatever the desktop's theme.
+  QFont font(kPinnedFace);
+  font.setPointSize(8);
+  QApplication::setFont(font);
+  // Another face would change every window's size; say so rather than guess.
+  if (QFontInfo(font).family() != QLatin1String(kPinnedFace))
+    std::fprintf(stderr, "quillet: font \"%s\" is not installed; windows will not look as designed\n",
+                 kPinnedFace);
+}
+
+// --- Windows and the event loop ----------------------------------------
+
+bool QtRuntime::openWindow(std::string_view description, std::string_view window, std::vector<Binding> bindings) {
+  const ui::DescriptionFile* file = ui::windowDescription(description);
+  const ui::WindowDescription* layout = file ? file->window(window) : nullptr;
+  if (!layout) return false;
+  QtWindow* owner = current();
+  // A window opened over a modal one is modal as well.
+  bool modal = layout->systemModal || (owner && owner->modal());
+  auto opened = std::make_unique<QtWindow>(*layout, *this, owner ? owner->topLevel() : nullptr, modal);
+  if (!opened->bind(std::move(bindings))) return false;
+  if (!windowIcon_.empty() && owner == nullptr) opened->topLevel()->setWindowIcon(programIcon(windowIcon_));
+  opened->show();
+  windows_.push_back(std::move(opened));
+  pendingDefault_ = nullptr;
+  return true;
+}
+
+void QtRuntime::closeWindow() {
+  if (windows_.empty()) return;
+  windows_.pop_back();
+  pendingDefault_ = nullptr;
+  if (QtWindow* back = current()) back->topLevel()->activateWindow();
+}
+
+bool QtRuntime::eventLoopPass(LoopEvent& event) {
+  QtWindow* window = current();
+  if (!window) return false;
+  if (pendingDefault_ && !suppressed_) {
+    auto action = std::move(pendingDefault_);
+    pendingDefault_ = nullptr;
+    action();
+  }
+  pendingDefault_ = nullptr;
+  suppressed_ = false;
+  while (!window->ended && window->queue().empty()) {
+    if (waitHook_) waitHook_();
+    if (current() != window) return false;  // closed while waiting
+    if (window->ended || !window->queue().empty()) break;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (current() != window) return false;
+  }
+  if (window->ended) return false;
+  QueuedEvent queued = std::move(window->queue().front());
+  window->queue().pop_front();
+  storeBefore(queued);
+  keyCode_ = queued.key;
+  pendingDefault_ = std::move(queued.defaultAction);
+  if (queued.event.event == event::CloseWindow)
+    pendingDefault_ = [window] { window->ended = true; };
+  event = queued.event;
+  return true;
+}
+
+// Handlers see what was typed so far: the control's own value before its
+// events, and every edited value before a button or menu command.
+void QtRuntime::storeBefore(const QueuedEvent& queued) {
+  const int kind = queued.event.event;
+  if (kind != event::Accepted && kind != event::NewSelection && kind != event::AlertKey &&
+      kind != event::PreAlertKey)
+    return;
+  Control* own = control(queued.event.control);
+  if (own && own->edited()) own->store();
+  if (kind != event::Accepted || !own) return;
+  auto k = own->description().kind;
+  if (k != ui::ControlKind::Button && k != ui::ControlKind::Item) return;
+  for (Control* c : current()->controls(kAllControls, 0))
+    if (c->edited()) c->store();
+}
+
+void QtRuntime::endLoop() {
+  if (QtWindow* window = current()) window->ended = true;
+}
+
+void QtRuntime::postEvent(int event, int control) {
+  if (QtWindow* window = current()) window->raise(event, control, 0, {});
+}
+
+std::size_t QtRuntime::queuedEvents() const { return current() ? current()->queue().size() : 0; }
+
+// --- Controls ----------------------------------------------------------
+
+Control* QtRuntime::control(int number) const { return current() ? current()->control(number) : nullptr; }
+
+void QtRuntime::forRange(int first, int last, const std::function<void(Control&)>& action) {
+  if (!current()) return;
+  for (Control* c : current()->controls(first, last)) action(*c);
+}
+
+std::int32_t QtRuntime::choice(int number) const {
+  Control* c = control(number);
+  return c ? c->choice() : 0;
+}
+
+void QtRuntime::select(int number, std::int32_t start, std::int32_t end) {
+  if (Control* c = control(number)) c->select(start, end);
+}
+
+void QtRuntime::refresh(int number) {
+  forRange(number, number, [](Control& c) { c.refresh(); });
+}
+
+void QtRuntime::store(int number) {
+  forRange(number, number, [](Control& c) { c.store(); });
+}
+
+void QtRuntime::enable(int first, int last) { forRange(first, last, [](Control& c) { c.setEnabled(true); }); }
+void QtRuntime::disable(int first, int last) { forRange(first, last, [](Control& c) { c.setEnabled(false); }); }
+void QtRuntime::show(int first, int last) { forRange(first, last, [](Control& c) { c.setVisible(true); }); }
+void QtRuntime::hide(int first, int last) { forRange(first, last, [](Control& c) { c.setVisible(false); }); }
+
+void QtRuntime::destroy(int first, int last) {
+  QtWindow* window = current();
+  if (!window) return;
+  std::vector<int> numbers;
+  for (Control* c : window->controls(first, last)) numbers.push_back(c->number());
+  for (int n : numbers) window->destroy(n);
+}
+
+void QtRuntime::createTab(int number, int sheet) {
+  if (QtWindow* window = current()) window->createTab(number, sheet);
+}
+
+// --- Properties --------------------------------------------------------
+
+std::string QtRuntime::caption(int number) const {
+  if (number == 0) return current() ? fromQt(current()->topLevel()->windowTitle()) : std::string();
+  Control* c = control(number);
+  return c ? c->caption() : std::string();
+}
+
+void QtRuntime::setCaption(int number, std::string_view text) {
+  if (number == 0) {
+    if (current()) current()->topLevel()->setWindowTitle(toQt(ui::clip(text)));
+    return;
+  }
+  if (Control* c = control(number)) c->setCaption(ui::clip(text));
+}
+
+std::string QtRuntime::image(int number) const {
+  Control* c = control(number);
+  return c ? c->image() : std::string();
+}
+
+void QtRuntime::setImage(int number, std::string_view file) {
+  if (Control* c = control(number)) c->setImage(ui::clip(file));
+}
+
+std::string QtRuntime::windowIcon() const { return windowIcon_; }
+
+void QtRuntime::setWindowIcon(std::string_view file) {
+  windowIcon_ = std::string(ui::clip(file));
+  if (current()) current()->topLevel()->setWindowIcon(programIcon(windowIcon_));
+}
+
+int QtRuntime::timer() const { return current() ? current()->timer() : 0; }
+
+void QtRuntime::setTimer(int hundredths) {
+  if (QtWindow* window = current()) window->setTimer(hundredths);
+}
+
+void QtRuntime::setListSource(int number, const ListSource* list) {
+  if (Control* c = control(number)) c->setListSource(list);
+}
+
+std::int32_t QtRuntime::selectionStart(int number) const {
+  Control* c = control(number);
+  return c ? c->selectionStart() : 0;
+}
+
+std::int32_t QtRuntime::selectionEnd(int number) const {
+  Control* c = control(number);
+  return c ? c->selectionEnd() : 0;
+}
+
+QWidget* QtRuntime::windowWidget() const { return current() ? current()->topLevel() : nullptr; }
+
+QWidget* QtRuntime::controlWidget(int number) const {
+  Control* c = control(number);
+  return c ? c->widget() : nullptr;
+}
+
+// --- Dialogs -----------------------------------------------------------
+
+MessageButton QtRuntime::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
+                                    unsigned buttons) {
+  shownMessages_.push_back({std::string(text), std::string(caption), icon, buttons});
+  if (!messageAnswers_.empty()) {
+    MessageButton answer = messageAnswers_.front();
+    messageAnswers_.pop_front();
+    return answer;
+  }
+  if (headlessDialogs_) {
+    for (MessageButton b : {ButtonOk, ButtonYes, ButtonNo, ButtonAbort, ButtonRetry, ButtonIgnore, ButtonCancel})
+      if (buttons & b) return b;
+    return ButtonOk;
+  }
+  return showMessageBox(windowWidget(), text, caption, icon, buttons);
+}
+
+bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) {
+  const std::string initial = name.text();
+  shownFileDialogs_.push_back({std::string(title), std::string(filter), initial, style});
+  std::optional<std::string> chosen;
+  if (!fileAnswers_.empty()) {
+    chosen = fileAnswers_.front();
+    fileAnswers_.pop_front();
+  } else if (!headlessDialogs_) {
+    chosen = showFileDialog(windowWidget(), title, filter, initial, style);
+  }
+  if (!chosen) return false;
+  if (name.kind() == Binding::Kind::Text && chosen->size() > name.size()) {
+    // A cut name would name another file: refuse it rather than use it.
+    messageBox("The name of the chosen file is too long:|" + *chosen, title, MessageIcon::Exclamation, ButtonOk);
+    return false;
+  }
+  name.store(*chosen);
+  return true;
+}
+
+void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(ui::clip(file)); }
+
+bool QtRuntime::knownHelpFile() const { return !helpFile_.empty() && isProgramHelpFile(helpFile_); }
+
+void QtRuntime::help(std::string_view topic) {
+  if (!knownHelpFile()) return;
+  if (!help_) help_ = std::make_unique<HelpWindow>();
+  topic = ui::clip(topic);
+  if (!topic.empty() && topic.front() == '~') {
+    if (!help_->showContext(topic.substr(1))) help_->showContents();
+  } else {
+    help_->showSearch(topic);
+  }
+}
+
+void QtRuntime::standardAction(std::string_view action) {
+  if (!knownHelpFile()) return;
+  if (!help_) help_ = std::make_unique<HelpWindow>();
+  if (action == "helpcontents") help_->showContents();
+  else if (action == "helpsearch") help_->showSearch("");
+}
+
+// --- Profile, clock, errors --------------------------------------------
+
+std::string QtRuntime::readProfile(std::string_view file, std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) {
+  return readProfileString(ui::clip(file), section, key, defaultValue);
+}
+
+bool QtRuntime::writeProfile(std::string_view file, std::string_view section, std::string_view key,
+                             std::string_view value) {
+  return writeProfileString(ui::clip(file), section, key, value);
+}
+
+std::int64_t QtRuntime::clock() const {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
+}
+
+void QtRuntime::fatalError(std::optional<int> code, std::string_view extra) {
+  const std::string text = fatalErrorText(code, extra);
+  if (fatalHandler_) {
+    fatalHandler_(text);
+    return;
+  }
+  if (qApp)
+    QMessageBox::critical(windowWidget(), QString::fromLatin1(kFatalErrorCaption), toQt(text));
+  else
+    std::fprintf(stderr, "%s: %s\n", kFatalErrorCaption, text.c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+void QtRuntime::processPendingMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace quillet::runtime::qt

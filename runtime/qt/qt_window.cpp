@@ -1,0 +1,233 @@
+#include "runtime/qt/qt_window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "runtime/events.h"
+#include "runtime/qt/qt_runtime.h"
+
+namespace quillet::runtime::qt {
+namespace {
+
+// Closing by the frame or by Escape asks the application (close-window
+// event) instead of closing the window behind its back.
+class MainFrame : public QMainWindow {
+ public:
+  explicit MainFrame(QtWindow& window) : window_(window) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    window_.closeRequested();
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) window_.activationChanged(isActiveWindow());
+    QMainWindow::changeEvent(event);
+  }
+
+ private:
+  QtWindow& window_;
+};
+
+class DialogFrame : public QDialog {
+ public:
+  DialogFrame(QtWindow& window, QWidget* owner) : QDialog(owner), window_(window) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    window_.closeRequested();
+  }
+  void reject() override { window_.closeRequested(); }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::ActivationChange) window_.activationChanged(isActiveWindow());
+    QDialog::changeEvent(event);
+  }
+
+ private:
+  QtWindow& window_;
+};
+
+bool hasMenus(const ui::WindowDescription& d) {
+  for (const ui::ControlDescription& c : d.controls)
+    if (c.kind == ui::ControlKind::Menu) return true;
+  return false;
+}
+
+}  // namespace
+
+QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime, QWidget* owner, bool modal)
+    : description_(description),
+      runtime_(runtime),
+      font_(pinnedFont(description.font, description.font)),
+      units_(font_),
+      modal_(modal) {
+  if (hasMenus(description)) {
+    mainWindow_ = new MainFrame(*this);
+    client_ = new QWidget(mainWindow_);
+    mainWindow_->setCentralWidget(client_);
+    top_ = mainWindow_;
+    top_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  } else {
+    auto* dialog = new DialogFrame(*this, owner);
+    top_ = client_ = dialog;
+    top_->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  }
+  top_->setObjectName(toQt(description.name));
+  top_->setFont(font_);
+  top_->setWindowTitle(toQt(description.title));
+  if (modal) top_->setWindowModality(Qt::ApplicationModal);
+  client_->setFixedSize(units_.x(description.width), units_.y(description.height));
+  build();
+  if (mainWindow_) {
+    mainWindow_->adjustSize();
+    mainWindow_->setFixedSize(mainWindow_->sizeHint());
+  }
+  place(owner);
+
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    for (const QueuedEvent& q : queue_)
+      if (q.event.event == event::Timer) return;  // ticks do not pile up
+    raise(event::Timer, 0, 0, {});
+  });
+  setTimer(description.timer);
+}
+
+QtWindow::~QtWindow() {
+  timer_.stop();
+  if (top_) {
+    top_->hide();
+    // No widget may call back into a control while the window is taken down.
+    for (QObject* child : top_->findChildren<QObject*>()) child->blockSignals(true);
+  }
+  while (!controls_.empty()) controls_.pop_back();
+  delete top_;
+}
+
+void QtWindow::build() {
+  for (const ui::ControlDescription& d : description_.controls)
+    if (auto control = createControl(d, *this)) controls_.push_back(std::move(control));
+  for (auto& control : controls_) control->windowBuilt();
+}
+
+void QtWindow::place(QWidget* owner) {
+  QRect area;
+  if (owner && owner->isVisible()) {
+    area = owner->frameGeometry();
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    area = screen->availableGeometry();
+  }
+  QRect frame = top_->frameGeometry();
+  top_->move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
+bool QtWindow::bind(std::vector<Binding> bindings) {
+  const std::vector<ui::BindSlot> wanted = description_.bindSlots();
+  if (wanted.size() != bindings.size()) return false;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const Binding& b = bindings[i];
+    bool match = false;
+    switch (wanted[i].kind) {
+      case ui::BindKind::Text: match = b.kind() == Binding::Kind::Text; break;
+      case ui::BindKind::Byte: match = b.kind() == Binding::Kind::Byte; break;
+      case ui::BindKind::Short: match = b.kind() == Binding::Kind::Short; break;
+      case ui::BindKind::Long: match = b.kind() == Binding::Kind::Long; break;
+      case ui::BindKind::List: match = b.kind() == Binding::Kind::List; break;
+    }
+    if (!match) return false;
+  }
+  bindings_ = std::move(bindings);
+  std::span<const Binding> rest(bindings_);
+  for (auto& control : controls_) {
+    size_t count = control->description().binds.size();
+    if (count == 0) continue;
+    control->bind(rest.first(count));
+    rest = rest.subspan(count);
+  }
+  for (auto& control : controls_) control->refresh();
+  return true;
+}
+
+void QtWindow::show() {
+  top_->show();
+  top_->raise();
+  top_->activateWindow();
+}
+
+Control* QtWindow::control(int number) const {
+  if (number <= 0) return nullptr;
+  for (const auto& control : controls_)
+    if (control->number() == number) return control.get();
+  return nullptr;
+}
+
+std::vector<Control*> QtWindow::controls(int first, int last) const {
+  std::vector<Control*> found;
+  if (last < first) last = first;
+  for (const auto& control : controls_) {
+    int n = control->number();
+    if (n > 0 && (first == kAllControls || (n >= first && n <= last))) found.push_back(control.get());
+  }
+  return found;
+}
+
+Control* QtWindow::controlNamed(std::string_view name) const {
+  for (const auto& control : controls_)
+    if (control->description().name == name) return control.get();
+  return nullptr;
+}
+
+void QtWindow::destroy(int number) {
+  for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+    if ((*it)->number() != number) continue;
+    if (QWidget* w = (*it)->widget()) w->blockSignals(true);
+    controls_.erase(it);
+    return;
+  }
+}
+
+void QtWindow::createTab(int number, int sheet) {
+  Control* owner = control(sheet);
+  if (!owner || owner->description().kind != ui::ControlKind::Sheet) return;
+  destroy(number);
+  ui::ControlDescription& d = addedDescriptions_.emplace_back();
+  d.kind = ui::ControlKind::Tab;
+  d.number = number;
+  d.name = "Tab" + std::to_string(number);
+  d.parent = owner->description().name;
+  auto tab = createControl(d, *this);
+  tab->setVisible(false);
+  controls_.push_back(std::move(tab));
+}
+
+void QtWindow::setTimer(int hundredths) {
+  timerHundredths_ = hundredths > 0 ? hundredths : 0;
+  if (timerHundredths_ > 0)
+    timer_.start(timerHundredths_ * 10);
+  else
+    timer_.stop();
+}
+
+void QtWindow::raise(int event, int control, int key, std::function<void()> defaultAction) {
+  queue_.push_back(QueuedEvent{LoopEvent{event, control}, key, std::move(defaultAction)});
+}
+
+QMenuBar* QtWindow::menuBar() { return mainWindow_ ? mainWindow_->menuBar() : nullptr; }
+
+void QtWindow::standardAction(std::string_view action) { runtime_.standardAction(action); }
+
+void QtWindow::closeRequested() { raise(event::CloseWindow, 0, 0, {}); }
+
+void QtWindow::activationChanged(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  raise(active ? event::GainFocus : event::LoseFocus, 0, 0, {});
+}
+
+}  // namespace quillet::runtime::qt

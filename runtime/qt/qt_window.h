@@ -1,0 +1,91 @@
+// An open window of the Qt runtime: its top-level widget built from the
+// window description, its controls by number, its bound variables, its
+// timer and the queue of its events.
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "runtime/qt/control.h"
+#include "runtime/window_runtime.h"
+
+class QMainWindow;
+
+namespace quillet::runtime::qt {
+
+class QtRuntime;
+
+struct QueuedEvent {
+  LoopEvent event;
+  int key = 0;
+  std::function<void()> defaultAction;
+};
+
+class QtWindow : public ControlHost {
+ public:
+  // Builds the window (not yet shown). `owner` is the window it opens over,
+  // null for the first one; `modal` makes it block the others.
+  QtWindow(const ui::WindowDescription& description, QtRuntime& runtime, QWidget* owner, bool modal);
+  ~QtWindow() override;
+
+  // Binds the variables in layout order; false when they do not match.
+  bool bind(std::vector<Binding> bindings);
+  void show();
+
+  Control* control(int number) const;
+  // Controls numbered first..last (first 0: all), in layout order.
+  std::vector<Control*> controls(int first, int last) const;
+  void destroy(int number);
+  void createTab(int number, int sheet);
+
+  int timer() const { return timerHundredths_; }
+  void setTimer(int hundredths);
+  bool modal() const { return modal_; }
+
+  // The event queue; see QtRuntime::eventLoopPass.
+  std::deque<QueuedEvent>& queue() { return queue_; }
+  bool ended = false;
+
+  // ControlHost
+  void raise(int event, int control, int key, std::function<void()> defaultAction) override;
+  const DialogUnits& units() const override { return units_; }
+  QWidget* client() const override { return client_; }
+  QWidget* topLevel() const override { return top_; }
+  QMenuBar* menuBar() override;
+  QFont windowFont() const override { return font_; }
+  const ui::WindowDescription& description() const override { return description_; }
+  Control* controlNamed(std::string_view name) const override;
+  void standardAction(std::string_view action) override;
+
+  // Window events coming from the top-level widget.
+  void closeRequested();
+  void activationChanged(bool active);
+
+ private:
+  void build();
+  void place(QWidget* owner);
+
+  const ui::WindowDescription& description_;
+  QtRuntime& runtime_;
+  QFont font_;
+  DialogUnits units_;
+  QPointer<QWidget> top_;
+  QMainWindow* mainWindow_ = nullptr;
+  QWidget* client_ = nullptr;
+  bool modal_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::list<ui::ControlDescription> addedDescriptions_;
+  std::vector<Binding> bindings_;
+  std::deque<QueuedEvent> queue_;
+  QTimer timer_;
+  int timerHundredths_ = 0;
+  bool active_ = false;
+};
+
+}  // namespace quillet::runtime::qt

@@ -1,0 +1,157 @@
+// The tab sheet: one row of tabs (scroll buttons reach those beyond the
+// sheet's width) over a framed pane. Tabs are controls of their own; the
+// sheet's value is the ordinal of the selected tab.
+#include <QFrame>
+#include <QTabBar>
+
+#include "runtime/events.h"
+#include "runtime/qt/control_kinds.h"
+#include "runtime/qt/tab_sheet.h"
+
+namespace quillet::runtime::qt {
+namespace {
+
+class SheetControl : public Control, public TabSheet {
+ public:
+  SheetControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    pane_ = new QFrame(host.client());
+    pane_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    place(pane_);
+    bar_ = new QTabBar(host.client());
+    bar_->setObjectName(toQt(d.name + "Bar"));
+    bar_->setFont(controlFont());
+    bar_->setExpanding(false);
+    bar_->setUsesScrollButtons(true);
+    bar_->setElideMode(Qt::ElideNone);
+    bar_->setDrawBase(false);
+    // An empty bar has no height yet: measure it with one tab.
+    bar_->addTab(QStringLiteral("ALL"));
+    int barHeight = bar_->sizeHint().height();
+    bar_->removeTab(0);
+    bar_->setGeometry(pane_->x(), pane_->y(), pane_->width(), barHeight);
+    pane_->setGeometry(pane_->x(), pane_->y() + barHeight - 2, pane_->width(), pane_->height() - barHeight + 2);
+    QObject::connect(bar_, &QTabBar::currentChanged, [this](int) {
+      if (programmatic_) return;
+      edited_ = true;
+      raise(event::NewSelection);
+    });
+  }
+
+  ~SheetControl() override { delete bar_; }
+
+  void windowBuilt() override {
+    // Everything the layout puts on the sheet lies above its pane.
+    pane_->lower();
+    bar_->raise();
+  }
+
+  QWidget* widget() const override { return bar_; }
+
+  void refresh() override {
+    if (bindings_.empty()) return;
+    int ordinal = int(bindings_[0].number());
+    if (ordinal >= 1 && ordinal <= bar_->count()) selectIndex(ordinal - 1);
+  }
+  void store() override {
+    if (!bindings_.empty()) bindings_[0].setNumber(choice());
+    edited_ = false;
+  }
+  bool edited() const override { return edited_; }
+  // Choosing a tab is reported by its new-selection event alone.
+  void left() override {}
+  std::int32_t choice() const override { return bar_->currentIndex() + 1; }
+  void select(std::int32_t start, std::int32_t end) override {
+    Control::select(start, end);
+    if (start >= 1 && start <= bar_->count()) selectIndex(start - 1);
+  }
+  void setEnabled(bool enabled) override {
+    bar_->setEnabled(enabled);
+    pane_->setEnabled(enabled);
+  }
+  void setVisible(bool visible) override {
+    bar_->setVisible(visible);
+    pane_->setVisible(visible);
+  }
+
+  // TabSheet
+  int addTab(int number, const QString& caption) override {
+    numbers_.push_back(number);
+    programmatic_ = true;
+    int index = bar_->addTab(caption);
+    programmatic_ = false;
+    return index;
+  }
+  void removeTab(int number) override {
+    int index = indexOf(number);
+    if (index < 0) return;
+    numbers_.erase(numbers_.begin() + index);
+    programmatic_ = true;
+    bar_->removeTab(index);
+    programmatic_ = false;
+  }
+  int indexOf(int number) const override {
+    for (size_t i = 0; i < numbers_.size(); ++i)
+      if (numbers_[i] == number) return int(i);
+    return -1;
+  }
+  void selectIndex(int index) override {
+    programmatic_ = true;
+    bar_->setCurrentIndex(index);
+    programmatic_ = false;
+  }
+  QTabBar* bar() const override { return bar_; }
+
+ private:
+  QFrame* pane_;
+  QTabBar* bar_;
+  std::vector<int> numbers_;
+  bool programmatic_ = false;
+  bool edited_ = false;
+};
+
+class TabControl : public Control {
+ public:
+  TabControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    sheet_ = dynamic_cast<TabSheet*>(host.controlNamed(d.parent));
+    if (sheet_) sheet_->addTab(d.number, toQt(d.text));
+  }
+  ~TabControl() override {
+    if (sheet_) sheet_->removeTab(number());
+  }
+
+  void select(std::int32_t, std::int32_t) override {
+    if (!sheet_) return;
+    int index = sheet_->indexOf(number());
+    if (index >= 0) sheet_->selectIndex(index);
+  }
+  std::string caption() const override {
+    int index = sheet_ ? sheet_->indexOf(number()) : -1;
+    return index < 0 ? std::string() : fromQt(sheet_->bar()->tabText(index));
+  }
+  void setCaption(std::string_view text) override {
+    int index = sheet_ ? sheet_->indexOf(number()) : -1;
+    if (index >= 0) sheet_->bar()->setTabText(index, toQt(text));
+  }
+  void setEnabled(bool enabled) override {
+    int index = sheet_ ? sheet_->indexOf(number()) : -1;
+    if (index >= 0) sheet_->bar()->setTabEnabled(index, enabled);
+  }
+  void setVisible(bool visible) override {
+    int index = sheet_ ? sheet_->indexOf(number()) : -1;
+    if (index >= 0) sheet_->bar()->setTabVisible(index, visible);
+  }
+
+ private:
+  TabSheet* sheet_;
+};
+
+}  // namespace
+
+std::unique_ptr<Control> makeSheet(const ui::ControlDescription& d, ControlHost& host) {
+  return std::make_unique<SheetControl>(d, host);
+}
+std::unique_ptr<Control> makeTab(const ui::ControlDescription& d, ControlHost& host) {
+  return std::make_unique<TabControl>(d, host);
+}
+
+}  // namespace quillet::runtime::qt

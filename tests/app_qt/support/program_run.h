@@ -1,0 +1,37 @@
+// Runs the whole program (MainProcedure on the Qt runtime) while a script
+// acts as the user: each step runs when the program waits for input.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/qt/qt_runtime.h"
+
+namespace quillet::app::testing {
+
+class ProgramRun {
+ public:
+  using Step = std::function<void(runtime::qt::QtRuntime&)>;
+
+  ProgramRun& then(Step step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+  // Runs MainProcedure until it returns; false when the script ran out
+  // before the program ended (the program is then told to exit).
+  bool run();
+
+  runtime::qt::QtRuntime& runtime() { return runtime_; }
+
+ private:
+  runtime::qt::QtRuntime runtime_;
+  std::vector<Step> steps_;
+};
+
+// Picks the menu item named `name` ("ExitItem") of the current window.
+void pickMenuItem(runtime::qt::QtRuntime& runtime, const char* name);
+void saveScreenshot(QWidget* widget, const std::string& name);
+
+}  // namespace quillet::app::testing

@@ -1,0 +1,187 @@
+// The three dialogs over the main window: masked date and time editing,
+// the default button, modality; and the desktop's boxes and file dialogs.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include "runtime/qt/desktop_dialogs.h"
+#include "support/window_fixture.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::runtime::qt::testing {
+namespace {
+
+using DialogTest = MainWindowOpen;
+
+TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
+  std::int32_t date = 0, time = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kExportDialog,
+                                 {Binding::longNumber(&date), Binding::longNumber(&time)}));
+  auto* dialog = qobject_cast<QDialog*>(runtime.windowWidget());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Set Last Export Date and Time");
+  EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+  auto* dateEntry = static_cast<QLineEdit*>(widget(export_dialog::DateEntry));
+  auto* timeEntry = static_cast<QLineEdit*>(widget(export_dialog::TimeEntry));
+  EXPECT_EQ(dateEntry->displayText(), "  /  /  ");
+  EXPECT_EQ(timeEntry->displayText(), " 0:00");
+  saveScreenshot(dialog, "export_dialog");
+
+  date = 71592;     // 1 January 1997
+  time = 3420001;   // 9:30
+  runtime.refresh(kAllControls);
+  EXPECT_EQ(dateEntry->displayText(), " 1/01/97");
+  EXPECT_EQ(timeEntry->displayText(), " 9:30");
+
+  // Typing "0:00" is no time at all, not midnight.
+  timeEntry->setFocus();
+  timeEntry->selectAll();
+  QTest::keyClicks(timeEntry, "0000");
+  dateEntry->setFocus();
+  dateEntry->selectAll();
+  QTest::keyClicks(dateEntry, "022900");
+  drain();
+  QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
+  EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
+  EXPECT_EQ(time, 0);
+  EXPECT_EQ(date, 72746);  // 29 February 2000
+}
+
+TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
+  std::array<char, 20> findText;
+  ui::assignFixed(findText, "Smith");
+  std::uint8_t ignoreCase = 1;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog,
+                                 {Binding::text(findText), Binding::byte(&ignoreCase)}));
+  activate();
+  drain();
+  saveScreenshot(runtime.windowWidget(), "find_dialog");
+  auto* entry = static_cast<QLineEdit*>(widget(find_dialog::FindWhatEntry));
+  EXPECT_EQ(entry->text(), "Smith");
+  entry->setFocus();
+  entry->end(false);
+  QTest::keyClicks(entry, "son");
+  QTest::keyClick(entry, Qt::Key_Return);
+  // The entry reports its change, then the default button its press.
+  EXPECT_THAT(drain(), ::testing::ElementsAre(LoopEvent{event::Accepted, find_dialog::FindWhatEntry},
+                                              LoopEvent{event::Accepted, find_dialog::FindOkButton}));
+  EXPECT_EQ(std::string(ui::clip(ui::textOf(findText))), "Smithson");
+  EXPECT_TRUE(static_cast<QPushButton*>(widget(find_dialog::FindOkButton))->isDefault());
+
+  // Escape or the frame asks to close; the main window is blocked meanwhile.
+  QTest::keyClick(entry, Qt::Key_Escape);
+  EXPECT_EQ(nextOf(event::CloseWindow).control, 0);
+  EXPECT_TRUE(runtime.windowWidget()->isVisible());
+  runtime.closeWindow();
+  EXPECT_EQ(runtime.windowWidget()->objectName(), kMainWindow);
+}
+
+TEST_F(DialogTest, AboutBoxShowsItsTextsAndPicture) {
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kAboutDialog, {}));
+  QWidget* about = runtime.windowWidget();
+  activate();
+  bool picture = false;
+  QStringList texts;
+  for (QLabel* label : about->findChildren<QLabel*>()) {
+    if (!label->pixmap().isNull()) picture = label->pixmap().size() == QSize(168, 45);
+    texts << label->text();
+  }
+  EXPECT_TRUE(picture);
+  EXPECT_TRUE(texts.contains("Mantrel for Windows, Version 2.0"));
+  auto* ok = static_cast<QPushButton*>(widget(about_dialog::AboutOkButton));
+  EXPECT_FALSE(ok->isDefault());
+  saveScreenshot(about, "about_box");
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_EQ(nextOf(event::Accepted).control, about_dialog::AboutOkButton);
+}
+
+TEST_F(DialogTest, MessageBoxesAndFileDialogsCanBeAnswered) {
+  runtime.answerMessageBox(ButtonNo);
+  EXPECT_EQ(runtime.messageBox("Save?|Really", "Quillet", MessageIcon::Question, ButtonYes | ButtonNo), ButtonNo);
+  ASSERT_EQ(runtime.shownMessages().size(), 1u);
+  EXPECT_EQ(runtime.shownMessages()[0].caption, "Quillet");
+
+  std::array<char, 30> name;
+  ui::assignFixed(name, "old.qlt");
+  runtime.answerFileDialog(std::nullopt);
+  EXPECT_FALSE(runtime.fileDialog("Open", "Quillet|*.qlt|ALL|*.*", Binding::text(name), FileDialogStyle::Open));
+  EXPECT_EQ(std::string(ui::clip(ui::textOf(name))), "old.qlt");
+  runtime.answerFileDialog("/tmp/new.qlt");
+  EXPECT_TRUE(runtime.fileDialog("Save", "Quillet|*.qlt|ALL|*.*", Binding::text(name), FileDialogStyle::Save));
+  EXPECT_EQ(std::string(ui::clip(ui::textOf(name))), "/tmp/new.qlt");
+  EXPECT_EQ(runtime.shownFileDialogs()[1].initialName, "old.qlt");
+
+  // A name the variable cannot hold is refused, never cut to another file's.
+  runtime.answerFileDialog("/tmp/a/very/long/folder/name/cards.qlt");
+  runtime.answerMessageBox(ButtonOk);
+  EXPECT_FALSE(runtime.fileDialog("Open", "Quillet|*.qlt", Binding::text(name), FileDialogStyle::Open));
+  EXPECT_EQ(std::string(ui::clip(ui::textOf(name))), "/tmp/new.qlt");
+
+  EXPECT_EQ(fileFilters("Quillet|*.qlt|ALL|*.*"), (QStringList{"Quillet (*.qlt)", "ALL (*.*)"}));
+}
+
+TEST_F(DialogTest, RealMessageBoxShowsTextLinesAndReturnsThePressedButton) {
+  QTimer::singleShot(0, [] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->findChild<QLabel*>(QString(), Qt::FindChildrenRecursively) != nullptr);
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text().startsWith("          ")) {
+        EXPECT_EQ(label->text(), "          File Not Found\nsecond line");
+      }
+    }
+    QDir().mkpath(QUILLET_SCREENSHOT_DIR);
+    box->grab().save(QUILLET_SCREENSHOT_DIR "/message_box.png");
+    for (QPushButton* b : box->findChildren<QPushButton*>())
+      if (b->text().contains("Retry")) b->click();
+  });
+  EXPECT_EQ(showMessageBox(runtime.windowWidget(), "          File Not Found|second line", "Can't Open File",
+                           MessageIcon::Information, ButtonRetry | ButtonCancel),
+            ButtonRetry);
+}
+
+TEST_F(DialogTest, RealFileDialogIsQtsOwnAndAsksBeforeReplacing) {
+  QTemporaryDir dir;
+  QString existing = dir.filePath("cards.qlt");
+  QFile(existing).open(QIODevice::WriteOnly);
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->nameFilters(), (QStringList{"Quillet (*.qlt)", "ALL (*.*)"}));
+    QDir().mkpath(QUILLET_SCREENSHOT_DIR);
+    dialog->grab().save(QUILLET_SCREENSHOT_DIR "/file_dialog.png");
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      asked = box != nullptr;
+      if (box) box->button(QMessageBox::Yes)->click();
+    });
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  auto chosen = showFileDialog(runtime.windowWidget(), "Save Quillet File As", "Quillet|*.qlt|ALL|*.*",
+                               existing.toStdString(), FileDialogStyle::Save);
+  EXPECT_TRUE(asked);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, existing.toStdString());
+}
+
+TEST_F(DialogTest, FatalErrorGoesToTheInstalledHandler) {
+  std::string shown;
+  runtime.setFatalHandler([&](const std::string& text) { shown = text; });
+  runtime.fatalError(std::nullopt, "Internal error : tree line 7");
+  EXPECT_EQ(shown, "Internal error : tree line 7");
+  runtime.fatalError(2, "cards.qlt");
+  EXPECT_NE(shown.find(" : cards.qlt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillet::runtime::qt::testing

@@ -1,0 +1,96 @@
+// The help window over the program's own help document, and the icons and
+// pictures every window names.
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextBrowser>
+
+#include <set>
+
+#include "runtime/qt/help_window.h"
+#include "runtime/qt/icon_store.h"
+#include "support/window_fixture.h"
+#include "ui/window_description.h"
+
+namespace quillet::runtime::qt::testing {
+namespace {
+
+using HelpTest = MainWindowOpen;
+
+TEST_F(HelpTest, WithoutAHelpFileTheHelpActionsDoNothing) {
+  widgetNamed<QAction>("HelpContentsItem")->trigger();
+  widgetNamed<QAction>("HelpSearchItem")->trigger();
+  runtime.help("~CoolStuff");
+  EXPECT_EQ(runtime.helpWindow(), nullptr);
+}
+
+TEST_F(HelpTest, TopicsOpenByContextStringAndFromTheHelpMenu) {
+  runtime.setHelpFile("Quillet.hlp");
+  runtime.help("~CoolStuff");
+  ASSERT_NE(runtime.helpWindow(), nullptr);
+  EXPECT_TRUE(runtime.helpWindow()->isVisible());
+  EXPECT_EQ(runtime.helpWindow()->shownFile(), "help/coolstuff.html");
+  saveScreenshot(runtime.helpWindow(), "help_cool_stuff");
+
+  widgetNamed<QAction>("HelpContentsItem")->trigger();
+  EXPECT_EQ(runtime.helpWindow()->shownFile(), "help/contents.html");
+  auto* page = runtime.helpWindow()->findChild<QTextBrowser*>("HelpPage");
+  EXPECT_TRUE(page->toPlainText().contains("Browsing the card list"));
+
+  // A link leads to its topic inside the document.
+  page->setSource(QUrl("find.html"));
+  EXPECT_TRUE(page->toPlainText().contains("Ignore Upper/Lower Case"));
+
+  widgetNamed<QAction>("HelpSearchItem")->trigger();
+  auto* search = runtime.helpWindow()->findChild<QLineEdit*>("HelpSearch");
+  EXPECT_TRUE(search->text().isEmpty());
+  EXPECT_EQ(runtime.queuedEvents(), 0u);
+}
+
+TEST(HelpDocument, KeywordSearchFindsTopicsByKeywordThenByText) {
+  auto titles = [](std::string_view keyword) {
+    std::vector<std::string> found;
+    for (const HelpTopic* t : searchHelp(keyword)) found.push_back(t->title);
+    return found;
+  };
+  EXPECT_EQ(titles("EXPORT").front(), "Keeping Two Card Files in Step");
+  EXPECT_EQ(titles("").size(), helpTopics().size());
+  EXPECT_TRUE(titles("no such word anywhere").empty());
+  bool contextFound = false;
+  for (const HelpTopic& t : helpTopics()) contextFound = contextFound || t.context == "CoolStuff";
+  EXPECT_TRUE(contextFound);
+  EXPECT_TRUE(isProgramHelpFile("QUILLET.HLP"));
+  EXPECT_TRUE(isProgramHelpFile("/usr/share/quillet/Quillet.hlp"));
+  EXPECT_FALSE(isProgramHelpFile("other.hlp"));
+}
+
+TEST(ProgramPictures, EveryNamedIconIs32By32AndTheMakerPictureHasItsSize) {
+  std::vector<std::string> names = {"~Quillet.ico", "~Quillet1.ico", "~Quillet2.ico", "~Quillet3.ico",
+                                    "~Quillet4.ico", "~Quillet5.ico"};
+  const ui::DescriptionFile* file = ui::windowDescription(kWindowDescription);
+  ASSERT_NE(file, nullptr);
+  for (const auto& window : file->windows)
+    for (const auto& c : window.controls) {
+      if (!c.icon.empty()) names.push_back(c.icon);
+      if (c.kind == ui::ControlKind::Image && c.picture != "MAKER.BMP") names.push_back(c.picture);
+    }
+  EXPECT_GE(names.size(), 6u + 26u + 9u);
+  for (const std::string& name : names) {
+    QPixmap pixmap = programPixmap(name);
+    EXPECT_EQ(pixmap.size(), QSize(32, 32)) << name;
+    QImage image = pixmap.toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    EXPECT_LE(colours.size(), 17u) << name;  // 16 colours and the transparent ground
+  }
+  EXPECT_EQ(programPixmap("MAKER.BMP").size(), QSize(168, 45));
+  EXPECT_TRUE(programPixmap("NOSUCH.ICO").isNull());
+  // Every animation frame differs from the picture at rest.
+  QImage rest = programPixmap("QUILLET.ICO").toImage();
+  for (int frame = 1; frame <= 5; ++frame)
+    EXPECT_NE(programPixmap("~Quillet" + std::to_string(frame) + ".ico").toImage(), rest) << frame;
+}
+
+}  // namespace
+}  // namespace quillet::runtime::qt::testing

@@ -1,0 +1,454 @@
+// The main window built by the Qt runtime: layout, menus and shortcuts,
+// the card form's limits, the list box's keys, the letter bar and tabs.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "runtime/qt/dialog_units.h"
+#include "support/window_fixture.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::runtime::qt::testing {
+namespace {
+
+
+std::string field(std::span<const char> f) { return std::string(ui::clip(ui::textOf(f))); }
+
+// Types any text, one key press per character (QTest's own only knows ASCII).
+void typeText(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
+class MainWindowTest : public MainWindowOpen {
+ protected:
+  DialogUnits units() const { return DialogUnits(runtime.windowWidget()->font()); }
+};
+
+TEST_F(MainWindowTest, ControlsLieWhereTheLayoutPutsThem) {
+  struct Case { int control; int x, y, w, h; };
+  const Case cases[] = {
+      {control::LogoImage, 367, 26, 18, 18},   {control::LastNameEntry, 204, 64, 90, 12},
+      {control::FirstNameEntry, 319, 64, 67, 12}, {control::CategoryCombo, 204, 94, 90, 12},
+      {control::ContentsBox, 159, 115, 140, 94}, {control::PhoneBox, 304, 115, 87, 94},
+      {control::CardListBox, 9, 37, 145, 171},  {control::ShowAllButton, 159, 37, 20, 18},
+      {control::ExportButton, 337, 37, 20, 18}, {control::LetterA, 19, 20, 13, 13},
+      {control::LetterZ, 344, 20, 13, 13},
+  };
+  const DialogUnits du = units();
+  for (const Case& c : cases) {
+    QWidget* w = widget(c.control);
+    ASSERT_NE(w, nullptr) << c.control;
+    EXPECT_EQ(w->geometry(), du.rect(c.x, c.y, c.w, c.h)) << c.control;
+    EXPECT_TRUE(w->isVisible()) << c.control;
+  }
+  QWidget* client = widget(control::LastNameEntry)->parentWidget();
+  EXPECT_EQ(client->size(), QSize(du.x(402), du.y(230)));
+  // The pinned face measures as a real font, not as missing-glyph boxes.
+  EXPECT_GT(du.averageWidth(), 4.0);
+  EXPECT_LT(du.averageWidth(), 9.0);
+}
+
+TEST_F(MainWindowTest, DialogUnitsRoundToNearest) {
+  DialogUnits du(6.5, 13);
+  EXPECT_EQ(du.x(4), 7);   // 6.5
+  EXPECT_EQ(du.x(2), 3);   // 3.25
+  EXPECT_EQ(du.y(3), 5);   // 4.875
+  EXPECT_EQ(du.y(12), 20); // 19.5
+}
+
+TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
+  auto* bar = runtime.windowWidget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QStringList menus;
+  for (QAction* a : bar->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "&Card", "&Help"}));
+
+  auto* newCard = widgetNamed<QAction>("NewCardItem");
+  ASSERT_NE(newCard, nullptr);
+  EXPECT_EQ(newCard->text(), "&New\tCtrl N");
+  struct Case { const char* name; int control; };
+  for (const Case& c : {Case{"NewFileItem", 2}, Case{"SetLastExportItem", 7}, Case{"ExitItem", 8},
+                        Case{"DeleteCardItem", 12}, Case{"FindItem", 15}, Case{"CoolStuffItem", 17},
+                        Case{"AboutItem", 18}}) {
+    widgetNamed<QAction>(c.name)->trigger();
+    EXPECT_EQ(next(), (LoopEvent{event::Accepted, c.control})) << c.name;
+  }
+  // Standard actions never reach the loop.
+  widgetNamed<QAction>("HelpContentsItem")->trigger();
+  EXPECT_EQ(runtime.queuedEvents(), 0u);
+}
+
+TEST_F(MainWindowTest, AltLettersOpenMenusFirstThenMoveToPrompts) {
+  QWidget* window = runtime.windowWidget();
+  widget(control::ContentsBox)->setFocus();
+  QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);  // "&File", not "&First:"
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->objectName(), "FileMenu");
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTest::keyClick(popup, Qt::Key_Escape);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);  // "Ca&tegory:"
+  EXPECT_EQ(QApplication::focusWidget(), widget(control::CategoryCombo));
+  EXPECT_EQ(runtime.caption(control::LastNamePrompt), "&Last Name:");
+  auto* company = widgetNamed<QLabel>("CompanyPrompt");
+  EXPECT_EQ(company->text(), "<u>C</u>ompany:");
+  EXPECT_EQ(company->buddy(), nullptr);  // "&Card" takes Alt+C
+}
+
+TEST_F(MainWindowTest, DisabledControlsStayDisabledAcrossADialog) {
+  runtime.disable(control::UndoButton);
+  runtime.disable(control::UndoItem);
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kAboutDialog, {}));
+  activate();
+  runtime.closeWindow();
+  activate();
+  EXPECT_FALSE(widget(control::UndoButton)->isEnabled());
+  EXPECT_FALSE(widgetNamed<QAction>("UndoItem")->isEnabled());
+  EXPECT_TRUE(widget(control::SaveButton)->isEnabled());
+}
+
+TEST_F(MainWindowTest, ShortcutsActFromAnyControl) {
+  for (int control : {control::ContentsBox, control::LastNameEntry, control::CardListBox,
+                      control::CategoryCombo, control::PhoneBox}) {
+    widget(control)->setFocus();
+    drain();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::NewCardItem})) << control;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::DeleteCardItem})) << control;
+  }
+}
+
+TEST_F(MainWindowTest, EnterInPhoneBoxRaisesPreAlertBeforeTheLineBreak) {
+  auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
+  phones->setFocus();
+  QTest::keyClicks(phones, "5551234");
+  drain();
+  QTest::keyClick(phones, Qt::Key_Return);
+  LoopEvent event = next();
+  EXPECT_EQ(event, (LoopEvent{event::PreAlertKey, control::PhoneBox}));
+  EXPECT_EQ(runtime.keyCode(), key::Enter);
+  // The handler sees the text as typed, before the break.
+  EXPECT_EQ(field(vars.phones), "5551234");
+  EXPECT_EQ(phones->toPlainText(), "5551234");
+  // The handler rewrites the text; the break follows at the next pass.
+  ui::assignFixed(vars.phones, "555-1234");
+  runtime.refresh(control::PhoneBox);
+  runtime.select(control::PhoneBox, 9);
+  runtime.postEvent(event::Timer, 0);
+  next();
+  EXPECT_EQ(phones->toPlainText(), "555-1234\n");
+  runtime.store(control::PhoneBox);
+  EXPECT_EQ(field(vars.phones), "555-1234\r\n");
+
+  // A handler that suppresses the default keeps the line unbroken.
+  QTest::keyClick(phones, Qt::Key_Return);
+  EXPECT_EQ(nextOf(event::PreAlertKey).control, control::PhoneBox);
+  runtime.suppressDefault();
+  runtime.postEvent(event::Timer, 0);
+  next();
+  EXPECT_EQ(phones->toPlainText(), "555-1234\n");
+
+  // In the contents box Enter is just a line break.
+  auto* contents = static_cast<QPlainTextEdit*>(widget(control::ContentsBox));
+  contents->setFocus();
+  QTest::keyClicks(contents, "a");
+  QTest::keyClick(contents, Qt::Key_Return);
+  QTest::keyClicks(contents, "b");
+  EXPECT_EQ(contents->toPlainText(), "a\nb");
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::PreAlertKey);
+}
+
+TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
+  struct Case { int control; std::string typed; std::string kept; };
+  const Case cases[] = {
+      {control::LastNameEntry, std::string(35, 'x'), std::string(30, 'x')},
+      {control::CategoryCombo, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
+      // Twenty bytes hold ten two-byte characters, never half of one.
+      {control::FirstNameEntry, "ééééééééééééé", "éééééééééé"},
+  };
+  for (const Case& c : cases) {
+    QWidget* w = widget(c.control);
+    QLineEdit* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit) edit = static_cast<QComboBox*>(w)->lineEdit();
+    edit->setFocus();
+    typeText(edit, QString::fromStdString(c.typed));
+    EXPECT_EQ(edit->text().toStdString(), c.kept) << c.control;
+  }
+  runtime.store(kAllControls);
+  EXPECT_EQ(field(vars.lastName), std::string(30, 'x'));
+  EXPECT_EQ(field(vars.firstName), "éééééééééé");
+  EXPECT_EQ(field(vars.category), "ABCDEFGHIJKLMNO");
+}
+
+TEST_F(MainWindowTest, PositionsCountBytesOfTheField) {
+  ui::assignFixed(vars.lastName, "ééab");
+  ui::assignFixed(vars.phones, "12\r\n3é4");
+  runtime.refresh(kAllControls);
+  runtime.select(control::LastNameEntry, 5, 6);
+  EXPECT_EQ(static_cast<QLineEdit*>(widget(control::LastNameEntry))->selectedText(), "ab");
+  EXPECT_EQ(runtime.selectionStart(control::LastNameEntry), 5);
+  EXPECT_EQ(runtime.selectionEnd(control::LastNameEntry), 6);
+
+  auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
+  runtime.select(control::PhoneBox, 6, 8);
+  EXPECT_EQ(phones->textCursor().selectedText(), "é4");
+  runtime.select(control::PhoneBox, 6);
+  EXPECT_EQ(phones->textCursor().position(), 4);
+  EXPECT_EQ(runtime.selectionStart(control::PhoneBox), 6);
+  EXPECT_EQ(runtime.selectionEnd(control::PhoneBox), 5);
+}
+
+TEST_F(MainWindowTest, TextBoxesHoldWhatTheirFieldHolds) {
+  auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
+  phones->setFocus();
+  for (int line = 0; line < 30; ++line) {
+    QTest::keyClicks(phones, "12345678");
+    QTest::keyClick(phones, Qt::Key_Return);
+    runtime.postEvent(event::Timer, 0);
+    drain();  // the break comes with the pass after the pre-alert
+  }
+  runtime.store(control::PhoneBox);
+  std::string stored(vars.phones.data(), vars.phones.size());
+  EXPECT_EQ(stored.size(), 200u);
+  EXPECT_EQ(stored.substr(0, 10), "12345678\r\n");
+  EXPECT_LE(phones->toPlainText().toUtf8().size() + phones->toPlainText().count('\n'), 200);
+  // Wrapping, no scroll bars.
+  EXPECT_EQ(phones->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(phones->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(phones->font().bold());
+}
+
+TEST_F(MainWindowTest, ListBoxKeysRaiseAlertsAndClicksSelect) {
+  for (const char* name : {"Adams, Ann", "Baker, Bob", "Clark, Cy"}) vars.addRow(vars.cards, name);
+  runtime.refresh(control::CardListBox);
+  auto* list = static_cast<QListView*>(widget(control::CardListBox));
+  EXPECT_TRUE(list->font().bold());
+  EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  runtime.select(control::CardListBox, 2);
+  drain();
+  EXPECT_EQ(runtime.choice(control::CardListBox), 2);
+
+  struct Case { Qt::Key key; int code; };
+  for (const Case& c : {Case{Qt::Key_Return, key::Enter}, Case{Qt::Key_Insert, key::Insert},
+                        Case{Qt::Key_Delete, key::Delete}}) {
+    QTest::keyClick(list, c.key);
+    EXPECT_EQ(next(), (LoopEvent{event::AlertKey, control::CardListBox}));
+    EXPECT_EQ(runtime.keyCode(), c.code);
+  }
+  QRect third = list->visualRect(list->model()->index(2, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+  EXPECT_EQ(nextOf(event::NewSelection).control, control::CardListBox);
+  EXPECT_EQ(runtime.choice(control::CardListBox), 3);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, third.center());
+  EXPECT_EQ(nextOf(event::AlertKey).control, control::CardListBox);
+  EXPECT_EQ(runtime.keyCode(), key::MouseLeft2);
+  // Programmatic selection raises no new-selection event.
+  runtime.select(control::CardListBox, 1);
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::NewSelection);
+}
+
+TEST_F(MainWindowTest, LongListLinesAreCutAtTheRightEdge) {
+  vars.addRow(vars.cards, "Wolfeschlegelsteinhausenbergerdorff, Hubert");
+  runtime.refresh(control::CardListBox);
+  auto* list = static_cast<QListView*>(widget(control::CardListBox));
+  EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+  EXPECT_FALSE(list->wordWrap());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  saveScreenshot(list, "card_list_long_line");
+}
+
+TEST_F(MainWindowTest, LetterBarIsBoundToLetterChoice) {
+  auto* c = static_cast<QToolButton*>(widget(control::LetterA + 2));
+  EXPECT_TRUE(c->text().isEmpty());
+  EXPECT_FALSE(c->icon().isNull());
+  QTest::mouseClick(c, Qt::LeftButton);
+  EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::LetterBar}));
+  EXPECT_EQ(vars.letter, 3);
+  vars.letter = 26;
+  runtime.refresh(control::LetterBar);
+  EXPECT_TRUE(static_cast<QToolButton*>(widget(control::LetterZ))->isChecked());
+  EXPECT_FALSE(c->isChecked());
+  EXPECT_EQ(runtime.choice(control::LetterBar), 26);
+}
+
+TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
+  auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
+  last->setFocus();
+  QTest::keyClicks(last, "Smith");
+  auto* check = static_cast<QCheckBox*>(widget(control::ListByCompanyCheck));
+  QTest::mouseClick(check, Qt::LeftButton);
+  drain();
+  QTest::keyClicks(last, "son");
+  EXPECT_EQ(field(vars.lastName), "Smith");  // stored when the check was entered
+  QTest::mouseClick(widget(control::SaveButton), Qt::LeftButton);
+  EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::SaveButton}));
+  EXPECT_EQ(field(vars.lastName), "Smithson");
+  EXPECT_EQ(vars.listByCompany, 1);
+  EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents");
+}
+
+TEST_F(MainWindowTest, LeavingAnEditedControlReportsItButSwitchingWindowsDoesNot) {
+  auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
+  last->setFocus();
+  drain();
+  QTest::keyClicks(last, "Jones");
+  QTest::keyClick(last, Qt::Key_Tab);
+  std::vector<LoopEvent> events = drain();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0], (LoopEvent{event::Accepted, control::LastNameEntry}));
+  EXPECT_EQ(events[1].event, event::Selected);
+  EXPECT_EQ(field(vars.lastName), "Jones");
+
+  auto* phones = widget(control::PhoneBox);
+  phones->setFocus();
+  drain();
+  QTest::keyClicks(phones, "555");
+  std::array<char, 20> text{};
+  std::uint8_t flag = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog, {Binding::text(text), Binding::byte(&flag)}));
+  activate();
+  runtime.closeWindow();
+  activate();
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::Accepted) << e.control;
+}
+
+TEST_F(MainWindowTest, EnteringAControlRaisesGotFocus) {
+  QTest::mouseClick(widget(control::CompanyEntry), Qt::LeftButton);
+  widget(control::CompanyEntry)->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(nextOf(event::Selected).control, control::CompanyEntry);
+  runtime.select(control::ContentsBox);
+  EXPECT_EQ(nextOf(event::Selected).control, control::ContentsBox);
+}
+
+TEST_F(MainWindowTest, ComboDropDownListsTheBoundListInSixRows) {
+  for (const char* name : {"Family", "Friends", "Work", "Doctors", "School", "Club", "Shops", "Trades"})
+    vars.addRow(vars.categories, name);
+  ui::assignFixed(vars.category, "Work");
+  runtime.refresh(control::CategoryCombo);
+  auto* combo = static_cast<QComboBox*>(widget(control::CategoryCombo));
+  EXPECT_EQ(combo->maxVisibleItems(), 6);
+  ASSERT_EQ(combo->count(), 8);
+  EXPECT_EQ(combo->itemText(1), "Friends");
+  EXPECT_EQ(combo->lineEdit()->text(), "Work");
+  combo->setFocus();
+  drain();
+  combo->showPopup();
+  QTest::keyClick(combo->view(), Qt::Key_Down);
+  QTest::keyClick(combo->view(), Qt::Key_Return);
+  EXPECT_EQ(nextOf(event::NewSelection).control, control::CategoryCombo);
+  EXPECT_NE(std::string(vars.category.data(), 4), "Work");
+}
+
+TEST_F(MainWindowTest, TheWindowReportsLosingAndRegainingTheFocus) {
+  std::array<char, 20> text{};
+  std::uint8_t flag = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog, {Binding::text(text), Binding::byte(&flag)}));
+  activate();
+  drain();
+  runtime.closeWindow();
+  activate();
+  std::vector<int> kinds;
+  for (const LoopEvent& e : drain())
+    if (e.event == event::LoseFocus || e.event == event::GainFocus) kinds.push_back(e.event);
+  EXPECT_EQ(kinds, (std::vector<int>{event::LoseFocus, event::GainFocus}));
+}
+
+TEST_F(MainWindowTest, TabsStayOnOneRow) {
+  auto* bar = widgetNamed<QTabBar>("TabSheetBar");
+  ASSERT_NE(bar, nullptr);
+  const int height = bar->height();
+  for (int i = 0; i < 30; ++i) {
+    runtime.createTab(control::FirstAddedTab + i, control::TabSheet);
+    runtime.setCaption(control::FirstAddedTab + i, "CATEGORY" + std::to_string(i));
+    runtime.show(control::FirstAddedTab + i);
+  }
+  EXPECT_EQ(bar->count(), 31);
+  EXPECT_EQ(bar->height(), height);
+  EXPECT_TRUE(bar->usesScrollButtons());
+  EXPECT_EQ(runtime.caption(control::FirstAddedTab + 4), "CATEGORY4");
+
+  runtime.select(control::FirstAddedTab + 1);
+  EXPECT_EQ(runtime.choice(control::TabSheet), 3);
+  EXPECT_EQ(runtime.queuedEvents(), 0u);
+  bar->setCurrentIndex(0);  // as the user's click does
+  EXPECT_EQ(nextOf(event::NewSelection).control, control::TabSheet);
+  runtime.destroy(control::FirstAddedTab, control::FirstAddedTab + 29);
+  EXPECT_EQ(bar->count(), 1);
+  // A tab made again under a number in use replaces the old one.
+  runtime.createTab(control::FirstAddedTab, control::TabSheet);
+  runtime.createTab(control::FirstAddedTab, control::TabSheet);
+  EXPECT_EQ(bar->count(), 2);
+  EXPECT_FALSE(bar->isTabVisible(1));  // new tabs wait to be shown
+  runtime.destroy(control::FirstAddedTab);
+  EXPECT_EQ(runtime.caption(control::AllTab), "ALL");
+  saveScreenshot(runtime.windowWidget(), "main_window");
+}
+
+TEST_F(MainWindowTest, ShowsACardAsTheUserSeesIt) {
+  for (const char* name : {"Adams, Ann", "Baker, Bob", "Baker Plumbing", "Clark, Cy", "Duval, Dora",
+                           "Evans, Eve", "Ford, Fred", "Grant, Gil"})
+    vars.addRow(vars.cards, name);
+  for (const char* name : {"Family", "Friends", "Work"}) vars.addRow(vars.categories, name);
+  ui::assignFixed(vars.lastName, "Baker");
+  ui::assignFixed(vars.firstName, "Bob");
+  ui::assignFixed(vars.company, "Baker Plumbing");
+  vars.listByCompany = 1;
+  ui::assignFixed(vars.category, "Work");
+  ui::assignFixed(vars.contents, "Fixed the kitchen sink in May. Ask about the boiler before winter comes.");
+  ui::assignFixed(vars.phones, "(555) 123-4567\r\n555-9876");
+  vars.letter = 2;
+  runtime.refresh(kAllControls);
+  for (int i = 0; i < 3; ++i) {
+    runtime.createTab(control::FirstAddedTab + i, control::TabSheet);
+    runtime.setCaption(control::FirstAddedTab + i, ui::textOf(vars.categories.at(i + 1).text));
+    runtime.show(control::FirstAddedTab + i);
+  }
+  runtime.setCaption(0, "Quillet - cards.qlt");
+  runtime.select(control::CardListBox, 2);
+  drain();
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(widget(control::PhoneBox))->toPlainText(), "(555) 123-4567\n555-9876");
+  EXPECT_TRUE(static_cast<QCheckBox*>(widget(control::ListByCompanyCheck))->isChecked());
+  saveScreenshot(runtime.windowWidget(), "main_window_with_card");
+}
+
+TEST_F(MainWindowTest, FrameCloseEndsTheLoop) {
+  runtime.windowWidget()->close();
+  EXPECT_TRUE(runtime.windowWidget()->isVisible());
+  EXPECT_EQ(nextOf(event::CloseWindow).control, 0);
+  LoopEvent event;
+  EXPECT_FALSE(runtime.eventLoopPass(event));
+}
+
+TEST_F(MainWindowTest, TimerTicksAndImages) {
+  EXPECT_EQ(runtime.timer(), 20);
+  runtime.setTimer(1);
+  LoopEvent event;
+  do {
+    ASSERT_TRUE(runtime.eventLoopPass(event));
+  } while (event.event != event::Timer);
+  runtime.setTimer(0);
+  EXPECT_EQ(runtime.timer(), 0);
+  EXPECT_EQ(runtime.image(control::LogoImage), "QUILLET.ICO");
+  runtime.setImage(control::LogoImage, "~Quillet3.ico");
+  EXPECT_EQ(runtime.image(control::LogoImage), "~Quillet3.ico");
+  runtime.setWindowIcon("~Quillet.ico");
+  EXPECT_FALSE(runtime.windowWidget()->windowIcon().isNull());
+  runtime.setCaption(0, "Quillet - cards.qlt");
+  EXPECT_EQ(runtime.caption(0), "Quillet - cards.qlt");
+}
+
+}  // namespace
+}  // namespace quillet::runtime::qt::testing
