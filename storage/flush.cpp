@@ -60,7 +60,8 @@ int writeLog(StorageFile& file) {
     discardChanges(file);
     return file.disk->writeError;
   }
-  FileHeader old = file.header;
+  const FileHeader before = file.header;
+  FileHeader old = before;
   file.oldDataEnd = dataEnd(file.header);
 
   // Give every changed page its final size and place.
@@ -89,9 +90,16 @@ int writeLog(StorageFile& file) {
   old.setLogEnd(file.header.logEnd());
   writeBlocks(*file.disk, 0, kHeaderSize, old.data());
   if (file.disk->writeError != 0) {
-    // The header at 0 may not name the log: nothing of the new state is
-    // reachable, so the flush failed and the old state stands.
+    // The header at 0 may now be torn and name the log or not.  Put the old
+    // one back, so that a reported failure really leaves the old state.
     const int code = file.disk->writeError;
+    file.disk->writeError = 0;
+    if (dataEnd(before) == kHeaderSize) {
+      setFileSize(*file.disk, 0);  // the file held no flushed tree yet
+    } else {
+      writeBlocks(*file.disk, 0, kHeaderSize, before.data());
+    }
+    commitToDisk(*file.disk);
     discardChanges(file);
     return code;
   }
