@@ -64,7 +64,13 @@ int syncHeader(StorageFile& file) {
   dropCache(file);
   file.header = buffer;
   if (file.header.logStart() == file.header.logEnd()) return 0;
-  return recoverPendingLog(file);
+  const int result = recoverPendingLog(file);
+  if (result != 0) {
+    // Nothing of an undecided or damaged state may stay for a later open.
+    dropCache(file);
+    file.header.reset();
+  }
+  return result;
 }
 
 }  // namespace quillet::storage
