@@ -12,6 +12,9 @@
 #include "storage/log_entry.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/recovery.h"
 #include "storage/regions.h"
 #include "storage/storage_file.h"
 
@@ -46,9 +49,19 @@ void unlockAfterInPlaceWrites(StorageFile& file) {
   if (file.denyWrite) unlockRegion(*file.disk, 0, false);
 }
 
+void dropMarker(StorageFile& file) {
+  const std::uint8_t key[] = {kMarkerKey};
+  RecordPtr probe(makeRecord(key));
+  deleteRecord(file, findExact(file, *probe));
+}
+
 }  // namespace
 
 int flush(StorageFile& file) {
+  // A marker left by an earlier multi-file commit would tie this flush's log
+  // to that commit's id, which a later commit may take again: a single-file
+  // flush must always roll forward.
+  if (file.modified && file.opened && file.header.changeCounter() != 0) dropMarker(file);
   const int result = writeLog(file);
   if (result == 0) applyChanges(file);
   return result;

@@ -59,7 +59,12 @@ int syncHeader(StorageFile& file) {
   // is checked instead: the one at 0 may be torn by a write cut short.
   if (buffer.logStart() == buffer.logEnd() ? !headerIsSound(buffer) : !logBoundsAreSound(buffer))
     return kInvalidHeader;
-  if (file.header.hasSignature() && buffer.changeCounter() <= file.header.changeCounter()) return 0;
+  // A reader that sees a state through a log reads the header again in
+  // full: the writer may empty that log and write the next one without
+  // moving the change counter at 0 past the one read from the log.
+  if (file.header.hasSignature() && file.redirects.empty() &&
+      buffer.changeCounter() <= file.header.changeCounter())
+    return 0;
 
   dropCache(file);
   file.header = buffer;

@@ -160,5 +160,29 @@ TEST_F(FlushTest, SharedAndExclusiveModesSwitchReadingOnly) {
   EXPECT_EQ(testing::recordsOf(path_).at("k51"), "y");
 }
 
+
+TEST_F(FlushTest, ReaderThatMetAPendingLogFollowsTheWritersLaterFlushes) {
+  makeFile();
+  OpenFile writer;
+  ASSERT_EQ(writer.open(path_, kCreateDenyWrite), 0);
+  testing::put(*writer, "k10", "first");
+  ASSERT_EQ(writeLog(*writer), 0);  // the writer between its two phases
+
+  OpenFile reader;
+  ASSERT_EQ(reader.open(path_, kReader), 0);
+  EXPECT_EQ(testing::get(*reader, "k10"), "first");  // read through the log
+  ASSERT_EQ(release(*reader), 0);
+  applyChanges(*writer);
+
+  // The next flush writes its log where the last one was.
+  for (int i = 0; i < 60; ++i) testing::put(*writer, "k" + std::to_string(10 + i), "second");
+  ASSERT_EQ(writeLog(*writer), 0);
+  const auto seen = testing::records(*reader);
+  ASSERT_EQ(seen.size(), 60u);
+  for (const auto& [key, data] : seen) EXPECT_EQ(data, "second") << key;
+  ASSERT_EQ(release(*reader), 0);
+  applyChanges(*writer);
+}
+
 }  // namespace
 }  // namespace quillet::storage

@@ -6,6 +6,7 @@
 
 #include "storage/disk_file.h"
 #include "storage/endian.h"
+#include "storage/fault_file_system.h"
 #include "storage/file_header.h"
 #include "storage/flush.h"
 #include "storage/record_node.h"
@@ -146,6 +147,59 @@ TEST_F(TransactionTest, CommitFailsCleanlyWhenTheControlFileCannotBeMade) {
   EXPECT_NE(transactionCommit(list_), 0);
   EXPECT_FALSE(testing::get(*a, "new").has_value());
   EXPECT_FALSE(testing::recordsOf(b_).count("new"));
+}
+
+
+// Lets every write through until the header at offset 0 was written once,
+// then fails the rest as a full disk: a flush whose log is complete but
+// that never got its pages home.
+class StopAfterCommitPoint final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::uint16_t writeAt(DosHandle handle, std::uint64_t position, const void* buffer,
+                        std::size_t count, std::size_t& done) override {
+    if (stopped_) {
+      done = 0;
+      return 0;
+    }
+    stopped_ = position == 0;
+    return ForwardingFileSystem::writeAt(handle, position, buffer, count, done);
+  }
+
+ private:
+  bool stopped_ = false;
+};
+
+TEST_F(TransactionTest, SingleFileFlushAfterACommitRollsForwardWhateverTheControlFileHolds) {
+  {
+    OpenFile a, b;
+    ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+    ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
+    transactionJoin(list_, *a);
+    transactionJoin(list_, *b);
+    testing::put(*a, "x", "1");
+    testing::put(*b, "x", "1");
+    ASSERT_EQ(transactionCommit(list_), 0);
+    const auto marker = testing::get(*a, std::string(1, '\xFF'));
+    ASSERT_TRUE(marker.has_value());
+    Marker parsed;
+    ASSERT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(marker->data()), marker->size(), parsed));
+    // A later commit in progress under the same id (ids are calendar seconds).
+    OpenFile control;
+    ASSERT_EQ(control.open(tcf_, kCreateShared), 0);
+    testing::put(*control, idKey(parsed.transactionId), "");
+    ASSERT_EQ(release(*control), 0);
+
+    testing::put(*a, "y", "2");
+    StopAfterCommitPoint layer(fileSystem());
+    setFileSystem(&layer);
+    EXPECT_EQ(flush(*a), 0);  // complete: reported as done
+    setFileSystem(nullptr);
+    a.abandon();
+  }
+  OpenFile a;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::get(*a, "y"), "2");
 }
 
 }  // namespace
