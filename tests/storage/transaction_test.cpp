@@ -47,6 +47,24 @@ class TransactionTest : public ::testing::Test {
   }
   void TearDown() override { transactionFreeName(list_); }
 
+  // Opens both data files as the application does and joins them.
+  void openJoined(OpenFile& a, OpenFile& b) {
+    ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+    ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
+    transactionJoin(list_, *a);
+    transactionJoin(list_, *b);
+  }
+
+  static Marker markerOf(StorageFile& file) {
+    Marker parsed;
+    const auto data = testing::get(file, std::string(1, '\xFF'));
+    EXPECT_TRUE(data.has_value());
+    if (data) {
+      EXPECT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(data->data()), data->size(), parsed));
+    }
+    return parsed;
+  }
+
   // Leaves `path` with a pending log of a commit `kId` whose decision lies
   // in the control file, as a process cut off before the commit point does.
   void leavePendingCommit(const std::string& path, bool idInControlFile) {
@@ -72,10 +90,7 @@ class TransactionTest : public ::testing::Test {
 
 TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   OpenFile a, b;
-  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
-  ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
-  transactionJoin(list_, *a);
-  transactionJoin(list_, *b);
+  openJoined(a, b);
   transactionJoin(list_, *a);  // joining twice changes nothing
   testing::put(*a, "new", "in a");
   testing::put(*b, "new", "in b");
@@ -85,11 +100,7 @@ TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   EXPECT_EQ(testing::recordsOf(a_).at("new"), "in a");
   EXPECT_EQ(testing::recordsOf(b_).at("new"), "in b");
   // Each file keeps the marker of its last commit; the control file is empty again.
-  const auto markerData = testing::get(*a, std::string(1, '\xFF'));
-  ASSERT_TRUE(markerData.has_value());
-  Marker marker;
-  ASSERT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(markerData->data()), markerData->size(), marker));
-  EXPECT_EQ(marker.controlFile, tcf_);
+  EXPECT_EQ(markerOf(*a).controlFile, tcf_);
   EXPECT_EQ(testing::recordsOf(tcf_).size(), 0u);
 }
 
@@ -138,17 +149,13 @@ TEST_F(TransactionTest, UnreachableControlFileKeepsTheOldStateAndIsReported) {
 TEST_F(TransactionTest, CommitFailsCleanlyWhenTheControlFileCannotBeMade) {
   transactionSetControlFile(list_, dir_.file("missing/dir/kestrove.tcf"));
   OpenFile a, b;
-  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
-  ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
-  transactionJoin(list_, *a);
-  transactionJoin(list_, *b);
+  openJoined(a, b);
   testing::put(*a, "new", "x");
   testing::put(*b, "new", "y");
   EXPECT_NE(transactionCommit(list_), 0);
   EXPECT_FALSE(testing::get(*a, "new").has_value());
   EXPECT_FALSE(testing::recordsOf(b_).count("new"));
 }
-
 
 // Lets every write through until the header at offset 0 was written once,
 // then fails the rest as a full disk: a flush whose log is complete but
@@ -173,17 +180,11 @@ class StopAfterCommitPoint final : public ForwardingFileSystem {
 TEST_F(TransactionTest, SingleFileFlushAfterACommitRollsForwardWhateverTheControlFileHolds) {
   {
     OpenFile a, b;
-    ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
-    ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
-    transactionJoin(list_, *a);
-    transactionJoin(list_, *b);
+    openJoined(a, b);
     testing::put(*a, "x", "1");
     testing::put(*b, "x", "1");
     ASSERT_EQ(transactionCommit(list_), 0);
-    const auto marker = testing::get(*a, std::string(1, '\xFF'));
-    ASSERT_TRUE(marker.has_value());
-    Marker parsed;
-    ASSERT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(marker->data()), marker->size(), parsed));
+    const Marker parsed = markerOf(*a);
     // A later commit in progress under the same id (ids are calendar seconds).
     OpenFile control;
     ASSERT_EQ(control.open(tcf_, kCreateShared), 0);
