@@ -1,0 +1,141 @@
+#include "ui/date_time_picture.h"
+
+#include <array>
+
+#include "ui/standard_date.h"
+
+namespace quillet::ui {
+namespace {
+
+constexpr std::size_t kFieldCount = 3;
+
+// Month, day and year of a date picture; hour and minute of a time picture.
+std::size_t fieldIndex(PositionKind kind) {
+  switch (kind) {
+    case PositionKind::Month:
+    case PositionKind::Hour:
+      return 0;
+    case PositionKind::Day:
+    case PositionKind::Minute:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+// Reads the digit fields from typed text. Each position takes the character
+// at the same place, except that a non-digit ending a field that already has
+// a digit is left for the next position, so every later character is read
+// one place earlier. A non-digit before a field's first digit is passed over.
+std::array<int, kFieldCount> readFields(std::string_view text, const Picture& picture) {
+  std::array<int, kFieldCount> value{};
+  std::array<bool, kFieldCount> ended{};
+  std::size_t at = 0;
+  for (const PicturePosition& pos : picture.positions) {
+    if (at >= text.size()) break;
+    if (!pos.isDigit()) {
+      ++at;
+      continue;
+    }
+    const std::size_t f = fieldIndex(pos.kind);
+    if (ended[f]) continue;
+    const char c = text[at];
+    if (c >= '0' && c <= '9') {
+      value[f] = value[f] * 10 + (c - '0');
+      ++at;
+    } else if (value[f] == 0) {
+      ++at;
+    } else {
+      ended[f] = true;
+    }
+  }
+  return value;
+}
+
+// Shows the fields' values in their positions as two digits each; a leading
+// zero shows the position's fill. With `blank` every digit position is blank.
+std::string showFields(const Picture& picture, std::array<int, kFieldCount> value, bool blank) {
+  std::string out;
+  std::array<int, kFieldCount> shown{};
+  for (const PicturePosition& pos : picture.positions) {
+    if (!pos.isDigit()) {
+      out += pos.character;
+      continue;
+    }
+    const std::size_t f = fieldIndex(pos.kind);
+    const int digit = shown[f]++ == 0 ? value[f] / 10 % 10 : value[f] % 10;
+    if (blank)
+      out += ' ';
+    else if (shown[f] == 1 && digit == 0)
+      out += pos.character;
+    else
+      out += static_cast<char>('0' + digit);
+  }
+  return out;
+}
+
+Picture fromLayout(PictureKind kind, std::initializer_list<PicturePosition> positions) {
+  Picture p;
+  p.kind = kind;
+  p.positions = positions;
+  p.length = p.positions.size();
+  return p;
+}
+
+}  // namespace
+
+Picture datePicture() {
+  using K = PositionKind;
+  return fromLayout(PictureKind::Date, {{K::Month, ' '},
+                                        {K::Month, '0'},
+                                        {K::Separator, '/'},
+                                        {K::Day, '0'},
+                                        {K::Day, '0'},
+                                        {K::Separator, '/'},
+                                        {K::Year, '0'},
+                                        {K::Year, '0'}});
+}
+
+Picture timePicture() {
+  using K = PositionKind;
+  return fromLayout(
+      PictureKind::Time,
+      {{K::Hour, ' '}, {K::Hour, '0'}, {K::Separator, ':'}, {K::Minute, '0'}, {K::Minute, '0'}});
+}
+
+std::string formatDate(std::int32_t date, const Picture& picture) {
+  const std::optional<CalendarDate> d = calendarDate(date);
+  if (!d) return showFields(picture, {}, true);
+  return showFields(picture, {d->month, d->day, d->year % 100}, false);
+}
+
+std::string formatTime(std::int32_t time, const Picture& picture) {
+  const TimeOfDay t = timeOfDay(time);
+  return showFields(picture, {t.hour, t.minute, 0}, false);
+}
+
+std::int32_t deformatDate(std::string_view text, const Picture& picture, int currentYear) {
+  auto [month, day, year] = readFields(text, picture);
+  if (month == 0 && day == 0 && year == 0) return 0;
+  if (month == 0 || day == 0) return kInvalidValue;
+  year = widenTwoDigitYear(year, currentYear);
+  // Surplus months carry into years, surplus days into months.
+  year += (month - 1) / 12;
+  month = (month - 1) % 12 + 1;
+  while (day > daysInMonth(year, month)) {
+    day -= daysInMonth(year, month);
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+  return standardDate(year, month, day);
+}
+
+std::int32_t deformatTime(std::string_view text, const Picture& picture) {
+  const auto [hour, minute, unused] = readFields(text, picture);
+  if (hour > 23 || minute > 59) return kInvalidValue;
+  return standardTime(hour, minute, 0, 0);
+}
+
+}  // namespace quillet::ui
