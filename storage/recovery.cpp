@@ -73,8 +73,12 @@ bool readPendingLog(StorageFile& file) {
     readExact(*file.disk, pos, kBlockSize, first.data());
     const std::uint32_t home = loadLe32(first.data() + page_format::kHomeAddressOffset);
     const std::uint32_t n = roundToBlock(loadLe16(first.data() + page_format::kStoredSizeOffset));
-    // invariant: every entry is 1 to 59 blocks and lies inside the log
+    // invariant: every entry is 1 to 59 blocks, lies inside the log, and
+    // belongs at the header or at a page slot in front of the log
     if (n == 0 || n > kMaxEntrySize || n > end - pos) return false;
+    if (home != 0 && (home < kHeaderSize || (home - kHeaderSize) % kBlockSize != 0 || n > start ||
+                      home > start - n))
+      return false;
     file.redirects.insert(file.redirects.begin(), Redirect{home, pos});
     if (home == 0) {
       if (n != kHeaderSize) return false;

@@ -166,5 +166,46 @@ TEST(CursorEvictionTest, FindsItsRecordAgainAfterItsPageLeftTheCache) {
   cursorReset(cursor);
 }
 
+
+TEST(CursorFileTest, DataChangedInPlaceReachesTheDiskAfterMarkChanged) {
+  ScratchDir dir;
+  const std::string path = dir.file("cards.ksf");
+  {
+    OpenFile f;
+    ASSERT_EQ(f.open(path, kCreateDenyWrite), 0);
+    testing::put(*f, "card", "old-data");
+    ASSERT_EQ(flush(*f), 0);
+  }
+  OpenFile f;
+  ASSERT_EQ(f.open(path, kCreateDenyWrite), 0);
+  RecordCursor cursor;
+  cursorInit(cursor, *f);
+  cursorSet(cursor, makeRecord(bytes("card")), false);
+  RecordNode* r = cursorCurrent(cursor);
+  ASSERT_NE(r, nullptr);
+  ASSERT_FALSE(cursor.page->modified);  // read from disk, clean
+  std::copy_n("new", 3, r->bytes() + r->keyLength);
+  cursorMarkChanged(cursor);
+  EXPECT_TRUE(cursor.page->modified);
+  cursorReset(cursor);
+  ASSERT_EQ(flush(*f), 0);
+  f.close();
+  EXPECT_EQ(testing::recordsOf(path).at("card"), "new-data");
+}
+
+TEST(CursorDeathTest, WritingThroughACursorInReadingOnlyModeIsAnInternalError) {
+  OpenFile store;
+  testing::put(*store, "a", "1");
+  RecordCursor cursor;
+  cursorInit(cursor, *store);
+  cursorSet(cursor, makeRecord(bytes("a")), false);
+  ASSERT_NE(cursorCurrent(cursor), nullptr);
+  store->readingOnly = true;
+  EXPECT_DEATH(cursorInsert(cursor, makeRecord(bytes("b"))), "ksfbt line 226");
+  EXPECT_DEATH(cursorMarkChanged(cursor), "ksfbt line 332");
+  store->readingOnly = false;
+  cursorReset(cursor);
+}
+
 }  // namespace
 }  // namespace quillet::storage
