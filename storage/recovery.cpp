@@ -1,5 +1,6 @@
 #include "storage/recovery.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -79,7 +80,7 @@ bool readPendingLog(StorageFile& file) {
     if (home != 0 && (home < kHeaderSize || (home - kHeaderSize) % kBlockSize != 0 || n > start ||
                       home > start - n))
       return false;
-    file.redirects.insert(file.redirects.begin(), Redirect{home, pos});
+    file.redirects.push_back(Redirect{home, pos});
     if (home == 0) {
       if (n != kHeaderSize) return false;
       headerAt = pos;
@@ -88,6 +89,7 @@ bool readPendingLog(StorageFile& file) {
     pos += n;
   }
   if (!haveHeader) return false;
+  std::reverse(file.redirects.begin(), file.redirects.end());  // newest first
   FileHeader logged;
   readExact(*file.disk, headerAt, kHeaderSize, logged.data());
   if (!headerIsSound(logged)) return false;

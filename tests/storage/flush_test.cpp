@@ -184,5 +184,31 @@ TEST_F(FlushTest, ReaderThatMetAPendingLogFollowsTheWritersLaterFlushes) {
   applyChanges(*writer);
 }
 
+
+TEST_F(FlushTest, DamagedPendingLogMakesTheFileInvalidInsteadOfBeingApplied) {
+  makeFile();
+  std::string bytes = readWholeFile(path_);
+  FileHeader h = headerOnDisk(path_);
+  const std::uint32_t end = dataEnd(h);
+  const struct {
+    const char* what;
+    std::string entry;  // what lies at the log start
+  } cases[] = {
+      {"no header entry", std::string(512, '\0')},
+      {"entry longer than the log", std::string("\0\x06\0\0\xFF\x3F", 6) + std::string(506, 'x')},
+      {"entry belonging in the lock area", std::string("\0\0\0\x80\0\x01", 6) + std::string(506, 'x')},
+  };
+  for (const auto& c : cases) {
+    h.setLogStart(end);
+    h.setLogEnd(end + 512);
+    std::string damaged = bytes.substr(0, end) + c.entry;
+    std::copy(h.bytes.begin(), h.bytes.end(), damaged.begin());
+    testing::writeWholeFile(path_, damaged);
+    OpenFile f;
+    EXPECT_EQ(f.open(path_, kCreateDenyWrite), kInvalidHeader) << c.what;
+    EXPECT_TRUE(readWholeFile(path_) == damaged) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quillet::storage
