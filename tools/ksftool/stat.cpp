@@ -23,12 +23,15 @@ void printHeader(const storage::StorageFile& file) {
   std::printf("root page       %" PRId32 "\n", h.rootPage());
   std::printf("id counter      %s\n", toHex(id).c_str());
   std::printf("data end        %" PRIu32 "\n", storage::dataEnd(h));
-  if (file.redirects.empty()) {
-    std::printf("log             clean (start = end = %" PRIu32 ")\n", h.logStart());
-  } else {
+  if (!file.redirects.empty()) {
     std::printf("log             pending, %zu entries from %" PRIu32 " to %" PRIu32
-                " (committed; read through the log)\n",
+                ": committed, shown through the log\n",
                 file.redirects.size(), h.logStart(), h.logEnd());
+  } else if (h.logStart() != h.logEnd()) {
+    std::printf("log             pending from %" PRIu32 " to %" PRIu32
+                ": an unfinished commit, not shown\n", h.logStart(), h.logEnd());
+  } else {
+    std::printf("log             clean (start = end = %" PRIu32 ")\n", h.logStart());
   }
   std::printf("regions\n");
   for (int k = 1; k <= storage::kMaxPageBlocks; ++k) {
