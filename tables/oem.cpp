@@ -8,7 +8,8 @@ namespace {
 
 // Upper halves of the two tables; bytes below 0x80 are the same in both sets.
 // A character the other set lacks becomes its unaccented letter, a line
-// drawing its nearest ASCII stroke, anything else '?'.
+// drawing its nearest ASCII stroke, a spacing accent a blank, anything else
+// '?'.
 // Windows-1252 0x80..0xFF to code page 437.
 const std::array<uint8_t, 128> kAnsiToOem = {
     0x3F, 0x3F, 0x27, 0x9F, 0x22, 0x2E, 0x3F, 0x3F,  // 0x80

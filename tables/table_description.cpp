@@ -1,5 +1,6 @@
 #include "tables/table_description.h"
 
+#include <algorithm>
 #include <new>
 
 #include "tables/error_codes.h"
@@ -41,8 +42,10 @@ uint16_t describeFields(const RecordLayout& layout, uint32_t recordLength,
     f.type = d.type;
     f.offset = d.offset;
     f.name = d.label;
+    // The product is capped just past 16 bits at each step, so that many
+    // dimensions cannot wrap it back to a small count.
     uint32_t elements = 1;
-    for (uint16_t dim : d.dimensions) elements *= dim;
+    for (uint16_t dim : d.dimensions) elements = std::min<uint32_t>(elements * dim, 0x10000);
     // Every field must lie inside the record: keys and translations read it.
     if (elements > 0xFFFF || elements * d.elementSize > 0xFFFF ||
         d.offset + elements * d.elementSize > recordLength)

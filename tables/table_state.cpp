@@ -1,5 +1,7 @@
 #include "tables/table_state.h"
 
+#include <algorithm>
+
 #include "tables/error_codes.h"
 #include "tables/table_declaration.h"
 #include "tables/table_format.h"
@@ -18,7 +20,10 @@ uint16_t makeTableState(const TableDeclaration& declaration, TableState& out) {
   out.owner = declaration.owner;
   out.options = declaration.options;
   out.attributes = declaration.attributes;
-  std::string name(declaration.nameVariable.begin(), declaration.nameVariable.end());
+  // A zero byte ends the name: no file name can hold one, and a name cut
+  // there by the system would no longer be the name this state reports.
+  std::string name(declaration.nameVariable.begin(),
+                   std::find(declaration.nameVariable.begin(), declaration.nameVariable.end(), '\0'));
   name.erase(name.find_last_not_of(' ') + 1);
   out.fileName = std::move(name);
   return kOk;

@@ -88,6 +88,12 @@ TEST(TableDescription, LimitsAndFailures) {
          d.keys[0].components = {2};
        },
        kInvalidFieldTypeDescriptor},
+      {"dimensions whose product passes 32 bits",
+       [](TableDeclaration& d) {
+         d.layout.fields[1].dimensions = {256, 256, 256, 256};
+         d.layout.fields[1].elementSize = 1;
+       },
+       kInvalidRecordDeclaration},
       {"component beyond the fields", [](TableDeclaration& d) { d.keys[0].components = {6}; },
        kInvalidFieldTypeDescriptor},
       {"field past the record", [](TableDeclaration& d) { d.layout.fields[1].elementSize = 15; },

@@ -295,11 +295,23 @@ TEST_F(TableOperation, CloseFreesStateAndNextOperationRebuildsIt) {
   run(kCloseTable);
   EXPECT_EQ(errorCode(), kOk);
   EXPECT_EQ(findTableState(table.declaration), nullptr);
-  table.name = "other";
-  table.declaration.nameVariable = table.name;
-  run(kTableName);
-  EXPECT_EQ(popText(), "other");
-  EXPECT_EQ(findTableState(table.declaration)->fileName, "other");
+  // The rebuilt state takes the name variable as it now is: trailing blanks
+  // dropped, and a zero byte ends the name.
+  struct Case {
+    std::string variable;
+    const char* fileName;
+  } cases[] = {{"other", "other"},
+               {"other   ", "other"},
+               {std::string("other \0\0x", 9), "other"},
+               {"   ", ""}};
+  for (const Case& c : cases) {
+    table.name = c.variable;
+    table.declaration.nameVariable = table.name;
+    run(kTableName);
+    EXPECT_EQ(popText(), c.variable);  // a closed table names its variable as declared
+    EXPECT_EQ(findTableState(table.declaration)->fileName, c.fileName);
+    discardTableState(table.declaration);
+  }
 }
 
 TEST(OperationRows, RowsOfTheApplicationsOperations) {
