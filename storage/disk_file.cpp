@@ -1,0 +1,90 @@
+#include "storage/disk_file.h"
+
+#include <vector>
+
+#include "storage/internal_error.h"
+#include "storage/lock_area.h"
+
+namespace quillet::storage {
+
+std::unique_ptr<DiskFile> newDiskFile() {
+  auto disk = std::make_unique<DiskFile>();
+  disk->readerSlot = static_cast<std::uint16_t>(clockHundredths() % lock_layout::kReaderSlotCount);
+  return disk;
+}
+
+namespace {
+
+std::uint32_t readRaw(DiskFile& disk, std::uint32_t position, std::uint32_t count, std::uint8_t* buffer) {
+  if (disk.handle == kNoHandle || count == 0) return 0;
+  std::size_t done = 0;
+  if (fileSystem().readAt(disk.handle, position, buffer, count, done) != dos::kOk) {
+    fatalRuntimeError(kReadFaultCode, kDiskReadFailure);
+  }
+  return static_cast<std::uint32_t>(done);
+}
+
+std::uint32_t writeRaw(DiskFile& disk, std::uint32_t position, std::uint32_t count,
+                       const std::uint8_t* buffer) {
+  if (disk.handle == kNoHandle || count == 0 || disk.writeError != 0) return 0;
+  std::size_t done = 0;
+  const std::uint16_t r = fileSystem().writeAt(disk.handle, position, buffer, count, done);
+  if (r != dos::kOk) {
+    disk.writeError = r;
+    return 0;
+  }
+  if (done < count) disk.writeError = dos::kAccessDenied;
+  return static_cast<std::uint32_t>(done);
+}
+
+}  // namespace
+
+std::uint32_t rawTransfer(DiskFile& disk, std::uint32_t position, bool write, std::uint32_t count,
+                          std::uint8_t* buffer) {
+  return write ? writeRaw(disk, position, count, buffer) : readRaw(disk, position, count, buffer);
+}
+
+std::uint32_t readBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
+                         std::uint8_t* buffer) {
+  if (count % kCipherBlockSize != 0) internalError(2559);
+  const std::uint32_t got = readRaw(disk, position, count, buffer);
+  if (got == count && disk.keyBlock) {
+    for (std::uint32_t at = 0; at < count; at += kCipherBlockSize) decipherBlock(buffer + at, *disk.keyBlock);
+  }
+  return got;
+}
+
+void writeBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
+                 const std::uint8_t* buffer) {
+  if (count % kCipherBlockSize != 0) internalError(2569);
+  if (!disk.keyBlock) {
+    writeRaw(disk, position, count, buffer);
+    return;
+  }
+  std::vector<std::uint8_t> sealed(buffer, buffer + count);
+  for (std::uint32_t at = 0; at < count; at += kCipherBlockSize) encipherBlock(sealed.data() + at, *disk.keyBlock);
+  writeRaw(disk, position, count, sealed.data());
+}
+
+void readExact(DiskFile& disk, std::uint32_t position, std::uint32_t count, std::uint8_t* buffer) {
+  if (readBlocks(disk, position, count, buffer) != count) internalError(2179);
+}
+
+void commitToDisk(DiskFile& disk) {
+  if (disk.handle == kNoHandle) return;
+  DosFileSystem& fs = fileSystem();
+  DosHandle copy = kNoHandle;
+  if (fs.duplicate(disk.handle, copy) != dos::kOk) internalError(2461);
+  if (fs.close(copy) != dos::kOk) internalError(2463);
+  (void)fs.commit(disk.handle);
+}
+
+void setFileSize(DiskFile& disk, std::uint32_t size) {
+  if (disk.handle == kNoHandle) return;
+  DosFileSystem& fs = fileSystem();
+  std::uint64_t length = 0;
+  if (fs.fileLength(disk.handle, length) == dos::kOk && length == size) return;
+  (void)fs.setLength(disk.handle, size);
+}
+
+}  // namespace quillet::storage

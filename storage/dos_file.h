@@ -1,0 +1,122 @@
+// File services with DOS semantics: the platform layer under the engine.
+//
+// Every service answers a DOS error code (0 = success). Handles are small
+// signed numbers, -1 meaning "none". The layer is an interface so that tests
+// and tools can put fault-injecting wrappers between the engine and the disk;
+// the engine reaches it only through fileSystem().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quillet::storage {
+
+using DosHandle = std::int16_t;
+inline constexpr DosHandle kNoHandle = -1;
+
+// DOS error codes produced by this layer.
+namespace dos {
+inline constexpr std::uint16_t kOk = 0;
+inline constexpr std::uint16_t kInvalidFunction = 1;  // also: locking unsupported
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;      // also: latched by a short write
+inline constexpr std::uint16_t kInvalidHandle = 6;
+inline constexpr std::uint16_t kInsufficientMemory = 8;
+inline constexpr std::uint16_t kInvalidAccess = 12;
+inline constexpr std::uint16_t kNotSameDevice = 17;
+inline constexpr std::uint16_t kGeneralFailure = 31;
+inline constexpr std::uint16_t kSharingViolation = 32;
+inline constexpr std::uint16_t kLockViolation = 33;
+inline constexpr std::uint16_t kDiskFull = 39;
+inline constexpr std::uint16_t kFileExists = 80;
+}  // namespace dos
+
+// The low byte of a DOS open mode: access in bits 0-1, sharing in bits 4-6.
+namespace open_mode {
+inline constexpr std::uint8_t kReadOnly = 0x00;
+inline constexpr std::uint8_t kWriteOnly = 0x01;
+inline constexpr std::uint8_t kReadWrite = 0x02;
+inline constexpr std::uint8_t kAccessMask = 0x03;
+
+inline constexpr std::uint8_t kCompatibility = 0x00;
+inline constexpr std::uint8_t kDenyAll = 0x10;
+inline constexpr std::uint8_t kDenyWrite = 0x20;
+inline constexpr std::uint8_t kDenyRead = 0x30;
+inline constexpr std::uint8_t kDenyNone = 0x40;
+inline constexpr std::uint8_t kSharingMask = 0x70;
+}  // namespace open_mode
+
+// Maps an errno value to its DOS error code. The only place where errno
+// values are translated.
+std::uint16_t dosErrorFromErrno(int err);
+
+class DosFileSystem {
+ public:
+  virtual ~DosFileSystem() = default;
+
+  // Opens an existing file (3Dh) with the access and sharing of `mode`.
+  // A conflict with another open of the same file answers 32.
+  [[nodiscard]] virtual std::uint16_t open(const std::string& path, std::uint8_t mode,
+                                           DosHandle& handle) = 0;
+  // Creates the file when it does not exist (3Ch) and opens it with `mode`.
+  // An existing file is opened as it is, never cut: a file that appeared
+  // after a failed open keeps its contents.
+  [[nodiscard]] virtual std::uint16_t create(const std::string& path, std::uint8_t mode,
+                                             DosHandle& handle) = 0;
+  [[nodiscard]] virtual std::uint16_t close(DosHandle handle) = 0;
+  // A second handle on the same open file: same position-free I/O, same
+  // locks and sharing; closing either leaves the other intact.
+  [[nodiscard]] virtual std::uint16_t duplicate(DosHandle handle, DosHandle& copy) = 0;
+
+  // Positioned transfers. `done` receives the bytes moved; a read stops
+  // short at end of file, a write stops short when the disk is full (both
+  // with code 0).
+  [[nodiscard]] virtual std::uint16_t readAt(DosHandle handle, std::uint64_t position, void* buffer,
+                                             std::size_t count, std::size_t& done) = 0;
+  [[nodiscard]] virtual std::uint16_t writeAt(DosHandle handle, std::uint64_t position,
+                                              const void* buffer, std::size_t count,
+                                              std::size_t& done) = 0;
+
+  [[nodiscard]] virtual std::uint16_t fileLength(DosHandle handle, std::uint64_t& length) = 0;
+  [[nodiscard]] virtual std::uint16_t setLength(DosHandle handle, std::uint64_t length) = 0;
+  // Commit to disk (68h): data and length of the file are durable on return.
+  [[nodiscard]] virtual std::uint16_t commit(DosHandle handle) = 0;
+
+  // Byte-range locks (5C00h / 5C01h). 33 when another open holds an
+  // overlapping range, 1 when the file system offers no locking.
+  [[nodiscard]] virtual std::uint16_t lock(DosHandle handle, std::uint64_t position,
+                                           std::uint64_t length) = 0;
+  [[nodiscard]] virtual std::uint16_t unlock(DosHandle handle, std::uint64_t position,
+                                             std::uint64_t length) = 0;
+  // True when byte-range locking (and so sharing enforcement) is absent.
+  virtual bool lockingUnavailable() = 0;
+
+  [[nodiscard]] virtual std::uint16_t remove(const std::string& path) = 0;
+  // Renames a file; the target must not exist (80 otherwise).
+  [[nodiscard]] virtual std::uint16_t rename(const std::string& from, const std::string& to) = 0;
+};
+
+// The POSIX implementation.
+std::unique_ptr<DosFileSystem> newPosixFileSystem();
+
+// The layer the engine uses: the POSIX one unless a wrapper was installed.
+DosFileSystem& fileSystem();
+// Installs `fs` (not owned; nullptr restores the POSIX layer) and returns the
+// previous one.
+DosFileSystem* setFileSystem(DosFileSystem* fs);
+
+// Copies a closed file to a new file `to` (which must not exist), 16 KiB at a
+// time, and commits it; a partial target is deleted when the copy fails.
+[[nodiscard]] std::uint16_t copyFile(DosFileSystem& fs, const std::string& from,
+                                     const std::string& to);
+
+// Local date and time as calendar seconds (seconds since 1970-01-01 00:00
+// local time), and the clock in hundredths of a second.
+std::uint32_t localCalendarSeconds();
+std::uint32_t clockHundredths();
+
+}  // namespace quillet::storage

@@ -1,0 +1,49 @@
+// The lock area: byte-range locks that processes sharing a keyed page file
+// take far beyond any data.
+//
+// Offsets from lock_layout::kBase (2^31):
+//   slot (0..1023), 1 byte      reader slot of one process in reading-only mode
+//   0, 1024 bytes               whole-file lock of one writer (covers every slot)
+//   1024 + id + 1, 1 byte       record lock of the 32-bit record id
+// Sharing modes of open handles are kept by the file layer in a second area
+// at lock_layout::kSharingBase (2^40); see dos_file_sharing.cpp.
+#pragma once
+
+#include <cstdint>
+
+namespace quillet::storage {
+
+struct DiskFile;
+
+namespace lock_layout {
+inline constexpr std::uint64_t kBase = std::uint64_t{1} << 31;
+inline constexpr std::uint64_t kWholeFileLength = 1024;
+inline constexpr std::uint16_t kReaderSlotCount = 1024;
+inline constexpr std::uint64_t kRecordBase = kBase + 1024;
+
+inline constexpr std::uint64_t kSharingBase = std::uint64_t{1} << 40;
+inline constexpr std::uint64_t kSharingGuard = kSharingBase + 0;
+inline constexpr std::uint64_t kSharingHasRead = kSharingBase + 1;
+inline constexpr std::uint64_t kSharingHasWrite = kSharingBase + 2;
+inline constexpr std::uint64_t kSharingDeniesRead = kSharingBase + 3;
+inline constexpr std::uint64_t kSharingDeniesWrite = kSharingBase + 4;
+inline constexpr std::uint64_t kSharingCompatibility = kSharingBase + 5;
+inline constexpr std::uint64_t kSharingExplicit = kSharingBase + 6;
+inline constexpr std::uint64_t kSharingLength = 7;
+}  // namespace lock_layout
+
+// Locks a region of the lock area and answers 1 when it is held elsewhere,
+// else 0. position != 0: the record lock of position (= id + 1); position 0
+// with `slot`: this process's reader slot, moving to the next slot while the
+// slot is held; position 0 without: the whole-file lock. With `wait` the lock
+// is retried, pausing with a short backoff, until granted. No handle, or a
+// file system without locking, counts as granted.
+[[nodiscard]] int lockRegion(DiskFile& disk, std::uint32_t position, bool wait, bool slot);
+// Unlocks what lockRegion locked with the same arguments; errors are ignored.
+void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot);
+
+// One-byte record locks; they never wait. 1 when another open holds `id`.
+[[nodiscard]] int lockRecord(DiskFile& disk, std::uint32_t id);
+void unlockRecord(DiskFile& disk, std::uint32_t id);
+
+}  // namespace quillet::storage

@@ -1,0 +1,73 @@
+// The page cache: decoded pages of one StorageFile, found through a
+// 100-bucket hash by page number and kept on two rings.  Clean pages sit on
+// the clean ring in least-recently-used order and may be evicted; modified
+// pages sit on the dirty ring in the order they became modified and stay
+// until a flush writes them or the changes are discarded.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quillet::storage {
+
+struct RecordCursor;
+struct RecordNode;
+struct StorageFile;
+
+using PageImage = std::vector<std::uint8_t>;  // empty: no image
+
+struct PageBuffer {
+  RecordNode* tree = nullptr;  // root of the page's record tree; null until decoded
+  StorageFile* file = nullptr;
+  std::int32_t pageNumber = 0;  // negative: temporary
+  PageImage image;
+  PageBuffer* hashNext = nullptr;
+  PageBuffer* ringNext = nullptr;
+  PageBuffer* ringPrev = nullptr;
+  std::uint32_t lastUse = 0;
+  std::uint32_t created = 0;
+  std::uint32_t touches = 0;
+  std::uint16_t sizeEstimate = 13;
+  bool modified = false;
+  std::uint8_t level = 0;
+  RecordCursor* cursors = nullptr;  // cursors registered on this page
+};
+
+// Cache thresholds: never evict below kCleanKeep clean pages; at
+// kCleanForce or more the least recently used one goes regardless.
+inline constexpr std::uint16_t kCleanKeep = 20;
+inline constexpr std::uint16_t kCleanForce = 100;
+
+// How writePage treats a page during a flush.
+enum class WriteMode : int {
+  place = 0,  // serialize and give the page its place in the regions
+  log = 1,    // write into the log (or home, when beyond the old data end)
+  home = 2,   // write to its home address
+};
+
+// The page with number n, decoded; reads it when not cached.  A temporary
+// number must be cached already, except the root of a tree not yet flushed.
+PageBuffer& getPage(StorageFile& file, std::int32_t n);
+// A new, empty, modified page under a fresh temporary number.
+PageBuffer& newPage(StorageFile& file, std::uint8_t level);
+// The cached page with number n, or null (no read, no touch).
+PageBuffer* findCachedPage(StorageFile& file, std::int32_t n);
+std::int32_t newTemporaryNumber(StorageFile& file);
+// Gives a cached page another number, moving it to that number's bucket.
+void rehashPage(PageBuffer& page, std::int32_t n);
+
+void markModified(PageBuffer& page);
+// Detaches cursors, frees tree and image, unlinks from hash and ring; the
+// caller deletes the buffer.
+void dropPage(PageBuffer& page);
+void dropCache(StorageFile& file);
+void trimCache(StorageFile& file);
+// Reads the page's image when it has none (from the log when redirected).
+PageImage& loadPageImage(StorageFile& file, PageBuffer& page);
+
+// One step of a flush for one page.  Modes log and home hand the image to
+// the flush's entry writer; a page that reaches its home is dropped and
+// freed, so the caller must not use it afterwards.
+void writePage(StorageFile& file, PageBuffer& page, WriteMode mode);
+
+}  // namespace quillet::storage

@@ -1,0 +1,194 @@
+#include "storage/page_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "storage/endian.h"
+#include "storage/page_format.h"
+#include "storage/page_tree.h"
+#include "storage/record_node.h"
+#include "storage/run_length.h"
+
+namespace quillet::storage {
+namespace pf = page_format;
+namespace {
+
+void appendU16(PageImage& out, std::size_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+std::size_t roundToBlocks(std::size_t n) { return (n + pf::kBlockSize - 1) / pf::kBlockSize * pf::kBlockSize; }
+
+std::size_t recordAreaStart(std::uint8_t level, std::size_t count) {
+  return pf::kHeaderSize + (level != 0 ? pf::kChildNumberSize * count : 0);
+}
+
+// Appends `r` framed against the record before it (null for the first).
+void frameRecord(PageImage& out, const RecordNode* prev, const RecordNode& r) {
+  std::uint8_t flag = 0;
+  std::size_t shared = 0;
+  if (prev == nullptr || prev->totalLength != r.totalLength) flag |= pf::kTotalLengthFollows;
+  if (prev == nullptr || prev->keyLength != r.keyLength) flag |= pf::kKeyLengthFollows;
+  if (prev != nullptr) {
+    const std::size_t m = std::min<std::size_t>({pf::kMaxShared, r.totalLength, prev->totalLength});
+    while (shared < m && prev->bytes()[shared] == r.bytes()[shared]) ++shared;
+  }
+  out.push_back(static_cast<std::uint8_t>(flag | shared));
+  if (flag & pf::kTotalLengthFollows) appendU16(out, r.totalLength);
+  if (flag & pf::kKeyLengthFollows) appendU16(out, r.keyLength);
+  out.insert(out.end(), r.bytes() + shared, r.bytes() + r.totalLength);
+}
+
+// Frees the records read so far unless released.
+struct RecordList {
+  std::vector<RecordNode*> records;
+  ~RecordList() {
+    for (RecordNode* r : records) freeRecord(r);
+  }
+};
+
+// Reads the framed records of area [pos, end) into `list`.
+int readRecords(const std::uint8_t* area, std::size_t pos, std::size_t end, std::size_t count,
+                RecordList& list) {
+  const RecordNode* prev = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pos >= end) return pf::kErrorPlainSize;
+    const std::uint8_t flag = area[pos++];
+    const std::size_t shared = flag & pf::kSharedMask;
+    const std::size_t lengthBytes = ((flag & pf::kTotalLengthFollows) ? 2 : 0) +
+                                    ((flag & pf::kKeyLengthFollows) ? 2 : 0);
+    if (prev == nullptr && (lengthBytes != 4 || shared != 0)) return pf::kErrorFraming;
+    if (end - pos < lengthBytes) return pf::kErrorPlainSize;
+    std::size_t total = prev ? prev->totalLength : 0;
+    std::size_t keyLength = prev ? prev->keyLength : 0;
+    if (flag & pf::kTotalLengthFollows) {
+      total = loadLe16(area + pos);
+      pos += 2;
+    }
+    if (flag & pf::kKeyLengthFollows) {
+      keyLength = loadLe16(area + pos);
+      pos += 2;
+    }
+    if (keyLength > total || total >= pf::kRecordLimit) return pf::kErrorFraming;
+    if (prev != nullptr && (shared > total || shared > prev->totalLength)) return pf::kErrorFraming;
+    if (end - pos < total - shared) return pf::kErrorPlainSize;
+    RecordNode* r = newRecord(keyLength, total - keyLength);
+    list.records.push_back(r);
+    if (shared != 0) std::memcpy(r->bytes(), prev->bytes(), shared);
+    std::memcpy(r->bytes() + shared, area + pos, total - shared);
+    pos += total - shared;
+    if (prev != nullptr && compareKeys(*prev, *r) >= 0) return pf::kErrorKeyOrder;
+    prev = r;
+  }
+  return pos == end ? 0 : pf::kErrorPlainSize;
+}
+
+}  // namespace
+
+std::size_t recordEstimate(const RecordNode& record, std::uint8_t level) {
+  return record.totalLength + pf::kRecordOverhead + (level != 0 ? pf::kChildNumberSize : 0);
+}
+
+std::size_t treeEstimate(const RecordNode* tree, std::uint8_t level) {
+  std::size_t total = pf::kHeaderSize;
+  for (const RecordNode* r = firstNode(const_cast<RecordNode*>(tree)); r != nullptr;
+       r = inPageSuccessor(const_cast<RecordNode*>(r)))
+    total += recordEstimate(*r, level);
+  return total;
+}
+
+int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t sizeEstimate,
+                    PageImage& image) {
+  const std::size_t count = tree->count;
+  const std::size_t h = recordAreaStart(level, count);
+  PageImage plain(h, 0);
+  plain.reserve(std::max<std::size_t>(sizeEstimate, h));
+  const RecordNode* prev = nullptr;
+  for (RecordNode* r = firstNode(const_cast<RecordNode*>(tree)); r != nullptr; r = inPageSuccessor(r)) {
+    frameRecord(plain, prev, *r);
+    prev = r;
+  }
+  const std::size_t plainSize = plain.size();
+  if (plainSize > sizeEstimate) return pf::kErrorOverEstimate;
+
+  PageImage coded(plainSize - h + pf::kCodingSlack);
+  const std::size_t codedLength = compressRecords(coded.data(), plain.data() + h, plainSize - h);
+  std::size_t storedSize = h + codedLength;
+  if (roundToBlocks(plainSize) > roundToBlocks(storedSize)) {
+    plain.resize(h);
+    plain.insert(plain.end(), coded.begin(), coded.begin() + codedLength);
+  } else {
+    storedSize = plainSize;
+  }
+  const std::size_t imageLength = roundToBlocks(storedSize);
+  if (imageLength > pf::kMaxImageSize) return pf::kErrorImageTooLong;
+  plain.resize(imageLength, pf::kFiller);
+
+  storeLe32(plain.data() + pf::kHomeAddressOffset, 0);
+  storeLe16(plain.data() + pf::kStoredSizeOffset, static_cast<std::uint16_t>(storedSize));
+  storeLe16(plain.data() + pf::kPlainSizeOffset, static_cast<std::uint16_t>(plainSize));
+  storeLe16(plain.data() + pf::kSizeEstimateOffset, static_cast<std::uint16_t>(sizeEstimate));
+  storeLe16(plain.data() + pf::kRecordCountOffset, static_cast<std::uint16_t>(count));
+  plain[pf::kLevelOffset] = level;
+  image = std::move(plain);
+  return 0;
+}
+
+int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, DecodedPage& out) {
+  if (image.size() < pf::kHeaderSize) return pf::kErrorImageHeader;
+  const std::size_t storedSize = loadLe16(image.data() + pf::kStoredSizeOffset);
+  const std::size_t plainSize = loadLe16(image.data() + pf::kPlainSizeOffset);
+  const std::uint16_t sizeEstimate = loadLe16(image.data() + pf::kSizeEstimateOffset);
+  const std::size_t count = loadLe16(image.data() + pf::kRecordCountOffset);
+  const std::uint8_t level = image[pf::kLevelOffset];
+  const std::size_t h = recordAreaStart(level, count);
+  if (storedSize > image.size() || h > storedSize || storedSize > plainSize)
+    return pf::kErrorImageHeader;
+
+  // An image is coded exactly when it is shorter than its plain form.
+  PageImage expanded;
+  const std::uint8_t* area = image.data();
+  if (storedSize < plainSize) {
+    expanded.resize(plainSize);
+    if (!expandRecords(std::span(expanded).subspan(h), image.subspan(h, storedSize - h)))
+      return pf::kErrorCoding;
+    area = expanded.data();
+  }
+
+  RecordList list;
+  list.records.reserve(std::min(count, plainSize - h));
+  if (const int code = readRecords(area, h, plainSize, count, list); code != 0) return code;
+
+  std::size_t estimate = pf::kHeaderSize;
+  for (const RecordNode* r : list.records) estimate += recordEstimate(*r, level);
+  if (sizeEstimate < estimate || sizeEstimate > pf::kSplitEstimate) return pf::kErrorEstimate;
+
+  if (level != 0)
+    for (std::size_t i = 0; i < count; ++i)
+      list.records[i]->childPage = loadLe32(image.data() + pf::kHeaderSize + pf::kChildNumberSize * i);
+  out.tree = buildPageTree(list.records, sentinel);
+  out.level = level;
+  out.sizeEstimate = sizeEstimate;
+  list.records.clear();
+  return 0;
+}
+
+void storeChildPageNumbers(PageImage& image, const RecordNode* tree) {
+  std::size_t offset = pf::kHeaderSize;
+  for (RecordNode* r = firstNode(const_cast<RecordNode*>(tree)); r != nullptr; r = inPageSuccessor(r)) {
+    if (offset + pf::kChildNumberSize > image.size()) return;
+    storeLe32(image.data() + offset, r->childPage);
+    offset += pf::kChildNumberSize;
+  }
+}
+
+void setImageHomeAddress(PageImage& image, std::uint32_t address) {
+  if (image.size() >= pf::kHeaderSize) storeLe32(image.data() + pf::kHomeAddressOffset, address);
+}
+
+std::uint16_t imageStoredSize(std::span<const std::uint8_t> image) {
+  return image.size() < pf::kHeaderSize ? 0 : loadLe16(image.data() + pf::kStoredSizeOffset);
+}
+
+}  // namespace quillet::storage

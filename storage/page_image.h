@@ -1,0 +1,64 @@
+// Page images: the on-disk form of a page, and the conversions between it and
+// the page's in-memory record tree.
+//
+//   0  u32 home address   (page number * 256 + 512, set when written)
+//   4  u16 stored size    (header, child numbers and record area as stored)
+//   6  u16 plain size     (the same with the record area uncoded)
+//   8  u16 size estimate
+//  10  u16 record count n
+//  12  u8  level          (0 = leaf)
+//  13  n * u32 child page numbers (index pages only), in key order
+//  ..  framed records, plain or run-length coded
+//  ..  0xB0 filler up to a whole number of 256-byte blocks (at most 59)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quillet::storage {
+
+struct PageBuffer;
+struct RecordNode;
+
+using PageImage = std::vector<std::uint8_t>;
+
+// The image of page.tree / page.level / page.sizeEstimate, child numbers
+// left zero (see storeChildPageNumbers). A page longer than its estimate
+// (1669) or than 59 blocks (1688) is an internal error.
+[[nodiscard]] PageImage serializePage(const PageBuffer& page);
+
+// Fills page.tree, page.level and page.sizeEstimate from `image` and frees
+// the image. A damaged image is an internal error (1600..1612).
+void decodePage(PageBuffer& page, PageImage&& image);
+
+// The codec proper, without the cache. Both return 0 or the internal-error
+// code that serializePage / decodePage raise.
+[[nodiscard]] int encodePageImage(const RecordNode* tree, std::uint8_t level,
+                                  std::uint16_t sizeEstimate, PageImage& image);
+
+struct DecodedPage {
+  RecordNode* tree = nullptr;  // the sentinel for a page without records
+  std::uint8_t level = 0;
+  std::uint16_t sizeEstimate = 0;
+};
+// On success `out.tree` is a fresh tree owned by the caller; on failure
+// nothing is allocated.
+[[nodiscard]] int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel,
+                                  DecodedPage& out);
+
+// Writes the child page numbers of an index page's tree into its image, in
+// key order, from offset 13. The image must have been made from this tree's
+// records (same count).
+void storeChildPageNumbers(PageImage& image, const RecordNode* tree);
+void setImageHomeAddress(PageImage& image, std::uint32_t address);
+// Stored size of an image (0 when it is shorter than a page header).
+[[nodiscard]] std::uint16_t imageStoredSize(std::span<const std::uint8_t> image);
+
+// Size estimate of one record in a page of `level`.
+[[nodiscard]] std::size_t recordEstimate(const RecordNode& record, std::uint8_t level);
+// Size estimate of a whole page tree.
+[[nodiscard]] std::size_t treeEstimate(const RecordNode* tree, std::uint8_t level);
+
+}  // namespace quillet::storage
