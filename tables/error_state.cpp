@@ -1,0 +1,46 @@
+#include "tables/error_state.h"
+
+#include "resources/error_texts.h"
+#include "tables/error_codes.h"
+
+namespace quillet::tables {
+
+namespace {
+
+PostedError& state() {
+  static PostedError posted;
+  return posted;
+}
+
+}  // namespace
+
+std::string errorTextFor(uint16_t code) {
+  std::string text;
+  if (auto entry = resources::errorText(code)) {
+    text.assign(*entry);
+  } else {
+    text.assign(resources::errorText(kUnknownErrorPosted).value_or("Unknown Error Posted"));
+    text += ' ';
+    text += std::to_string(code);
+  }
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
+                                                                : text.find_first_not_of(' '));
+  if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
+  return text;
+}
+
+void postError(uint16_t code, const TableDeclaration* file) {
+  PostedError& posted = state();
+  posted.code = code;
+  posted.text = errorTextFor(code);
+  posted.file = file;
+}
+
+void clearPostedError() { state() = PostedError{}; }
+
+const PostedError& postedError() { return state(); }
+uint16_t errorCode() { return state().code; }
+const std::string& errorText() { return state().text; }
+const TableDeclaration* errorFile() { return state().file; }
+
+}  // namespace quillet::tables

@@ -1,0 +1,36 @@
+// The posted error state of the process: the outcome of the last table
+// operation that posted one, read by the application right after each call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillet::tables {
+
+struct TableDeclaration;
+
+inline constexpr size_t kMaxErrorText = 79;
+
+struct PostedError {
+  uint16_t code = 0;
+  std::string text;                          // at most 79 characters; empty when cleared
+  const TableDeclaration* file = nullptr;    // the table that failed
+};
+
+// Posts code `code` (not 0) for `file`: the text is the string table's entry
+// without leading blanks, or "Unknown Error Posted <code>" when it has none,
+// cut to 79 characters.
+void postError(uint16_t code, const TableDeclaration* file);
+
+// Error code 0, no text, no file.
+void clearPostedError();
+
+const PostedError& postedError();
+uint16_t errorCode();
+const std::string& errorText();
+const TableDeclaration* errorFile();
+
+// The text posting `code` gives.
+std::string errorTextFor(uint16_t code);
+
+}  // namespace quillet::tables

@@ -1,0 +1,47 @@
+// The records of one physical file as the table layer uses them: a sorted
+// set of (key, data) pairs with the page storage's finds, inserts and
+// deletes, its id counter and the end-of-operation flush. One implementation
+// sits on a StorageFile; tests may use an in-memory one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "tables/byte_order.h"
+
+namespace quillet::tables {
+
+struct StoredRecord {
+  Bytes key;
+  Bytes data;
+};
+
+class RecordStore {
+ public:
+  virtual ~RecordStore() = default;
+
+  virtual std::optional<StoredRecord> findExact(const Bytes& key) = 0;
+  // The record with the smallest key greater than `key`.
+  virtual std::optional<StoredRecord> findNext(const Bytes& key) = 0;
+  // The record with the greatest key smaller than `key` (not empty).
+  virtual std::optional<StoredRecord> findPrevious(const Bytes& key) = 0;
+  // Inserts a record whose key is not stored yet.
+  virtual void insert(const Bytes& key, const Bytes& data) = 0;
+  // Deletes the record with this key; false when there is none.
+  virtual bool erase(const Bytes& key) = 0;
+  // The next value of the file's id counter.
+  virtual uint32_t nextId() = 0;
+
+  // End of an operation: write changes and let other programs in.
+  [[nodiscard]] virtual uint16_t flush() = 0;
+  virtual void enterSharedMode() = 0;
+  virtual void enterExclusiveMode() = 0;
+  virtual size_t modifiedPages() const = 0;
+};
+
+// The first record whose key begins with `prefix`, after `key` (or from the
+// start of the prefix when `key` is the prefix itself).
+std::optional<StoredRecord> nextWithPrefix(RecordStore& store, const Bytes& key, const Bytes& prefix);
+
+}  // namespace quillet::tables

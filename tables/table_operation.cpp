@@ -1,0 +1,159 @@
+#include "tables/table_operation.h"
+
+#include <map>
+#include <memory>
+
+#include "tables/error_codes.h"
+#include "tables/error_state.h"
+#include "tables/evaluation_stack.h"
+#include "tables/operation_codes.h"
+#include "tables/operations.h"
+#include "tables/record_store.h"
+#include "tables/table_declaration.h"
+#include "tables/table_state.h"
+
+namespace quillet::tables {
+
+namespace {
+
+// A stream-state table is flushed only once this many pages are modified.
+constexpr size_t kStreamFlushPages = 40;
+
+std::map<const TableDeclaration*, std::unique_ptr<TableState>>& tableStates() {
+  static std::map<const TableDeclaration*, std::unique_ptr<TableState>> states;
+  return states;
+}
+
+struct Check {
+  bool run = true;
+  bool skip = false;
+  uint16_t error = kOk;
+};
+
+Check checkState(const OperationRow& row, uint16_t fileState) {
+  uint16_t missing = row.required & ~fileState;
+  if (missing) {
+    if (missing & kStateOpen) return {false, false, kFileNotOpen};
+    // The rebuilds run on a closed table: nothing more is examined.
+    if (!(fileState & kStateOpen)) return {};
+    if (missing & (kStateCurrent | kStateSequence)) return {false, false, kRecordNotAvailable};
+    if (missing & kStateExclusive) return {false, false, kExclusiveAccessRequired};
+    if (missing & kStateWrite) return {false, false, kAccessDenied};
+    return {false, true, kOk};
+  }
+  uint16_t present = row.forbidden & fileState;
+  if (present & kStateOpen) return {false, false, kFileAlreadyOpen};
+  if (present & kStateTransaction) return {false, false, kLogoutAlreadyActive};
+  if (present) return {false, true, kOk};
+  return {};
+}
+
+// End of an operation on an open table: write its changes and let other
+// programs in, unless it streams (and little is pending) or is inside a
+// transaction, whose commit writes everything at once.
+uint16_t storageStep(TableState& state) {
+  RecordStore* store = state.storage;
+  if (store == nullptr) return kOk;
+  if ((state.fileState & kStateStream) && store->modifiedPages() < kStreamFlushPages) return kOk;
+  if (state.fileState & kStateTransaction) return kOk;
+  uint16_t rc = store->flush();
+  store->enterSharedMode();
+  return rc;
+}
+
+// After a successful open: the access mode decides the write and exclusive bits.
+void noteOpenMode(TableState& state, uint16_t mode) {
+  state.openMode = mode;
+  uint16_t sharing = mode & 0x70;
+  if (sharing == 0x10 || sharing == 0x20 || sharing == 0x30)
+    state.fileState |= kStateExclusive;
+  else
+    state.fileState &= ~kStateExclusive;
+  if (mode & 0x03)
+    state.fileState |= kStateWrite;
+  else
+    state.fileState &= ~kStateWrite;
+}
+
+void updateState(TableState& state, const OperationRow& row, uint16_t code, const Check& check,
+                 uint16_t result, const OperationArgs& args) {
+  state.postFlags = 0;
+  bool success = check.run && result == kOk;
+  if (success) {
+    state.fileState |= row.set;
+    state.fileState &= ~row.clearOnSuccess;
+    state.postFlags |= row.post;
+    if (code == kOpenTable || code == kShareTable)
+      noteOpenMode(state, static_cast<uint16_t>(args.numbers[0]));
+  } else {
+    state.fileState &= ~row.clearOnFailure;
+    if (result == kFileNotOpen || ((row.post & kPostFreeState) && result != kFileAlreadyOpen))
+      state.postFlags |= kPostFreeState;
+  }
+  state.lastError = result;
+}
+
+}  // namespace
+
+TableState* findTableState(const TableDeclaration& table) {
+  auto it = tableStates().find(&table);
+  return it == tableStates().end() ? nullptr : it->second.get();
+}
+
+int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationArgs& args) {
+  if (code == kProbe) return 0;
+  static const OperationRow kNoRow{};
+  const OperationRow* found = operationRow(code);
+  const OperationRow& row = found ? *found : kNoRow;
+
+  std::vector<std::string> texts(row.textArguments);
+  for (size_t i = texts.size(); i-- > 0;) texts[i] = popText();
+
+  int32_t value = 0;
+  std::string textResult;
+  uint16_t result = kOk;
+  bool skipped = false;
+
+  TableState* state = findTableState(table);
+  if (state == nullptr) {
+    auto made = std::make_unique<TableState>();
+    result = makeTableState(table, *made);
+    if (result == kOk) {
+      state = made.get();
+      tableStates()[&table] = std::move(made);
+    }
+  }
+
+  if (state != nullptr) {
+    Check check = checkState(row, state->fileState);
+    if (check.run) {
+      OperationHandler handler = found ? operationHandler(code) : nullptr;
+      OperationContext op{*state, table, args, std::move(texts), 0, {}};
+      result = handler ? handler(op) : uint16_t{kUnsupportedFunction};
+      value = op.value;
+      textResult = std::move(op.textResult);
+      if (state->isOpen()) {
+        uint16_t flushed = storageStep(*state);
+        if (result == kOk) result = flushed;
+      }
+    } else {
+      result = check.error;
+      skipped = check.skip;
+    }
+    if (result != kOk) value = 0;
+    updateState(*state, row, code, check, result, args);
+  }
+
+  if (row.textResult) pushText(std::move(textResult));
+
+  if (state != nullptr) {
+    if (state->postFlags & kPostClearError) clearPostedError();
+    if (state->postFlags & kPostFreeState) tableStates().erase(&table);
+  }
+  bool posted = result != kOk && !skipped;
+  if (posted) postError(result, &table);
+  if (code == kAtBeginning || code == kAtEnd) return posted ? 1 : value;
+  return value;
+}
+
+}  // namespace quillet::tables

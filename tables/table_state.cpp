@@ -1,0 +1,27 @@
+#include "tables/table_state.h"
+
+#include "tables/error_codes.h"
+#include "tables/table_declaration.h"
+#include "tables/table_format.h"
+
+namespace quillet::tables {
+
+bool TableState::oem() const { return attributes & kTableOem; }
+
+uint16_t makeTableState(const TableDeclaration& declaration, TableState& out) {
+  out = TableState{};
+  // The application's buffer must hold a whole record, or every read and
+  // key would run past it.
+  if (declaration.recordBuffer.size() < declaration.recordLength) return kInvalidRecordDeclaration;
+  if (uint16_t rc = buildDescription(declaration, out.description)) return rc;
+  out.declaration = &declaration;
+  out.owner = declaration.owner;
+  out.options = declaration.options;
+  out.attributes = declaration.attributes;
+  std::string name(declaration.nameVariable.begin(), declaration.nameVariable.end());
+  name.erase(name.find_last_not_of(' ') + 1);
+  out.fileName = std::move(name);
+  return kOk;
+}
+
+}  // namespace quillet::tables
