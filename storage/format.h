@@ -1,5 +1,6 @@
 // On-disk constants of the keyed page file: the 512-byte header, the block
-// grid, the size-class regions, the open mode word and the lock area.
+// grid, the size-class regions and the open mode word.  Page images have
+// theirs in page_format.h, the lock area in lock_area.h.
 // Every reader and writer of the format takes its numbers from here.
 #pragma once
 
@@ -9,13 +10,14 @@
 
 #include "storage/dos_file.h"
 #include "storage/lock_area.h"
+#include "storage/page_format.h"
 
 namespace quillet::storage {
 
 // --- File layout ---------------------------------------------------------
 // Offset 0 holds the header; page number n lives at n * kBlockSize + kHeaderSize.
 inline constexpr std::uint32_t kHeaderSize = 512;
-inline constexpr std::uint32_t kBlockSize = 256;
+inline constexpr std::uint32_t kBlockSize = page_format::kBlockSize;
 
 // A stored size rounded up to whole blocks: the length an image occupies.
 constexpr std::uint32_t roundToBlock(std::uint32_t n) {
@@ -40,27 +42,13 @@ inline constexpr std::uint32_t kIdCounterWidth = 4;
 // The id counter's first byte must stay below this value.
 inline constexpr std::uint8_t kIdCounterLimit = 0xFE;
 
-// --- Pages and size classes ----------------------------------------------
-inline constexpr int kMaxPageBlocks = 59;            // largest size class
+// --- Size classes ----------------------------------------------------------
+// Region k holds pages of k blocks (page images: see page_format.h).
+inline constexpr int kMaxPageBlocks = static_cast<int>(page_format::kMaxBlocks);  // 59
 inline constexpr int kRegionCount = kMaxPageBlocks + 1;  // regions 0..59
-inline constexpr std::uint32_t kMaxPageImage = kMaxPageBlocks * kBlockSize;  // 15104
-// Records must be shorter than this; a page whose estimate passes it splits.
-inline constexpr std::uint32_t kMaxRecordTotal = 15094;
-inline constexpr std::uint32_t kSplitEstimateHard = 15094;
-inline constexpr std::uint32_t kSplitEstimateSoft = 4096;
-inline constexpr std::uint32_t kSplitRecordCount = 20;
 
-// Page image header (little-endian).
-inline constexpr std::uint32_t kPageHomeAddress = 0;   // u32
-inline constexpr std::uint32_t kPageStoredSize = 4;    // u16
-inline constexpr std::uint32_t kPagePlainSize = 6;     // u16
-inline constexpr std::uint32_t kPageSizeEstimate = 8;  // u16
-inline constexpr std::uint32_t kPageRecordCount = 10;  // u16
-inline constexpr std::uint32_t kPageLevel = 12;        // u8
-inline constexpr std::uint32_t kPageHeaderSize = 13;   // child numbers or records follow
-inline constexpr std::uint8_t kPageFiller = 0xB0;
-// Size estimate of a page with no records.
-inline constexpr std::uint16_t kEmptyPageEstimate = 13;
+// Size estimate of a page without records: its header.
+inline constexpr std::uint16_t kEmptyPageEstimate = page_format::kHeaderSize;
 
 // Data must stay below the lock area; this bounds every region end.
 inline constexpr std::uint32_t kMaxDataBlocks =

@@ -13,9 +13,9 @@ constexpr int kErrEntryLength = 1484;  // stored size beyond the entry's buffer
 
 std::uint32_t writeEntry(StorageFile& file, std::uint8_t* entry, std::size_t length,
                          WriteMode mode) {
-  const std::uint32_t blocks = roundToBlock(loadLe16(entry + kPageStoredSize));
+  const std::uint32_t blocks = roundToBlock(loadLe16(entry + page_format::kStoredSizeOffset));
   if (blocks == 0 || blocks > length) internalError(kErrEntryLength);
-  std::uint32_t position = loadLe32(entry + kPageHomeAddress);
+  std::uint32_t position = loadLe32(entry + page_format::kHomeAddressOffset);
   if (mode == WriteMode::log && position < file.oldDataEnd) {
     position = file.header.logEnd();
     file.header.setLogEnd(position + blocks);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "storage/format.h"
+#include "storage/page_image.h"
 
 namespace quillet::storage {
 
@@ -14,20 +16,18 @@ struct RecordCursor;
 struct RecordNode;
 struct StorageFile;
 
-using PageImage = std::vector<std::uint8_t>;  // empty: no image
-
 struct PageBuffer {
   RecordNode* tree = nullptr;  // root of the page's record tree; null until decoded
   StorageFile* file = nullptr;
   std::int32_t pageNumber = 0;  // negative: temporary
-  PageImage image;
+  PageImage image;  // empty: none
   PageBuffer* hashNext = nullptr;
   PageBuffer* ringNext = nullptr;
   PageBuffer* ringPrev = nullptr;
   std::uint32_t lastUse = 0;
   std::uint32_t created = 0;
   std::uint32_t touches = 0;
-  std::uint16_t sizeEstimate = 13;
+  std::uint16_t sizeEstimate = kEmptyPageEstimate;
   bool modified = false;
   std::uint8_t level = 0;
   RecordCursor* cursors = nullptr;  // cursors registered on this page

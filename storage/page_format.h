@@ -6,16 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/format.h"
+
 namespace quillet::storage::page_format {
 
-// Page header fields (little-endian).
-inline constexpr std::size_t kHomeAddressOffset = 0;   // u32
-inline constexpr std::size_t kStoredSizeOffset = 4;    // u16
-inline constexpr std::size_t kPlainSizeOffset = 6;     // u16
-inline constexpr std::size_t kSizeEstimateOffset = 8;  // u16
-inline constexpr std::size_t kRecordCountOffset = 10;  // u16
-inline constexpr std::size_t kLevelOffset = 12;        // u8
-inline constexpr std::size_t kHeaderSize = 13;
+// Page header fields (little-endian); the numbers live in format.h.
+inline constexpr std::size_t kHomeAddressOffset = kPageHomeAddress;   // u32
+inline constexpr std::size_t kStoredSizeOffset = kPageStoredSize;     // u16
+inline constexpr std::size_t kPlainSizeOffset = kPagePlainSize;       // u16
+inline constexpr std::size_t kSizeEstimateOffset = kPageSizeEstimate;  // u16
+inline constexpr std::size_t kRecordCountOffset = kPageRecordCount;   // u16
+inline constexpr std::size_t kLevelOffset = kPageLevel;               // u8
+inline constexpr std::size_t kHeaderSize = kPageHeaderSize;
 
 // An index page stores one u32 child page number per record after the header.
 inline constexpr std::size_t kChildNumberSize = 4;
@@ -31,19 +33,22 @@ inline constexpr std::size_t kMaxShared = 63;
 inline constexpr std::size_t kRecordOverhead = 5;
 
 // Records (key plus data) must be shorter than this.
-inline constexpr std::size_t kRecordLimit = 15094;
+inline constexpr std::size_t kRecordLimit = kMaxRecordTotal;
 
 // Pages are split above these bounds: always beyond kSplitEstimate, and
 // beyond kSplitEstimateManyRecords when they hold more than kSplitRecords.
-inline constexpr std::size_t kSplitEstimate = 15094;
-inline constexpr std::size_t kSplitEstimateManyRecords = 4096;
-inline constexpr std::size_t kSplitRecords = 20;
+inline constexpr std::size_t kSplitEstimate = kSplitEstimateHard;
+inline constexpr std::size_t kSplitEstimateManyRecords = kSplitEstimateSoft;
+inline constexpr std::size_t kSplitRecords = kSplitRecordCount;
+constexpr bool beyondSplitLimits(std::size_t sizeEstimate, std::size_t recordCount) {
+  return sizeEstimate > kSplitEstimate ||
+         (sizeEstimate > kSplitEstimateManyRecords && recordCount > kSplitRecords);
+}
 
-// Images are whole 256-byte blocks, at most 59 of them, filled with 0xB0.
-inline constexpr std::size_t kBlockSize = 256;
-inline constexpr std::size_t kMaxBlocks = 59;
-inline constexpr std::size_t kMaxImageSize = kBlockSize * kMaxBlocks;  // 15104
-inline constexpr std::uint8_t kFiller = 0xB0;
+// Images are whole blocks, at most kMaxPageBlocks of them, filled with kPageFiller.
+inline constexpr std::size_t kBlockSize = storage::kBlockSize;
+inline constexpr std::size_t kMaxImageSize = kMaxPageImage;  // 15104
+inline constexpr std::uint8_t kFiller = kPageFiller;
 
 // The run-length coder works into a buffer this much longer than its input.
 inline constexpr std::size_t kCodingSlack = 10;
@@ -54,6 +59,7 @@ inline constexpr int kErrorCoding = 1601;        // run-length coded area damage
 inline constexpr int kErrorFraming = 1602;       // a framed record's flags or lengths are damaged
 inline constexpr int kErrorKeyOrder = 1603;      // keys not strictly ascending
 inline constexpr int kErrorEstimate = 1604;      // size estimate below the records' or above the limit
+inline constexpr int kErrorHomeAddress = 1605;   // image read for one page belongs to another
 inline constexpr int kErrorPlainSize = 1612;     // records do not end at the plain size
 inline constexpr int kErrorOverEstimate = 1669;  // serialized page longer than its estimate
 inline constexpr int kErrorImageTooLong = 1688;  // image would exceed kMaxImageSize

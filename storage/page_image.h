@@ -30,7 +30,8 @@ using PageImage = std::vector<std::uint8_t>;
 [[nodiscard]] PageImage serializePage(const PageBuffer& page);
 
 // Fills page.tree, page.level and page.sizeEstimate from `image` and frees
-// the image. A damaged image is an internal error (1600..1612).
+// the image. A damaged image, or one whose home address is not the page's,
+// is an internal error (1600..1612).
 void decodePage(PageBuffer& page, PageImage&& image);
 
 // The codec proper, without the cache. Both return 0 or the internal-error

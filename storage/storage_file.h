@@ -79,6 +79,9 @@ void closeStorageFile(StorageFile& file);
 [[nodiscard]] int removeStorageFile(StorageFile& file);
 void truncateToData(StorageFile& file);
 
+// Frees the empty-tree sentinel once no page tree uses it.
+void freeSentinel(StorageFile& file);
+
 // Identifiers from the header's id counter, most significant byte first.
 IdBytes nextId(StorageFile& file);
 void setIdCounter(StorageFile& file, const IdBytes& value);

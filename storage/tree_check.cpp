@@ -47,8 +47,7 @@ std::string checkPageContents(const RecordNode* tree, std::uint8_t level, std::u
   if (std::string e = checkPageTree(tree); !e.empty()) return e;
   if (sizeEstimate != treeEstimate(tree, level)) return "the size estimate does not match the records";
   // invariant: pages are split until they meet both size limits
-  if (sizeEstimate > pf::kSplitEstimate ||
-      (sizeEstimate > pf::kSplitEstimateManyRecords && tree->count > pf::kSplitRecords))
+  if (pf::beyondSplitLimits(sizeEstimate, tree->count))
     return "the page exceeds the size limits";
   return {};
 }

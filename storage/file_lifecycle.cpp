@@ -1,0 +1,93 @@
+// Opening, closing and removing the physical file of a StorageFile.
+#include "storage/disk_file.h"
+#include "storage/internal_error.h"
+#include "storage/page_cache.h"
+#include "storage/storage_file.h"
+#include "storage/sync_header.h"
+
+namespace quillet::storage {
+
+namespace {
+
+void deriveFlags(StorageFile& file, std::uint16_t mode) {
+  const std::uint8_t sharing = mode & kShareEngineMask;
+  file.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
+  file.compatibilitySharing = sharing == 0;
+  file.denyWrite = sharing == open_mode::kDenyWrite;
+}
+
+// Without byte-range locks the engine cannot share a file, so a mode that
+// would need its locks becomes one that keeps every other open out.
+std::uint16_t modeWithoutLocks(std::uint16_t mode) {
+  const bool reading = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
+  const std::uint8_t low = reading ? kFallbackReadMode : kFallbackWriteMode;
+  return static_cast<std::uint16_t>((mode & ~kModeLowByte) | low);
+}
+
+void closeHandle(DiskFile& disk, bool checked) {
+  if (disk.handle == kNoHandle) return;
+  const std::uint16_t code = fileSystem().close(disk.handle);
+  disk.handle = kNoHandle;
+  if (checked && code != 0) internalError(2451);
+}
+
+}  // namespace
+
+int openStorageFile(StorageFile& file, const char* name, const char* password,
+                    std::uint16_t mode) {
+  file.name = name != nullptr ? name : "";
+  file.opened = false;
+  closeHandle(*file.disk, false);  // a handle left from an earlier open
+  file.disk->keyBlock.reset();
+
+  deriveFlags(file, mode);
+  if ((file.compatibilitySharing || file.denyWrite) && fileSystem().lockingUnavailable()) {
+    mode = modeWithoutLocks(mode);
+    deriveFlags(file, mode);
+  }
+
+  const auto low = static_cast<std::uint8_t>(mode & kModeLowByte);
+  DosHandle handle = kNoHandle;
+  int result = fileSystem().open(file.name, low, handle);
+  if (result == dos::kFileNotFound && (mode & kModeCreate) != 0) {
+    result = fileSystem().create(file.name, low, handle);
+  }
+  if (result == 0) {
+    file.disk->handle = handle;
+    if ((mode & kModeTruncate) != 0) setFileSize(*file.disk, 0);
+  }
+
+  if (password != nullptr && password[0] != '\0') {
+    file.disk->keyBlock = std::make_unique<KeyBlock>(deriveKeyBlock(password));
+  }
+
+  if (result == 0 && syncHeader(file) != 0) {
+    closeHandle(*file.disk, false);
+    file.disk = newDiskFile();
+    return kInvalidHeader;
+  }
+  file.opened = result == 0;
+  return result;
+}
+
+void closeStorageFile(StorageFile& file) {
+  dropCache(file);
+  file.name.clear();
+  freeSentinel(file);
+  if (file.disk) closeHandle(*file.disk, true);
+  file.disk.reset();
+  file.opened = false;
+}
+
+int removeStorageFile(StorageFile& file) {
+  file.modified = false;  // pending changes are abandoned
+  closeHandle(*file.disk, false);
+  return fileSystem().remove(file.name);
+}
+
+void truncateToData(StorageFile& file) {
+  if (syncHeader(file) != 0) internalError(1152);
+  setFileSize(*file.disk, dataEnd(file.header));
+}
+
+}  // namespace quillet::storage

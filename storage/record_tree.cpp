@@ -1,0 +1,191 @@
+#include "storage/record_tree.h"
+
+#include "storage/internal_error.h"
+#include "storage/page_cache.h"
+#include "storage/page_format.h"
+#include "storage/page_image.h"
+#include "storage/page_tree.h"
+#include "storage/record_node.h"
+#include "storage/regions.h"
+#include "storage/storage_file.h"
+#include "storage/sync_header.h"
+
+namespace quillet::storage {
+namespace pf = page_format;
+namespace {
+
+std::uint16_t estimateOf(const RecordNode* tree, std::uint8_t level) {
+  return static_cast<std::uint16_t>(treeEstimate(tree, level));
+}
+
+// The root for a search. A reading-only file whose tree was never created
+// reads as empty: creating it would be a change (null then).
+PageBuffer* rootForSearch(StorageFile& file) {
+  if (syncHeader(file) != 0) internalError(1008);
+  if (file.readingOnly && file.header.changeCounter() == 0) return nullptr;
+  return &getRoot(file);
+}
+
+PageBuffer& childByNumber(StorageFile& file, std::uint8_t parentLevel, std::int32_t number) {
+  PageBuffer& child = getPage(file, number);
+  if (child.level + 1 != parentLevel) internalError(tree_error::kChildLevel);
+  return child;
+}
+
+// Smallest key above `r` in the subtree of `page`.
+RecordNode* nextInSubtree(StorageFile& file, PageBuffer& page, const RecordNode& r) {
+  if (page.level == 0) return ceilingAboveNode(page.tree, r);
+  // Both separators are picked before any child is fetched.
+  RecordNode* floor = floorNode(page.tree, r);
+  RecordNode* above = ceilingAboveNode(page.tree, r);
+  const std::uint8_t level = page.level;
+  const std::int32_t aboveNumber = above != nullptr ? above->childPageNumber() : 0;
+  if (floor != nullptr)
+    if (RecordNode* found = nextInSubtree(file, childPage(file, page, floor), r)) return found;
+  return above != nullptr ? nextInSubtree(file, childByNumber(file, level, aboveNumber), r) : nullptr;
+}
+
+// Moves the tree of a root page into a new page below it, leaving the root
+// with the one separator of that page. Returns the new page.
+PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
+  PageBuffer& q = newPage(file, root.level);
+  q.tree = root.tree;
+  q.sizeEstimate = root.sizeEstimate;
+  root.level = static_cast<std::uint8_t>(root.level + 1);
+  root.tree = file.sentinel;
+  root.sizeEstimate = kEmptyPageEstimate;
+  insertSeparator(file, q);
+  return q;
+}
+
+}  // namespace
+
+PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordNode* separator) {
+  if (separator == nullptr) internalError(tree_error::kNoSeparator);
+  return childByNumber(file, parent.level, separator->childPageNumber());
+}
+
+PageBuffer& getRoot(StorageFile& file) {
+  if (syncHeader(file) != 0) internalError(1008);
+  if (file.header.changeCounter() == 0) {
+    file.header.setChangeCounter(1);
+    file.header.setRootPage(newTemporaryNumber(file));
+  }
+  return getPage(file, file.header.rootPage());
+}
+
+RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& leaf) {
+  leaf = rootForSearch(file);
+  if (leaf == nullptr) return nullptr;
+  while (leaf->level != 0) leaf = &childPage(file, *leaf, floorNode(leaf->tree, key));
+  RecordNode* f = floorNode(leaf->tree, key);
+  return f != nullptr && compareKeys(key, *f) <= 0 ? f : nullptr;
+}
+
+RecordNode* findExact(StorageFile& file, const RecordNode& key) {
+  PageBuffer* leaf = nullptr;
+  return findExact(file, key, leaf);
+}
+
+RecordNode* findPrevious(StorageFile& file, const RecordNode& key) {
+  // Nothing sorts below the empty key.
+  if (key.keyLength == 0) return nullptr;
+  PageBuffer* page = rootForSearch(file);
+  if (page == nullptr) return nullptr;
+  while (page->level != 0) page = &childPage(file, *page, lowerNode(page->tree, key));
+  RecordNode* p = lowerNode(page->tree, key);
+  return p != nullptr && p->keyLength != 0 ? p : nullptr;
+}
+
+RecordNode* findNext(StorageFile& file, const RecordNode& record) {
+  if (record.count != 0)
+    if (RecordNode* next = inPageSuccessor(const_cast<RecordNode*>(&record))) return next;
+  PageBuffer* root = rootForSearch(file);
+  return root != nullptr ? nextInSubtree(file, *root, record) : nullptr;
+}
+
+void insertRecord(StorageFile& file, RecordNode* record) {
+  if (file.readingOnly) internalError(1204);
+  file.modified = true;
+  insertAtLevel(file, record, 0);
+}
+
+void deleteRecord(StorageFile& file, RecordNode* node) {
+  if (node == nullptr) return;
+  if (file.readingOnly) internalError(1213);
+  // The empty-key record anchors every search; the tree cannot lose it.
+  if (node->keyLength == 0) internalError(tree_error::kEmptyKeyDeleted);
+  file.modified = true;
+  deleteAtLevel(file, node, 0, getRoot(file));
+  freeRecord(node);
+}
+
+void insertAtLevel(StorageFile& file, RecordNode* record, std::uint8_t level) {
+  PageBuffer* page = &getRoot(file);
+  if (page->level < level) internalError(tree_error::kChildLevel);
+  while (page->level > level) page = &childPage(file, *page, floorNode(page->tree, *record));
+  insertIntoPage(record, page->tree);
+  markModified(*page);
+  page->sizeEstimate = static_cast<std::uint16_t>(page->sizeEstimate + recordEstimate(*record, level));
+  splitPage(file, *page);
+}
+
+void insertSeparator(StorageFile& file, PageBuffer& page) {
+  const RecordNode* first = firstNode(page.tree);
+  if (first == nullptr) internalError(tree_error::kEmptySeparator);
+  RecordNode* s = keyCopy(*first);
+  s->setChildPageNumber(page.pageNumber);
+  insertAtLevel(file, s, static_cast<std::uint8_t>(page.level + 1));
+}
+
+bool splitPage(StorageFile& file, PageBuffer& page) {
+  if (!pf::beyondSplitLimits(page.sizeEstimate, page.tree->count)) return false;
+  if (page.tree->count < 2) internalError(1374);
+  markModified(page);
+  PageBuffer* p = &page;
+  if (p->pageNumber == file.header.rootPage()) p = &lowerRootContents(file, *p);
+
+  // The smaller keys stay in p, the larger ones move to a new page on its right.
+  PageBuffer& q = newPage(file, p->level);
+  RecordNode* m = p->tree;
+  p->tree = m->left;
+  q.tree = m->right;
+  if (!isSentinel(p->tree)) p->tree->parent = nullptr;
+  if (!isSentinel(q.tree)) q.tree->parent = nullptr;
+  insertIntoPage(m, p->tree->count >= q.tree->count ? q.tree : p->tree);
+  p->sizeEstimate = estimateOf(p->tree, p->level);
+  q.sizeEstimate = estimateOf(q.tree, q.level);
+  insertSeparator(file, q);
+  splitPage(file, *p);
+  splitPage(file, q);
+  return true;
+}
+
+void deleteAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, PageBuffer& page) {
+  if (page.level <= level) {
+    removeFromPage(node, page.tree);
+    markModified(page);
+    page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate - recordEstimate(*node, page.level));
+    return;
+  }
+  RecordNode* s = floorNode(page.tree, *node);
+  PageBuffer& child = childPage(file, page, s);
+  deleteAtLevel(file, node, level, child);
+
+  const RecordNode* f = firstNode(child.tree);
+  if (f != nullptr && compareKeys(*f, *s) <= 0) return;
+  // This page changes either way; marking it first keeps it in the cache
+  // while the child's slot is freed.
+  markModified(page);
+  if (f == nullptr) freeSlot(file, child.pageNumber);
+  deleteAtLevel(file, s, page.level, page);
+  freeRecord(s);
+  if (f != nullptr) {
+    insertSeparator(file, child);
+  } else {
+    dropPage(child);
+    delete &child;
+  }
+}
+
+}  // namespace quillet::storage

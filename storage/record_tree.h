@@ -1,0 +1,66 @@
+// The record tree: every record of a file in one B-tree ordered by key.
+// Leaf pages (level 0) hold the records; index pages hold separators, each a
+// key plus the number of the child page it leads to.
+//
+// Invariants (checked by checkRecordTree, tree_check.h):
+//   1. the header names the root page; the root keeps its number (but for
+//      moves between regions) and the tree never becomes lower;
+//   2. a separator's key equals the smallest key of its child's subtree, and
+//      each child is exactly one level below its parent;
+//   3. the tree holds the empty-key record (no key, no data), so the first
+//      separator of every page on the leftmost path has the empty key and
+//      every search key has a greatest record <= it at each level;
+//   4. keys are unique in the whole tree;
+//   5. after every change each page has size estimate <= 15094, and <= 4096
+//      or at most 20 records. Empty pages are removed with their separator.
+//
+// Nodes returned by the searches belong to cached pages: valid until the
+// caller's next engine call.
+#pragma once
+
+#include <cstdint>
+
+namespace quillet::storage {
+
+struct PageBuffer;
+struct RecordNode;
+struct StorageFile;
+
+// Internal-error codes of the tree beyond the numbered checks.
+namespace tree_error {
+inline constexpr int kNoSeparator = 1020;       // an index page has no separator for a key
+inline constexpr int kChildLevel = 1021;        // a child page is not one level below its parent
+inline constexpr int kEmptySeparator = 1022;    // a separator asked for a page without records
+inline constexpr int kEmptyKeyDeleted = 1215;   // deleteRecord of the empty-key record
+}  // namespace tree_error
+
+// The root page, creating the tree (with its empty-key record) on first use.
+PageBuffer& getRoot(StorageFile& file);
+
+// The record with key equal to `key`'s, or null; `leaf` receives its leaf
+// page (also when none was found).
+[[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key);
+[[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& leaf);
+// The record with the greatest key below `key`'s, never the empty-key record.
+[[nodiscard]] RecordNode* findPrevious(StorageFile& file, const RecordNode& key);
+// The record with the smallest key above `record`'s. When `record` is a node
+// of a cached page, its in-page successor is tried first.
+[[nodiscard]] RecordNode* findNext(StorageFile& file, const RecordNode& record);
+
+// Inserts a fresh record (it becomes the engine's); an equal key already in
+// the tree is internal error 701, reading-only mode 1204.
+void insertRecord(StorageFile& file, RecordNode* record);
+// Removes a node returned by a find or cursor and frees it; null does
+// nothing; reading-only mode is internal error 1213.
+void deleteRecord(StorageFile& file, RecordNode* node);
+
+// Steps shared with the cache, flush and cursors.
+void insertAtLevel(StorageFile& file, RecordNode* record, std::uint8_t level);
+void insertSeparator(StorageFile& file, PageBuffer& page);
+void deleteAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, PageBuffer& page);
+// Splits the page while it is beyond the size limits; true when it split.
+bool splitPage(StorageFile& file, PageBuffer& page);
+// The page a separator of `parent` leads to, checked to be one level lower.
+PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordNode* separator);
+
+}  // namespace quillet::storage

@@ -1,0 +1,67 @@
+#include "storage/storage_file.h"
+
+#include "storage/disk_file.h"
+#include "storage/internal_error.h"
+#include "storage/page_cache.h"
+#include "storage/record_node.h"
+#include "storage/sync_header.h"
+
+namespace quillet::storage {
+
+namespace {
+
+RecordNode* makeSentinel() {
+  RecordNode* node = newRecord(0, 0);
+  initSentinel(*node);
+  return node;
+}
+
+}  // namespace
+
+StorageFile::~StorageFile() {
+  dropCache(*this);
+  if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
+  freeSentinel(*this);
+}
+
+void freeSentinel(StorageFile& file) {
+  if (file.sentinel == nullptr) return;
+  freeRecord(file.sentinel);
+  file.sentinel = nullptr;
+}
+
+void initStorageFile(StorageFile& file) {
+  file.dirtyCount = 0;
+  file.nextInTransaction = nullptr;
+  file.inTransaction = false;
+  if (file.sentinel == nullptr) file.sentinel = makeSentinel();
+  file.disk = newDiskFile();
+  file.name.clear();
+  file.compatibilitySharing = file.denyWrite = file.readingOnly = false;
+  file.opened = file.modified = file.headerCurrent = false;
+  file.oldDataEnd = 0;
+  file.tempPageCounter = 0;
+  file.header.reset();
+  file.pageHash.fill(nullptr);
+  file.redirects.clear();
+  file.useClock = 0;
+  file.cleanRing = nullptr;
+  file.cleanCount = 0;
+  file.dirtyRing = nullptr;
+}
+
+IdBytes nextId(StorageFile& file) {
+  if (file.readingOnly) internalError(1173);
+  if (syncHeader(file) != 0) internalError(1174);
+  file.modified = true;
+  IdBytes id = file.header.idCounter();
+  for (auto byte = id.rbegin(); byte != id.rend(); ++byte)
+    if (++*byte != 0) break;  // no carry beyond a byte that did not wrap
+  file.header.setIdCounter(id);
+  if (id[0] >= kIdCounterLimit) internalError(1183);
+  return id;
+}
+
+void setIdCounter(StorageFile& file, const IdBytes& value) { file.header.setIdCounter(value); }
+
+}  // namespace quillet::storage

@@ -1,0 +1,216 @@
+#include "storage/storage_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "storage/disk_file.h"
+#include "storage/internal_error.h"
+#include "storage/record_node.h"
+#include "tests/storage/support/scratch_dir.h"
+
+namespace quillet::storage {
+namespace {
+
+using testing::readWholeFile;
+using testing::ScratchDir;
+using testing::writeWholeFile;
+
+constexpr std::uint16_t kCreateMode = 0x142;  // read/write, deny none, create
+constexpr std::uint16_t kAppMode = 0x22;      // read/write, deny write
+
+std::string headerBytes(const FileHeader& h) { return std::string(h.bytes.begin(), h.bytes.end()); }
+
+// A sound header for a file whose region 1 holds `pages` one-block pages.
+FileHeader soundHeader(std::uint32_t pages, std::uint32_t changes) {
+  FileHeader h;
+  h.reset();
+  h.setSignature();
+  h.setChangeCounter(changes);
+  h.setRegionEnd(1, pages);
+  for (int k = 2; k <= kMaxPageBlocks; ++k) {
+    h.setRegionStart(k, pages);
+    h.setRegionEnd(k, pages);
+  }
+  h.setRootPage(pages > 0 ? 0 : -1);
+  h.setLogStart(dataEnd(h));
+  h.setLogEnd(dataEnd(h));
+  return h;
+}
+
+class StorageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initStorageFile(file_); }
+
+  int open(std::uint16_t mode, const char* password = nullptr) {
+    return openStorageFile(file_, path_.c_str(), password, mode);
+  }
+
+  ScratchDir dir_;
+  std::string path_ = dir_.file("cards.qlt");
+  StorageFile file_;
+};
+
+TEST_F(StorageFileTest, InitialStateIsANewFileWithoutHandle) {
+  EXPECT_EQ(file_.disk->handle, kNoHandle);
+  EXPECT_EQ(file_.header.size(), kHeaderSize);
+  EXPECT_FALSE(file_.header.hasSignature());
+  EXPECT_EQ(file_.sentinel->left, file_.sentinel);
+  EXPECT_EQ(file_.sentinel->count, 0);
+}
+
+TEST_F(StorageFileTest, OpenResults) {
+  struct Case {
+    std::string what;
+    std::string contents;  // "-" for a missing file
+    std::uint16_t mode;
+    int result;
+  };
+  std::string badSignature = headerBytes(soundHeader(0, 1));
+  badSignature[kHdrSignature] = 'K';
+  const std::vector<Case> cases = {
+      {"missing", "-", kAppMode, dos::kFileNotFound},
+      {"missing, created", "-", kCreateMode, 0},
+      {"empty", "", kAppMode, 0},
+      {"300 bytes", std::string(300, '\0'), kAppMode, kInvalidHeader},
+      {"bad signature", badSignature, kAppMode, kInvalidHeader},
+      {"sound header", headerBytes(soundHeader(0, 3)), kAppMode, 0},
+      {"300 bytes, truncated on open", std::string(300, 'x'), 0x222, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path_);
+    if (c.contents != "-") writeWholeFile(path_, c.contents);
+    StorageFile f;
+    initStorageFile(f);
+    ASSERT_EQ(openStorageFile(f, path_.c_str(), nullptr, c.mode), c.result);
+    EXPECT_EQ(f.opened, c.result == 0);
+    EXPECT_EQ(f.disk->handle != kNoHandle, c.result == 0);
+    if (c.result == 0) {
+      EXPECT_TRUE(f.header.hasSignature());
+    }
+    closeStorageFile(f);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u) << "the truncate bit cut the file";
+}
+
+TEST_F(StorageFileTest, OpenReadsTheStoredHeaderAndDerivesTheFlags) {
+  FileHeader stored = soundHeader(2, 7);
+  stored.setIdCounter({0, 0, 1, 2});
+  writeWholeFile(path_, headerBytes(stored) + std::string(512, '\0'));
+  struct Case {
+    std::uint16_t mode;
+    bool readingOnly, compatibility, denyWrite;
+  };
+  const std::vector<Case> cases = {
+      {0x22, false, false, true},   // the program's own mode
+      {0x40, true, true, false},    // deny none counts as compatibility sharing
+      {0x02, false, true, false},   // compatibility
+      {0x12, false, false, false},  // deny all
+      {0x32, false, false, false},  // deny read
+  };
+  for (const Case& c : cases) {
+    StorageFile f;
+    initStorageFile(f);
+    ASSERT_EQ(openStorageFile(f, path_.c_str(), "", c.mode), 0) << c.mode;
+    EXPECT_EQ(f.header.bytes, stored.bytes);
+    EXPECT_EQ(f.readingOnly, c.readingOnly) << c.mode;
+    EXPECT_EQ(f.compatibilitySharing, c.compatibility) << c.mode;
+    EXPECT_EQ(f.denyWrite, c.denyWrite) << c.mode;
+    EXPECT_EQ(f.disk->keyBlock, nullptr) << "an empty password enciphers nothing";
+    closeStorageFile(f);
+  }
+}
+
+TEST_F(StorageFileTest, AFailedOpenCanBeRepeated) {
+  ASSERT_EQ(open(kAppMode, "secret"), dos::kFileNotFound);
+  ASSERT_EQ(open(kCreateMode), 0);
+  EXPECT_TRUE(file_.opened);
+  EXPECT_EQ(file_.disk->keyBlock, nullptr) << "the earlier password is forgotten";
+  closeStorageFile(file_);
+}
+
+TEST_F(StorageFileTest, PasswordEnciphersTheHeader) {
+  ASSERT_EQ(open(kCreateMode, "secret"), 0);
+  FileHeader h = soundHeader(0, 1);
+  writeBlocks(*file_.disk, 0, kHeaderSize, h.data());
+  closeStorageFile(file_);
+  EXPECT_EQ(readWholeFile(path_).find("kEsT"), std::string::npos);
+
+  for (const char* password : {"secreT", "", "secret2"}) {
+    StorageFile f;
+    initStorageFile(f);
+    EXPECT_EQ(openStorageFile(f, path_.c_str(), password, kAppMode), kInvalidHeader) << password;
+    EXPECT_EQ(f.disk->handle, kNoHandle);
+    EXPECT_EQ(f.disk->keyBlock, nullptr);
+    closeStorageFile(f);
+  }
+  StorageFile f;
+  initStorageFile(f);
+  ASSERT_EQ(openStorageFile(f, path_.c_str(), "secret", kAppMode), 0);
+  EXPECT_EQ(f.header.bytes, h.bytes);
+  closeStorageFile(f);
+}
+
+TEST_F(StorageFileTest, RemoveDeletesTheFileByItsName) {
+  ASSERT_EQ(open(kCreateMode), 0);
+  file_.modified = true;
+  EXPECT_EQ(removeStorageFile(file_), 0);
+  EXPECT_FALSE(file_.modified);
+  EXPECT_EQ(file_.disk->handle, kNoHandle);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_EQ(removeStorageFile(file_), dos::kFileNotFound);
+}
+
+TEST_F(StorageFileTest, TruncateCutsTheFileToItsData) {
+  writeWholeFile(path_, headerBytes(soundHeader(3, 2)) + std::string(4096, '\0'));
+  ASSERT_EQ(open(kAppMode), 0);
+  truncateToData(file_);
+  closeStorageFile(file_);
+  EXPECT_EQ(std::filesystem::file_size(path_), 512u + 3 * 256);
+}
+
+TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
+  // A store in memory: its header reads as a new file's.
+  EXPECT_EQ(nextId(file_), (IdBytes{0, 0, 0, 1}));
+  EXPECT_TRUE(file_.modified);
+  const std::vector<std::pair<IdBytes, IdBytes>> cases = {
+      {{0, 0, 0, 0xFF}, {0, 0, 1, 0}},
+      {{0, 0, 0xFF, 0xFF}, {0, 1, 0, 0}},
+      {{0, 0xFF, 0xFF, 0xFF}, {1, 0, 0, 0}},
+      {{0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x79}},
+      {{0xFD, 0xFF, 0xFF, 0xFE}, {0xFD, 0xFF, 0xFF, 0xFF}},
+  };
+  for (const auto& [before, after] : cases) {
+    setIdCounter(file_, before);
+    EXPECT_EQ(nextId(file_), after);
+    EXPECT_EQ(file_.header.idCounter(), after);
+  }
+}
+
+using StorageFileDeathTest = StorageFileTest;
+
+TEST_F(StorageFileDeathTest, NextIdChecks) {
+  setIdCounter(file_, {0xFD, 0xFF, 0xFF, 0xFF});
+  EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
+              "Internal error : ksfbt line 1183");
+  file_.readingOnly = true;
+  EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
+              "Internal error : ksfbt line 1173");
+}
+
+TEST_F(StorageFileDeathTest, AHeaderDamagedWhileOpenEndsTheProgram) {
+  writeWholeFile(path_, headerBytes(soundHeader(0, 1)));
+  ASSERT_EQ(open(0x42), 0);  // compatibility sharing: every operation rereads the header
+  writeWholeFile(path_, std::string(300, 'x'));
+  EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
+              "Internal error : ksfbt line 1174");
+  EXPECT_EXIT(truncateToData(file_), ::testing::ExitedWithCode(kFatalExitStatus),
+              "Internal error : ksfbt line 1152");
+  closeStorageFile(file_);
+}
+
+}  // namespace
+}  // namespace quillet::storage
