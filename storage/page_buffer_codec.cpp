@@ -1,6 +1,10 @@
 // The page image codec applied to cached pages.
+#include "storage/endian.h"
+#include "storage/file_header.h"
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
+#include "storage/page_format.h"
+#include "storage/page_image.h"
 #include "storage/storage_file.h"
 
 namespace quillet::storage {
@@ -12,9 +16,22 @@ PageImage serializePage(const PageBuffer& page) {
   return image;
 }
 
+namespace {
+
+// An image read for a placed page must say that it belongs there: one that
+// names another home came from a wrong slot or a damaged reference.
+bool belongsTo(const PageImage& image, const PageBuffer& page) {
+  return page.pageNumber < 0 || image.size() < page_format::kHeaderSize ||
+         loadLe32(image.data() + page_format::kHomeAddressOffset) ==
+             pageOffset(static_cast<std::uint32_t>(page.pageNumber));
+}
+
+}  // namespace
+
 void decodePage(PageBuffer& page, PageImage&& image) {
   DecodedPage decoded;
-  const int code = decodePageImage(image, page.file->sentinel, decoded);
+  const int code = belongsTo(image, page) ? decodePageImage(image, page.file->sentinel, decoded)
+                                          : page_format::kErrorHomeAddress;
   PageImage().swap(image);
   if (code != 0) internalError(code);
   page.tree = decoded.tree;

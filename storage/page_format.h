@@ -6,18 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/format.h"
-
 namespace quillet::storage::page_format {
 
-// Page header fields (little-endian); the numbers live in format.h.
-inline constexpr std::size_t kHomeAddressOffset = kPageHomeAddress;   // u32
-inline constexpr std::size_t kStoredSizeOffset = kPageStoredSize;     // u16
-inline constexpr std::size_t kPlainSizeOffset = kPagePlainSize;       // u16
-inline constexpr std::size_t kSizeEstimateOffset = kPageSizeEstimate;  // u16
-inline constexpr std::size_t kRecordCountOffset = kPageRecordCount;   // u16
-inline constexpr std::size_t kLevelOffset = kPageLevel;               // u8
-inline constexpr std::size_t kHeaderSize = kPageHeaderSize;
+// Page header fields (little-endian).
+inline constexpr std::size_t kHomeAddressOffset = 0;   // u32
+inline constexpr std::size_t kStoredSizeOffset = 4;    // u16
+inline constexpr std::size_t kPlainSizeOffset = 6;     // u16
+inline constexpr std::size_t kSizeEstimateOffset = 8;  // u16
+inline constexpr std::size_t kRecordCountOffset = 10;  // u16
+inline constexpr std::size_t kLevelOffset = 12;        // u8
+inline constexpr std::size_t kHeaderSize = 13;
 
 // An index page stores one u32 child page number per record after the header.
 inline constexpr std::size_t kChildNumberSize = 4;
@@ -33,22 +31,23 @@ inline constexpr std::size_t kMaxShared = 63;
 inline constexpr std::size_t kRecordOverhead = 5;
 
 // Records (key plus data) must be shorter than this.
-inline constexpr std::size_t kRecordLimit = kMaxRecordTotal;
+inline constexpr std::size_t kRecordLimit = 15094;
 
 // Pages are split above these bounds: always beyond kSplitEstimate, and
 // beyond kSplitEstimateManyRecords when they hold more than kSplitRecords.
-inline constexpr std::size_t kSplitEstimate = kSplitEstimateHard;
-inline constexpr std::size_t kSplitEstimateManyRecords = kSplitEstimateSoft;
-inline constexpr std::size_t kSplitRecords = kSplitRecordCount;
+inline constexpr std::size_t kSplitEstimate = 15094;
+inline constexpr std::size_t kSplitEstimateManyRecords = 4096;
+inline constexpr std::size_t kSplitRecords = 20;
 constexpr bool beyondSplitLimits(std::size_t sizeEstimate, std::size_t recordCount) {
   return sizeEstimate > kSplitEstimate ||
          (sizeEstimate > kSplitEstimateManyRecords && recordCount > kSplitRecords);
 }
 
-// Images are whole blocks, at most kMaxPageBlocks of them, filled with kPageFiller.
-inline constexpr std::size_t kBlockSize = storage::kBlockSize;
-inline constexpr std::size_t kMaxImageSize = kMaxPageImage;  // 15104
-inline constexpr std::uint8_t kFiller = kPageFiller;
+// Images are whole 256-byte blocks, at most 59 of them, filled with 0xB0.
+inline constexpr std::size_t kBlockSize = 256;
+inline constexpr std::size_t kMaxBlocks = 59;
+inline constexpr std::size_t kMaxImageSize = kBlockSize * kMaxBlocks;  // 15104
+inline constexpr std::uint8_t kFiller = 0xB0;
 
 // The run-length coder works into a buffer this much longer than its input.
 inline constexpr std::size_t kCodingSlack = 10;

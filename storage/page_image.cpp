@@ -4,14 +4,10 @@
 #include <cstring>
 
 #include "storage/endian.h"
-#include "storage/file_header.h"
-#include "storage/internal_error.h"
-#include "storage/page_cache.h"
 #include "storage/page_format.h"
 #include "storage/page_tree.h"
 #include "storage/record_node.h"
 #include "storage/run_length.h"
-#include "storage/storage_file.h"
 
 namespace quillet::storage {
 namespace pf = page_format;
@@ -176,25 +172,6 @@ int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, D
   out.sizeEstimate = sizeEstimate;
   list.records.clear();
   return 0;
-}
-
-PageImage serializePage(const PageBuffer& page) {
-  PageImage image;
-  if (const int code = encodePageImage(page.tree, page.level, page.sizeEstimate, image); code != 0)
-    internalError(code);
-  return image;
-}
-
-void decodePage(PageBuffer& page, PageImage&& image) {
-  if (page.pageNumber >= 0 && image.size() >= pf::kHeaderSize &&
-      loadLe32(image.data() + pf::kHomeAddressOffset) != pageOffset(static_cast<std::uint32_t>(page.pageNumber)))
-    internalError(pf::kErrorHomeAddress);
-  DecodedPage decoded;
-  if (const int code = decodePageImage(image, page.file->sentinel, decoded); code != 0) internalError(code);
-  page.tree = decoded.tree;
-  page.level = decoded.level;
-  page.sizeEstimate = decoded.sizeEstimate;
-  PageImage().swap(image);
 }
 
 void storeChildPageNumbers(PageImage& image, const RecordNode* tree) {
