@@ -113,6 +113,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
   std::string textResult;
   uint16_t result = kOk;
   bool skipped = false;
+  bool freeState = false;
 
   TableState* state = findTableState(table);
   if (state == nullptr) {
@@ -132,6 +133,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
       result = handler ? handler(op) : uint16_t{kUnsupportedFunction};
       value = op.value;
       textResult = std::move(op.textResult);
+      freeState = op.freeState;
       if (state->isOpen()) {
         uint16_t flushed = storageStep(*state);
         if (result == kOk) result = flushed;
@@ -142,6 +144,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
     }
     if (result != kOk) value = 0;
     updateState(*state, row, code, check, result, args);
+    if (freeState) state->postFlags |= kPostFreeState;
   }
 
   if (row.textResult) pushText(std::move(textResult));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tables/byte_order.h"
@@ -13,6 +14,7 @@
 namespace quillet::tables {
 
 class RecordStore;
+struct TableAttachment;
 struct TableDeclaration;
 
 // Table flags.
@@ -26,6 +28,11 @@ inline constexpr uint16_t kFlagMemosNotLoaded = 0x0040;
 inline constexpr uint16_t kFlagFullRebuild = 0x0100;
 
 struct TableState {
+  TableState();
+  ~TableState();
+  TableState(TableState&&) noexcept;
+  TableState& operator=(TableState&&) noexcept;
+
   const TableDeclaration* declaration = nullptr;
   TableDescription description;
   std::string owner;
@@ -58,6 +65,9 @@ struct TableState {
   // The physical file's records, attached by the open and shared by every
   // table of the file; none while the table is closed.
   RecordStore* storage = nullptr;
+  // What an open table holds besides: its physical file entry, the stores
+  // of its dynamic indexes, its held record (table_attachment.h).
+  std::unique_ptr<TableAttachment> attachment;
 
   bool isOpen() const { return fileState & 0x01; }
   bool oem() const;

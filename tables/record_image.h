@@ -1,0 +1,23 @@
+// Record images between the application's record buffer and the stored
+// data record: byte for byte, with the text fields in the OEM set for a
+// table with the OEM attribute.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tables/byte_order.h"
+
+namespace quillet::tables {
+
+struct TableState;
+
+// The stored data of the record in `buffer`.
+Bytes storedImage(const TableState& state, std::span<const uint8_t> buffer);
+// The ANSI image of stored data, cut or zero-padded to the record length.
+Bytes loadedImage(const TableState& state, const Bytes& data);
+
+// The application's record buffer as bytes (the record length of them).
+std::span<uint8_t> recordBuffer(TableState& state);
+
+}  // namespace quillet::tables
