@@ -55,20 +55,40 @@ void unlockAfterChange(TableState& state, bool lockedHere) {
   state.tableFlags &= ~kFlagWatched;
 }
 
-uint16_t rewrite(TableState& state) {
-  RecordStore& store = *state.storage;
-  store.enterExclusiveMode();
-  if (state.currentRecord == 0) return kRecordNotAvailable;
+// The first steps of a rewrite or delete: the current record, locked for
+// the change, and its stored form. `busy` is the answer when another
+// program holds it.
+struct Change {
+  uint16_t rc = kOk;
   bool lockedHere = false;
-  if (!lockForChange(state, lockedHere)) return kAccessDenied;
-  uint32_t r = state.currentRecord;
-  Bytes key = dataRecordKey(state.tableNumber, r);
-  std::optional<StoredRecord> stored = store.findExact(key);
+  Bytes key;
+  StoredRecord stored;
+};
+
+Change beginChange(TableState& state, uint16_t busy) {
+  Change c;
+  state.storage->enterExclusiveMode();
+  if (state.currentRecord == 0) return {kRecordNotAvailable, false, {}, {}};
+  if (!lockForChange(state, c.lockedHere)) return {busy, false, {}, {}};
+  c.key = dataRecordKey(state.tableNumber, state.currentRecord);
+  std::optional<StoredRecord> stored = state.storage->findExact(c.key);
   if (!stored) {
-    unlockAfterChange(state, lockedHere);
-    return kRecordNotAvailable;
+    unlockAfterChange(state, c.lockedHere);
+    c.rc = kRecordNotAvailable;
+    return c;
   }
-  state.diskImage = loadedImage(state, stored->data);
+  c.stored = std::move(*stored);
+  return c;
+}
+
+uint16_t rewrite(TableState& state) {
+  Change c = beginChange(state, kAccessDenied);
+  if (c.rc != kOk) return c.rc;
+  RecordStore& store = *state.storage;
+  bool lockedHere = c.lockedHere;
+  uint32_t r = state.currentRecord;
+  const Bytes& key = c.key;
+  state.diskImage = loadedImage(state, c.stored.data);
   if ((state.tableFlags & kFlagWatched) && state.diskImage != state.readImage) {
     unlockAfterChange(state, lockedHere);
     return kRecordChanged;
@@ -100,24 +120,17 @@ uint16_t putByPointer(OperationContext& op) {
 
 uint16_t eraseRecord(OperationContext& op) {
   TableState& state = op.state;
+  Change c = beginChange(state, kRecordNotAvailable);
+  if (c.rc != kOk) return c.rc;
   RecordStore& store = *state.storage;
-  store.enterExclusiveMode();
-  if (state.currentRecord == 0) return kRecordNotAvailable;
-  bool lockedHere = false;
-  if (!lockForChange(state, lockedHere)) return kRecordNotAvailable;
+  bool lockedHere = c.lockedHere;
   uint32_t r = state.currentRecord;
-  Bytes key = dataRecordKey(state.tableNumber, r);
-  std::optional<StoredRecord> stored = store.findExact(key);
-  if (!stored) {
-    unlockAfterChange(state, lockedHere);
-    return kRecordNotAvailable;
-  }
-  state.readImage = loadedImage(state, stored->data);
-  store.erase(key);
+  state.readImage = loadedImage(state, c.stored.data);
+  store.erase(c.key);
   (void)maintainKeys(state, std::nullopt, std::span<const uint8_t>(state.readImage), r, false);
-  Counter c = readCounter(store, state.tableNumber, kKindDataRecord);
-  if (c.count > 0) --c.count;
-  writeCounter(store, state.tableNumber, kKindDataRecord, c);
+  Counter count = readCounter(store, state.tableNumber, kKindDataRecord);
+  if (count.count > 0) --count.count;
+  writeCounter(store, state.tableNumber, kKindDataRecord, count);
   deleteMemos(store, state.tableNumber, r);
   unlockAfterChange(state, lockedHere);
   state.currentRecord = 0;
