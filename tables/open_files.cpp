@@ -10,9 +10,11 @@ namespace quillet::tables {
 namespace {
 
 // New entries go to the front, as the list is searched from there.
+// Never destroyed: files still open at exit are left to the system rather
+// than closed after the engine's own statics are gone.
 std::list<OpenFile>& openFiles() {
-  static std::list<OpenFile> files;
-  return files;
+  static auto* files = new std::list<OpenFile>;
+  return *files;
 }
 
 std::list<OpenFile>::iterator find(const OpenFile* entry) {

@@ -87,7 +87,10 @@ void updateState(TableState& state, const OperationRow& row, uint16_t code, cons
       noteOpenMode(state, static_cast<uint16_t>(args.numbers[0]));
   } else {
     state.fileState &= ~row.clearOnFailure;
-    if (result == kFileNotOpen || ((row.post & kPostFreeState) && result != kFileAlreadyOpen))
+    // A close refused inside a transaction keeps the table: freeing it would
+    // leave its file open and joined with nothing to commit it through.
+    bool kept = result == kFileAlreadyOpen || result == kLogoutAlreadyActive;
+    if (result == kFileNotOpen || ((row.post & kPostFreeState) && !kept))
       state.postFlags |= kPostFreeState;
   }
   state.lastError = result;
@@ -134,7 +137,8 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
       value = op.value;
       textResult = std::move(op.textResult);
       freeState = op.freeState;
-      if (state->isOpen()) {
+      // Attached to its file (also right after the open itself).
+      if (state->storage != nullptr) {
         uint16_t flushed = storageStep(*state);
         if (result == kOk) result = flushed;
       }
