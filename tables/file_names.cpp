@@ -1,5 +1,7 @@
 #include "tables/file_names.h"
 
+#include "tables/text_case.h"
+
 #include <climits>
 #include <unistd.h>
 
@@ -15,13 +17,6 @@ constexpr uint16_t kInvalidFilename = 45;
 
 // Path limits of the platform: a name and a completed path must each fit.
 constexpr size_t kNameLimit = PATH_MAX;
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 // Joins the components of `path`, dropping "." and resolving "..".
 std::string normalise(std::string_view path) {
@@ -70,7 +65,7 @@ uint16_t complete(std::string_view name, bool addExtension, std::string& full) {
 TableName splitTableName(std::string_view name) {
   size_t at = name.find(kTableSeparator);
   if (at == std::string_view::npos) return {std::string(name), std::string(kUnnamedTable)};
-  return {std::string(name.substr(0, at)), upper(name.substr(at + kTableSeparator.size()))};
+  return {std::string(name.substr(0, at)), upperCase(name.substr(at + kTableSeparator.size()))};
 }
 
 bool hasTableSeparator(std::string_view name) {
@@ -104,7 +99,7 @@ std::string cleanNewName(std::string_view name) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
   size_t at = out.find(kTableSeparator);
   if (at == std::string::npos) return out;
-  return out.substr(0, at + kTableSeparator.size()) + upper(out.substr(at + kTableSeparator.size()));
+  return out.substr(0, at + kTableSeparator.size()) + upperCase(out.substr(at + kTableSeparator.size()));
 }
 
 bool namesDirectory(std::string_view name) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "tables/text_case.h"
+
 namespace quillet::tables {
 
 namespace {
@@ -18,12 +20,6 @@ struct Value {
   double number = 0;
   std::string text;
 };
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string_view clip(std::string_view s) {
   size_t end = s.find_last_not_of(' ');
@@ -251,11 +247,11 @@ class Parser {
   }
 
   std::optional<size_t> findField(std::string_view name) const {
-    std::string want = upper(name);
+    std::string want = upperCase(name);
     std::optional<size_t> bySuffix;
     int suffixMatches = 0;
     for (size_t i = 0; i < fields_.size(); ++i) {
-      std::string label = upper(fields_[i].name);
+      std::string label = upperCase(fields_[i].name);
       if (label == want) return i;
       size_t colon = label.find(':');
       if (colon != std::string::npos && label.substr(colon + 1) == want) {
@@ -324,7 +320,7 @@ class Parser {
     while (end < src_.size() && nameChar(src_[end])) ++end;
     tok_.text = std::string(src_.substr(pos_, end - pos_));
     pos_ = end;
-    std::string word = upper(tok_.text);
+    std::string word = upperCase(tok_.text);
     if (word == "OR") tok_.kind = Tok::Or;
     else if (word == "AND") tok_.kind = Tok::And;
     else if (word == "NOT") tok_.kind = Tok::Not;

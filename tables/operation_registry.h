@@ -14,9 +14,13 @@ struct KeyInfo;
 using HandlerTable = std::array<OperationHandler, kLastOperationCode + 1>;
 
 void registerFileOperations(HandlerTable& table);
+void registerTableCopies(HandlerTable& table);
+void registerKeyBuilds(HandlerTable& table);
+void registerDriverCommands(HandlerTable& table);
 void registerRecordWrites(HandlerTable& table);
 void registerRecordReads(HandlerTable& table);
 void registerSequenceOperations(HandlerTable& table);
+void registerBlobOperations(HandlerTable& table);
 void registerLockOperations(HandlerTable& table);
 void registerTransactionOperations(HandlerTable& table);
 

@@ -45,6 +45,10 @@ std::array<OperationHandler, kLastOperationCode + 1>& handlers() {
     t[kStreamTable] = streamTable;
     t[kSkipMemosNext] = skipMemosNext;
     registerFileOperations(t);
+    registerTableCopies(t);
+    registerKeyBuilds(t);
+    registerDriverCommands(t);
+    registerBlobOperations(t);
     registerRecordWrites(t);
     registerRecordReads(t);
     registerSequenceOperations(t);

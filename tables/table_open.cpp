@@ -76,16 +76,18 @@ uint16_t writeNewTable(TableState& state) {
   return kOk;
 }
 
-void resetDynamicKeys(TableState& state) {
+void resetDynamicKey(TableState& state, const KeyInfo& key) {
   auto& dynamic = state.attachment->dynamicKeys;
-  dynamic.clear();
   dynamic.resize(state.description.keys.size());
-  for (const KeyInfo& key : state.description.keys) {
-    if (!(key.flags & kKeyDynamic)) continue;
-    dynamic[key.number] = fileBackend().makeTemporary();
-    dynamic[key.number]->insert(counterKey(state.tableNumber, static_cast<uint8_t>(key.number)),
-                                counterData({}));
-  }
+  dynamic[key.number] = fileBackend().makeTemporary();
+  dynamic[key.number]->insert(counterKey(state.tableNumber, static_cast<uint8_t>(key.number)),
+                              counterData({}));
+}
+
+void resetDynamicKeys(TableState& state) {
+  state.attachment->dynamicKeys.clear();
+  for (const KeyInfo& key : state.description.keys)
+    if (key.flags & kKeyDynamic) resetDynamicKey(state, key);
 }
 
 uint16_t openTableSteps(TableState& state, uint16_t mode, OpenForm form) {

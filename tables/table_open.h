@@ -10,6 +10,7 @@
 
 namespace quillet::tables {
 
+struct KeyInfo;
 struct TableState;
 
 enum class OpenForm {
@@ -33,7 +34,8 @@ void deleteTableRecords(RecordStore& store, const TableNumber& t);
 // all count 0 and mark 0) of a new or emptied table.
 [[nodiscard]] uint16_t writeNewTable(TableState& state);
 
-// A fresh temporary store for each dynamic key, with its counter record.
+// A fresh temporary store for each dynamic key (or one), with its counter record.
 void resetDynamicKeys(TableState& state);
+void resetDynamicKey(TableState& state, const KeyInfo& key);
 
 }  // namespace quillet::tables

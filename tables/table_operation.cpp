@@ -90,7 +90,9 @@ void updateState(TableState& state, const OperationRow& row, uint16_t code, cons
     // A close refused inside a transaction keeps the table: freeing it would
     // leave its file open and joined with nothing to commit it through.
     bool kept = result == kFileAlreadyOpen || result == kLogoutAlreadyActive;
-    if (result == kFileNotOpen || ((row.post & kPostFreeState) && !kept))
+    // A 37 frees the state of a closed table; an open one (IMPORTFILE) stays.
+    bool closedTable = state.storage == nullptr;
+    if ((result == kFileNotOpen && closedTable) || ((row.post & kPostFreeState) && !kept))
       state.postFlags |= kPostFreeState;
   }
   state.lastError = result;
