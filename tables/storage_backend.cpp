@@ -77,12 +77,13 @@ class StoragePhysicalFile : public PhysicalFile {
   size_t modifiedPages() const override { return file_.dirtyCount; }
 
   uint16_t open(const std::string& name, const std::string& owner, uint16_t mode) override {
+    writable_ = (mode & kModeAccessMask) != 0;
     return static_cast<uint16_t>(storage::openStorageFile(file_, name.c_str(), owner.c_str(), mode));
   }
   void close() override { storage::closeStorageFile(file_); }
   uint16_t remove() override { return static_cast<uint16_t>(storage::removeStorageFile(file_)); }
   void truncateToData() override {
-    if (file_.opened && !file_.readingOnly) storage::truncateToData(file_);
+    if (file_.opened && writable_) storage::truncateToData(file_);
   }
   void release() override { (void)storage::release(file_); }
   void setIdCounter(uint32_t value) override {
@@ -97,6 +98,7 @@ class StoragePhysicalFile : public PhysicalFile {
 
  private:
   storage::StorageFile file_;
+  bool writable_ = false;  // opened with write access
 };
 
 class StorageBackend : public FileBackend {

@@ -178,5 +178,45 @@ TEST_F(RecordOperations, KeyOrderFromValuesAndPositions) {
   EXPECT_EQ(t.id(), 5);
 }
 
+
+TEST_F(RecordOperations, StartsFromARecordNumber) {
+  t.op(kGetByPointer, 4);  // record numbers follow the table number: id 3
+  ASSERT_EQ(posted(), 0);
+  int32_t r = t.op(kRecordPointer);
+  int32_t id = t.id();
+  t.op(kSetRecordOrderFromPointer, r);
+  t.op(kNextRecord);
+  EXPECT_EQ(t.id(), id);
+  t.op(kNextRecord);
+  EXPECT_EQ(t.id(), id + 1);
+
+  t.op(kSetKeyOrderFromPointer, r, kNameKey);
+  t.op(kPreviousRecord);
+  EXPECT_EQ(t.id(), id);
+  t.op(kPreviousRecord);
+  EXPECT_EQ(t.id(), id - 1);  // then on in key order
+
+  t.set(77, "By pointer");
+  t.op(kPutByPointer, r);
+  ASSERT_EQ(posted(), 0);
+  t.op(kGetByPointer, r);
+  EXPECT_EQ(t.id(), 77);
+}
+
+TEST_F(RecordOperations, StreamAndFlush) {
+  t.op(kGetByPointer, 999);
+  ASSERT_EQ(posted(), 35);
+  t.op(kFlushTable);  // not streaming: skipped, the error stays
+  EXPECT_EQ(posted(), 35);
+  t.op(kStreamTable);
+  EXPECT_EQ(posted(), 0);
+  t.op(kStreamTable);
+  t.set(50, "Streamed");
+  t.op(kAddRecord);
+  t.op(kFlushTable);
+  EXPECT_EQ(posted(), 0);
+  EXPECT_EQ(t.op(kRecordCount), 6);
+}
+
 }  // namespace
 }  // namespace quillet::tables::testing
