@@ -76,7 +76,11 @@ void commitToDisk(DiskFile& disk) {
   DosHandle copy = kNoHandle;
   if (fs.duplicate(disk.handle, copy) != dos::kOk) internalError(2461);
   if (fs.close(copy) != dos::kOk) internalError(2463);
-  (void)fs.commit(disk.handle);
+  // After a failed fsync the kernel may have dropped the written pages; no
+  // later write may build on them (a header pointing at a lost log), so the
+  // failure is latched like a failed write.
+  const std::uint16_t r = fs.commit(disk.handle);
+  if (r != dos::kOk && disk.writeError == 0) disk.writeError = r;
 }
 
 void setFileSize(DiskFile& disk, std::uint32_t size) {

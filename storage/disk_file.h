@@ -43,7 +43,7 @@ void writeBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
 void readExact(DiskFile& disk, std::uint32_t position, std::uint32_t count, std::uint8_t* buffer);
 
 // Everything written through the handle is on the disk and the length is
-// current when this returns.
+// current when this returns; a failed commit is latched as a failed write.
 void commitToDisk(DiskFile& disk);
 // Leaves the file exactly `size` bytes long, growing or cutting it.
 void setFileSize(DiskFile& disk, std::uint32_t size);

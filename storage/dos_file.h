@@ -95,8 +95,9 @@ class DosFileSystem {
   // True when byte-range locking (and so sharing enforcement) is absent.
   virtual bool lockingUnavailable() = 0;
 
+  // Deletes a file; 32 while another handle has it open.
   [[nodiscard]] virtual std::uint16_t remove(const std::string& path) = 0;
-  // Renames a file; the target must not exist (80 otherwise).
+  // Renames a file; 32 while it is open, 80 when the target exists.
   [[nodiscard]] virtual std::uint16_t rename(const std::string& from, const std::string& to) = 0;
 };
 

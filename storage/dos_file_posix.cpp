@@ -171,21 +171,25 @@ class PosixFileSystem final : public DosFileSystem {
   bool lockingUnavailable() override { return false; }
 
   std::uint16_t remove(const std::string& path) override {
-    if (::unlink(path.c_str()) < 0) return dosErrorFromErrno(errno);
-    syncDirectoryOf(path);
-    return dos::kOk;
+    return whileUnshared(path, [&]() -> std::uint16_t {
+      if (::unlink(path.c_str()) < 0) return dosErrorFromErrno(errno);
+      syncDirectoryOf(path);
+      return dos::kOk;
+    });
   }
 
   std::uint16_t rename(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) < 0) {
-      if (errno != EINVAL && errno != ENOSYS) return dosErrorFromErrno(errno);
-      // File system without RENAME_NOREPLACE: a link cannot replace either.
-      if (::link(from.c_str(), to.c_str()) < 0) return dosErrorFromErrno(errno);
-      if (::unlink(from.c_str()) < 0) return dosErrorFromErrno(errno);
-    }
-    syncDirectoryOf(to);
-    if (parentDirectory(from) != parentDirectory(to)) syncDirectoryOf(from);
-    return dos::kOk;
+    return whileUnshared(from, [&]() -> std::uint16_t {
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) < 0) {
+        if (errno != EINVAL && errno != ENOSYS) return dosErrorFromErrno(errno);
+        // File system without RENAME_NOREPLACE: a link cannot replace either.
+        if (::link(from.c_str(), to.c_str()) < 0) return dosErrorFromErrno(errno);
+        if (::unlink(from.c_str()) < 0) return dosErrorFromErrno(errno);
+      }
+      syncDirectoryOf(to);
+      if (parentDirectory(from) != parentDirectory(to)) syncDirectoryOf(from);
+      return dos::kOk;
+    });
   }
 
  private:
@@ -197,6 +201,22 @@ class PosixFileSystem final : public DosFileSystem {
   const Entry* find(DosHandle handle) const {
     const auto it = open_.find(handle);
     return it == open_.end() ? nullptr : &it->second;
+  }
+
+  // As under DOS, a file that is open elsewhere cannot be deleted or renamed
+  // (32): an unlinked card file would take every later save with it. The
+  // file is held denying all access while its name changes, so nobody opens
+  // it meanwhile. A file this process may not open at all is changed
+  // unchecked.
+  template <typename F>
+  std::uint16_t whileUnshared(const std::string& path, F change) {
+    DosHandle held = kNoHandle;
+    std::uint16_t r = openFile(path, open_mode::kReadWrite | open_mode::kDenyAll, false, held);
+    if (r == dos::kAccessDenied) r = openFile(path, open_mode::kReadOnly | open_mode::kDenyAll, false, held);
+    if (r == dos::kSharingViolation) return r;
+    const std::uint16_t result = change();
+    if (held != kNoHandle) (void)close(held);
+    return result;
   }
 
   template <typename F>

@@ -16,8 +16,10 @@ namespace {
 enum class Mode { Write, Read, Compare };
 enum class Item { Structural, Cosmetic };
 
-// Longest text accepted from a stored stream; real names are far shorter.
+// Bounds on what a stored stream may claim; real definitions are far smaller.
 constexpr size_t kMaxStoredText = 4096;
+constexpr size_t kMaxStoredFields = kMaxRecordLength;
+constexpr size_t kMaxStoredComponents = 4096;
 
 class DefinitionWalk {
  public:
@@ -27,6 +29,7 @@ class DefinitionWalk {
   bool structural() const { return structural_; }
   bool cosmetic() const { return cosmetic_; }
   uint16_t failed() const { return failed_; }
+  void fail() { failed_ = kInvalidRecordDeclaration; }
   Mode mode() const { return mode_; }
 
   void u8(uint8_t& value, Item item) {
@@ -167,12 +170,17 @@ class DefinitionWalk {
   uint16_t failed_ = kOk;
 };
 
-// Counts come from the description, or from the stream when reading.
+// Counts come from the description, or from the stream when reading; a
+// count read beyond `limit` is refused before anything is allocated for it.
 template <typename List>
-void count(DefinitionWalk& walk, List& list) {
+void count(DefinitionWalk& walk, List& list, size_t limit) {
   uint16_t n = static_cast<uint16_t>(list.size());
   walk.u16(n, Item::Structural);
-  if (walk.mode() == Mode::Read && !walk.stopped()) list.resize(n);
+  if (walk.mode() != Mode::Read || walk.stopped()) return;
+  if (n > limit)
+    walk.fail();
+  else
+    list.resize(n);
 }
 
 void walkField(DefinitionWalk& walk, FieldInfo& f) {
@@ -203,7 +211,7 @@ void walkKey(DefinitionWalk& walk, KeyInfo& k) {
   walk.text(k.externalName);
   walk.text(k.label);
   walk.keyFlags(k.flags);
-  count(walk, k.components);
+  count(walk, k.components, kMaxStoredComponents);
   for (KeyComponent& c : k.components) {
     if (walk.stopped()) return;
     walk.u16(c.field, Item::Structural);
@@ -219,9 +227,9 @@ uint16_t walkDefinition(DefinitionWalk& walk, TableDescription& d) {
   uint16_t version = d.definitionVersion();
   walk.u16(version, Item::Structural);
   walk.u16(d.recordLength, Item::Structural);
-  count(walk, d.fields);
-  count(walk, d.memos);
-  count(walk, d.keys);
+  count(walk, d.fields, kMaxStoredFields);
+  count(walk, d.memos, kMaxMemos);
+  count(walk, d.keys, kMaxKeys);
   for (FieldInfo& f : d.fields) {
     if (walk.stopped()) break;
     walkField(walk, f);

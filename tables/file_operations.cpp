@@ -54,12 +54,13 @@ uint16_t removeTable(OperationContext& op) {
   state.tableFlags &= ~kFlagOpen;
   state.attachment.reset();
   state.storage = nullptr;
+  state.control = nullptr;
   return rc;
 }
 
 uint16_t emptyTable(OperationContext& op) {
   TableState& state = op.state;
-  state.storage->enterExclusiveMode();
+  state.control->enterExclusiveMode();
   deleteTableRecords(*state.storage, state.tableNumber);
   return writeNewTable(state);
 }

@@ -39,7 +39,7 @@ void noteDuplicate(Build& b, uint32_t r) {
 
 void checkpoint(Build& b, uint32_t mark) {
   writeCounter(b.store, b.state.tableNumber, static_cast<uint8_t>(b.key.number), {b.count, mark});
-  if (b.inTableFile) (void)b.store.flush();
+  if (b.inTableFile) (void)b.state.control->flush();
 }
 
 // A deferred key keeps its entries for the records below `start`.
@@ -70,7 +70,7 @@ void storeBatch(Build& b, const std::map<Bytes, std::pair<Bytes, uint32_t>>& bat
     }
     b.store.insert(key, data);
     ++b.count;
-    if (b.inTableFile && b.store.modifiedPages() >= kCheckpointPages) checkpoint(b, r + 1);
+    if (b.inTableFile && b.state.control->modifiedPages() >= kCheckpointPages) checkpoint(b, r + 1);
   }
 }
 
@@ -126,7 +126,7 @@ uint16_t withTableOpen(OperationContext& op, Body body) {
     if (uint16_t rc = openTableSteps(op.state, kModeOpenDenyWrite, OpenForm::Plain)) return rc;
     opened = true;
   }
-  op.state.storage->enterExclusiveMode();
+  op.state.control->enterExclusiveMode();
   uint16_t rc = body();
   if (opened) {
     uint16_t closed = closeTableSteps(op.state);

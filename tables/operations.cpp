@@ -23,9 +23,9 @@ uint16_t tableName(OperationContext& op) {
 
 // Stream state is cleared by the state table; here the changes go out.
 uint16_t flushTable(OperationContext& op) {
-  if ((op.state.fileState & kStateTransaction) || op.state.storage == nullptr) return kOk;
-  uint16_t rc = op.state.storage->flush();
-  op.state.storage->enterSharedMode();
+  if ((op.state.fileState & kStateTransaction) || op.state.control == nullptr) return kOk;
+  uint16_t rc = op.state.control->flush();
+  op.state.control->enterSharedMode();
   return rc;
 }
 

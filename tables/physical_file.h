@@ -1,5 +1,5 @@
-// A physical file as the table layer uses it: its records (RecordStore)
-// plus the file-level services of the page storage — open and close, the id
+// A physical file as the table layer uses it: its records (RecordStore),
+// the end-of-operation control (StorageControl) and the file-level services of the page storage — open and close, the id
 // counter, record locks, discarding and joining a transaction. The backend
 // makes them and runs the process's transaction and the whole-file copy and
 // rename. The page storage is the backend of the program; tests may install
@@ -23,7 +23,7 @@ inline constexpr uint16_t kModeOpenDenyNone = 0x42;    // read and write, deny n
 inline constexpr uint16_t kModeCreateDenyNone = 0x142;  // the same, created when missing
 inline constexpr uint16_t kModeOpenDenyWrite = 0x22;    // read and write, deny write
 
-class PhysicalFile : public RecordStore {
+class PhysicalFile : public RecordStore, public StorageControl {
  public:
   // Opens (with kModeCreate: creates when missing) the file. 0 or its error.
   [[nodiscard]] virtual uint16_t open(const std::string& name, const std::string& owner,

@@ -22,8 +22,8 @@ namespace {
 // program can go on, as the end of an operation would.
 void endStorageWork(TableState& state) {
   if (state.fileState & kStateTransaction) return;
-  (void)state.storage->flush();
-  state.storage->enterSharedMode();
+  (void)state.control->flush();
+  state.control->enterSharedMode();
 }
 
 }  // namespace

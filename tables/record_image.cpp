@@ -1,8 +1,7 @@
 #include "tables/record_image.h"
 
-#include <algorithm>
-
 #include "tables/oem.h"
+#include "tables/table_description.h"
 #include "tables/table_declaration.h"
 #include "tables/table_format.h"
 #include "tables/table_state.h"
@@ -11,32 +10,36 @@ namespace quillet::tables {
 
 namespace {
 
-// Translates the text fields of `image` (each byte once: overlaying fields
-// are left to the field they lie over).
-void translateTexts(const TableState& state, Bytes& image, bool toOem) {
-  for (const FieldInfo& f : state.description.fields) {
+template <typename Translate>
+void translateTexts(const TableDescription& d, std::span<uint8_t> image, Translate translate) {
+  for (const FieldInfo& f : d.fields) {
     if (!isTextType(f.type) || f.overlay) continue;
-    size_t end = std::min<size_t>(size_t{f.offset} + f.size, image.size());
-    if (f.offset >= end) continue;
-    if (toOem)
-      ansiToOem(image.data() + f.offset, end - f.offset);
-    else
-      oemToAnsi(image.data() + f.offset, end - f.offset);
+    size_t skip = f.type == kTypePString ? 1 : 0;
+    if (f.size <= skip || f.offset + size_t{f.size} > image.size()) continue;
+    translate(image.data() + f.offset + skip, f.size - skip);
   }
 }
 
 }  // namespace
 
+void recordToOem(const TableDescription& d, std::span<uint8_t> image) {
+  translateTexts(d, image, [](uint8_t* p, size_t n) { ansiToOem(p, n); });
+}
+
+void recordFromOem(const TableDescription& d, std::span<uint8_t> image) {
+  translateTexts(d, image, [](uint8_t* p, size_t n) { oemToAnsi(p, n); });
+}
+
 Bytes storedImage(const TableState& state, std::span<const uint8_t> buffer) {
   Bytes image(buffer.begin(), buffer.begin() + state.description.recordLength);
-  if (state.oem()) translateTexts(state, image, true);
+  if (state.oem()) recordToOem(state.description, image);
   return image;
 }
 
 Bytes loadedImage(const TableState& state, const Bytes& data) {
   Bytes image = data;
   image.resize(state.description.recordLength, 0);
-  if (state.oem()) translateTexts(state, image, false);
+  if (state.oem()) recordFromOem(state.description, image);
   return image;
 }
 

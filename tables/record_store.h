@@ -1,7 +1,8 @@
 // The records of one physical file as the table layer uses them: a sorted
 // set of (key, data) pairs with the page storage's finds, inserts and
-// deletes, its id counter and the end-of-operation flush. One implementation
-// sits on a StorageFile; tests may use an in-memory one.
+// deletes and its id counter; and, apart, the end-of-operation flush. The
+// records side sits on a StorageFile (storage_record_store.h); tests may use
+// an in-memory store.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +33,13 @@ class RecordStore {
   virtual bool erase(const Bytes& key) = 0;
   // The next value of the file's id counter.
   virtual uint32_t nextId() = 0;
+};
 
-  // End of an operation: write changes and let other programs in.
+// What the end of an operation does with a physical file: write its changes
+// and let other programs in (shared mode), or take it for writing.
+class StorageControl {
+ public:
+  virtual ~StorageControl() = default;
   [[nodiscard]] virtual uint16_t flush() = 0;
   virtual void enterSharedMode() = 0;
   virtual void enterExclusiveMode() = 0;

@@ -18,7 +18,7 @@ namespace {
 
 uint16_t storeNewRecord(TableState& state, bool append) {
   RecordStore& store = *state.storage;
-  store.enterExclusiveMode();
+  state.control->enterExclusiveMode();
   uint32_t r = store.nextId();
   Bytes buffer(recordBuffer(state).begin(), recordBuffer(state).end());
   if (uint16_t rc = maintainKeys(state, std::span<const uint8_t>(buffer), std::nullopt, r, append))
@@ -67,7 +67,7 @@ struct Change {
 
 Change beginChange(TableState& state, uint16_t busy) {
   Change c;
-  state.storage->enterExclusiveMode();
+  state.control->enterExclusiveMode();
   if (state.currentRecord == 0) return {kRecordNotAvailable, false, {}, {}};
   if (!lockForChange(state, c.lockedHere)) return {busy, false, {}, {}};
   c.key = dataRecordKey(state.tableNumber, state.currentRecord);

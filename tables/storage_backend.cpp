@@ -1,33 +1,17 @@
 // The page storage as the table layer's file backend: one StorageFile per
 // physical file, the process's TransactionList, and the DOS file layer for
 // whole-file copies and renames.
-#include <cstring>
-
 #include "storage/disk_file.h"
 #include "storage/dos_file.h"
 #include "storage/flush.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
 #include "storage/storage_file.h"
 #include "storage/transaction.h"
 #include "tables/physical_file.h"
+#include "tables/storage_record_store.h"
 
 namespace quillet::tables {
 
 namespace {
-
-using storage::RecordPtr;
-
-std::span<const uint8_t> span(const Bytes& b) { return {b.data(), b.size()}; }
-
-StoredRecord copyOut(const storage::RecordNode& node) {
-  return {Bytes(node.key().begin(), node.key().end()), Bytes(node.data().begin(), node.data().end())};
-}
-
-std::optional<StoredRecord> copyOut(const storage::RecordNode* node) {
-  if (node == nullptr) return std::nullopt;
-  return copyOut(*node);
-}
 
 storage::TransactionList& transactionList() {
   static storage::TransactionList list = [] {
@@ -42,35 +26,14 @@ class StoragePhysicalFile : public PhysicalFile {
  public:
   StoragePhysicalFile() { storage::initStorageFile(file_); }
 
-  std::optional<StoredRecord> findExact(const Bytes& key) override {
-    RecordPtr probe(storage::makeRecord(span(key)));
-    return copyOut(storage::findExact(file_, *probe));
-  }
-  std::optional<StoredRecord> findNext(const Bytes& key) override {
-    RecordPtr probe(storage::makeRecord(span(key)));
-    const storage::RecordNode* next = storage::findNext(file_, *probe);
-    // The tree's empty-key record is the engine's own, never a table record.
-    if (next != nullptr && next->keyLength == 0) return std::nullopt;
-    return copyOut(next);
-  }
+  std::optional<StoredRecord> findExact(const Bytes& key) override { return records_.findExact(key); }
+  std::optional<StoredRecord> findNext(const Bytes& key) override { return records_.findNext(key); }
   std::optional<StoredRecord> findPrevious(const Bytes& key) override {
-    RecordPtr probe(storage::makeRecord(span(key)));
-    return copyOut(storage::findPrevious(file_, *probe));
+    return records_.findPrevious(key);
   }
-  void insert(const Bytes& key, const Bytes& data) override {
-    storage::insertRecord(file_, storage::makeRecord(span(key), span(data)));
-  }
-  bool erase(const Bytes& key) override {
-    RecordPtr probe(storage::makeRecord(span(key)));
-    storage::RecordNode* node = storage::findExact(file_, *probe);
-    if (node == nullptr) return false;
-    storage::deleteRecord(file_, node);
-    return true;
-  }
-  uint32_t nextId() override {
-    storage::IdBytes id = storage::nextId(file_);
-    return (uint32_t{id[0]} << 24) | (uint32_t{id[1]} << 16) | (uint32_t{id[2]} << 8) | id[3];
-  }
+  void insert(const Bytes& key, const Bytes& data) override { records_.insert(key, data); }
+  bool erase(const Bytes& key) override { return records_.erase(key); }
+  uint32_t nextId() override { return records_.nextId(); }
   uint16_t flush() override { return static_cast<uint16_t>(storage::flush(file_)); }
   void enterSharedMode() override { storage::enterSharedMode(file_); }
   void enterExclusiveMode() override { storage::enterExclusiveMode(file_); }
@@ -98,6 +61,7 @@ class StoragePhysicalFile : public PhysicalFile {
 
  private:
   storage::StorageFile file_;
+  StorageRecordStore records_{file_};
   bool writable_ = false;  // opened with write access
 };
 

@@ -104,6 +104,7 @@ uint16_t describeKeys(const TableDeclaration& declaration, TableDescription& out
       if (out.fields[field - 1].elements > 1) return kInvalidFieldTypeDescriptor;
       key.components.push_back({static_cast<uint16_t>(field - 1), component < 0});
     }
+    if (out.keyValueLength(key) > kMaxKeyValueLength) return kInvalidRecordDeclaration;
     out.keys.push_back(std::move(key));
   }
   return kOk;
@@ -126,7 +127,8 @@ uint16_t describeMemos(const TableDeclaration& declaration, TableDescription& ou
 }
 
 uint16_t describe(const TableDeclaration& declaration, TableDescription& out) {
-  if (declaration.recordLength > kMaxRecordLength) return kInvalidRecordDeclaration;
+  // Beyond what a data record can hold, every add would end the program.
+  if (declaration.recordLength > kMaxStorableRecordLength) return kInvalidRecordDeclaration;
   out.recordLength = static_cast<uint16_t>(declaration.recordLength);
   if (uint16_t rc = describeFields(declaration.layout, declaration.recordLength, out.fields)) return rc;
   if (uint16_t rc = describeKeys(declaration, out)) return rc;

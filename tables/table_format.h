@@ -30,6 +30,12 @@ inline constexpr size_t kBlobLengthSize = 4;
 
 // Declaration limits.
 inline constexpr size_t kMaxRecordLength = 15104;
+// The page storage keeps records (key and data) below 15,094 bytes, so a data
+// record (9 key bytes) holds at most 15,084 bytes, and an index record's key
+// value (5 bytes before it, up to 4 after) as many.
+inline constexpr size_t kMaxStoredRecord = 15093;
+inline constexpr size_t kMaxStorableRecordLength = kMaxStoredRecord - kDataKeySize;
+inline constexpr size_t kMaxKeyValueLength = kMaxStoredRecord - kTableNumberSize - 1 - kRecordNumberSize;
 inline constexpr size_t kMaxKeys = 240;
 inline constexpr size_t kMaxMemos = 255;
 inline constexpr size_t kMaxMemoSize = 64000;

@@ -102,6 +102,7 @@ uint16_t openTableSteps(TableState& state, uint16_t mode, OpenForm form) {
   state.attachment = std::make_unique<TableAttachment>();
   state.attachment->file = entry;
   state.storage = entry->file.get();
+  state.control = entry->file.get();
   state.tableFlags |= kFlagOpen;
   if (mode & kModeReadWrite) entry->file->enterExclusiveMode();
 
@@ -136,6 +137,7 @@ uint16_t closeTableSteps(TableState& state) {
   releaseFile(state.attachment->file);
   state.attachment.reset();
   state.storage = nullptr;
+  state.control = nullptr;
   return rc;
 }
 

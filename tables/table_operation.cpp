@@ -52,7 +52,7 @@ Check checkState(const OperationRow& row, uint16_t fileState) {
 // programs in, unless it streams (and little is pending) or is inside a
 // transaction, whose commit writes everything at once.
 uint16_t storageStep(TableState& state) {
-  RecordStore* store = state.storage;
+  StorageControl* store = state.control;
   if (store == nullptr) return kOk;
   if ((state.fileState & kStateStream) && store->modifiedPages() < kStreamFlushPages) return kOk;
   if (state.fileState & kStateTransaction) return kOk;
@@ -87,14 +87,12 @@ void updateState(TableState& state, const OperationRow& row, uint16_t code, cons
       noteOpenMode(state, static_cast<uint16_t>(args.numbers[0]));
   } else {
     state.fileState &= ~row.clearOnFailure;
-    // A close refused inside a transaction keeps the table: freeing it would
-    // leave its file open and joined with nothing to commit it through.
-    bool kept = result == kFileAlreadyOpen || result == kLogoutAlreadyActive;
-    // A 37 frees the state of a closed table; an open one (IMPORTFILE) stays.
-    bool closedTable = state.storage == nullptr;
-    if ((result == kFileNotOpen && closedTable) || ((row.post & kPostFreeState) && !kept))
+    if (result == kFileNotOpen || ((row.post & kPostFreeState) && result != kFileAlreadyOpen))
       state.postFlags |= kPostFreeState;
   }
+  // A table that is still open keeps its state: a close refused inside a
+  // transaction must not lose the open file and its pending changes.
+  if (state.isOpen()) state.postFlags &= ~kPostFreeState;
   state.lastError = result;
 }
 
@@ -104,6 +102,8 @@ TableState* findTableState(const TableDeclaration& table) {
   auto it = tableStates().find(&table);
   return it == tableStates().end() ? nullptr : it->second.get();
 }
+
+void discardTableState(const TableDeclaration& table) { tableStates().erase(&table); }
 
 int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationArgs& args) {
   if (code == kProbe) return 0;
@@ -140,7 +140,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
       textResult = std::move(op.textResult);
       freeState = op.freeState;
       // Attached to its file (also right after the open itself).
-      if (state->storage != nullptr) {
+      if (state->control != nullptr) {
         uint16_t flushed = storageStep(*state);
         if (result == kOk) result = flushed;
       }

@@ -26,4 +26,8 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
 // The TableState kept for `table`, or none.
 TableState* findTableState(const TableDeclaration& table);
 
+// Drops the TableState of a declaration that goes away, so that no state is
+// left keyed by it. The table must be closed.
+void discardTableState(const TableDeclaration& table);
+
 }  // namespace quillet::tables

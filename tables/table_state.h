@@ -14,6 +14,7 @@
 namespace quillet::tables {
 
 class RecordStore;
+class StorageControl;
 struct TableAttachment;
 struct TableDeclaration;
 
@@ -65,6 +66,7 @@ struct TableState {
   // The physical file's records, attached by the open and shared by every
   // table of the file; none while the table is closed.
   RecordStore* storage = nullptr;
+  StorageControl* control = nullptr;
   // What an open table holds besides: its physical file entry, the stores
   // of its dynamic indexes, its held record (table_attachment.h).
   std::unique_ptr<TableAttachment> attachment;

@@ -64,7 +64,7 @@ uint16_t joinTransaction(OperationContext& op) {
 
 uint16_t commitTransaction(OperationContext& op) {
   uint16_t rc = fileBackend().commitTransaction();
-  op.state.storage->enterSharedMode();
+  op.state.control->enterSharedMode();
   return rc;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
 #include "tests/storage/support/scratch_dir.h"
 
@@ -111,6 +112,20 @@ TEST_F(DiskFileTest, CommitToDiskKeepsTheHandleUsable) {
   std::vector<std::uint8_t> back(256);
   readExact(*disk_, 0, 256, back.data());
   EXPECT_EQ(back, data);
+}
+
+TEST_F(DiskFileTest, FailedCommitLatchesLikeAFailedWrite) {
+  struct FailingCommit final : ForwardingFileSystem {
+    using ForwardingFileSystem::ForwardingFileSystem;
+    std::uint16_t commit(DosHandle) override { return dos::kGeneralFailure; }
+  } failing(fileSystem());
+  DosFileSystem* before = setFileSystem(&failing);
+  commitToDisk(*disk_);
+  setFileSystem(before);
+  EXPECT_EQ(disk_->writeError, dos::kGeneralFailure);
+  auto data = pattern(256, 2);
+  writeBlocks(*disk_, 0, 256, data.data());
+  EXPECT_EQ(length(), 0u) << "nothing is written behind a failed commit";
 }
 
 using DiskFileDeathTest = DiskFileTest;

@@ -221,6 +221,13 @@ TEST_F(DosFileTest, RemoveRenameAndCopy) {
   EXPECT_EQ(readWholeFile(dir.file("target")), "");
 
   EXPECT_EQ(fs.rename(copy, path), dos::kFileExists);
+  {
+    const DosHandle open = openOrFail(kReadOnly | kDenyNone);
+    EXPECT_EQ(fs.remove(path), dos::kSharingViolation) << "an open file is not deleted";
+    EXPECT_EQ(fs.rename(path, moved), dos::kSharingViolation);
+    EXPECT_EQ(readWholeFile(path), big);
+    EXPECT_EQ(fs.close(open), 0);
+  }
   EXPECT_EQ(fs.rename(copy, moved), 0);
   EXPECT_EQ(readWholeFile(moved), big);
   EXPECT_EQ(fs.rename(copy, moved), dos::kFileNotFound);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 #include "support/declarations.h"
 #include "support/memory_store.h"
@@ -178,12 +179,39 @@ TEST(DefinitionStream, MissingOrDamagedDefinition) {
   damaged[3] = 0xFF;
   blocks.stored[0] = damaged;
   EXPECT_EQ(readDefinition(blocks, out), kInvalidRecordDeclaration);
+  damaged = b;
+  damaged[8] = 0xFF;  // 65,535 keys: refused before any is allocated
+  damaged[9] = 0xFF;
+  blocks.stored[0] = damaged;
+  EXPECT_EQ(readDefinition(blocks, out), kInvalidRecordDeclaration);
   // A text without terminator runs into the zeros of the missing blocks.
   Bytes unterminated(kDefinitionBlockSize, 'x');
   unterminated[0] = 1;
   unterminated[1] = 0;
   blocks.stored = {{0, unterminated}};
   EXPECT_EQ(readDefinition(blocks, out), kInvalidRecordDeclaration);
+}
+
+TEST(DefinitionStream, DamagedBytesNeverBreakTheReader) {
+  SampleTable t;
+  TableDescription d = describe(t.declaration);
+  Blocks good;
+  ASSERT_EQ(writeDefinition(d, good), kOk);
+  const unsigned seed = 20261222;
+  std::mt19937 random(seed);
+  for (int round = 0; round < 2000; ++round) {
+    Blocks blocks = good;
+    Bytes& b = blocks.stored[0];
+    for (int flips = 1 + random() % 4; flips > 0; --flips) b[random() % b.size()] = uint8_t(random());
+    if (round % 5 == 0) b.resize(random() % b.size());
+    TableDescription out;
+    if (readDefinition(blocks, out) == kOk) {
+      Blocks again;  // whatever was accepted can be written and compares equal
+      ASSERT_EQ(writeDefinition(out, again), kOk) << "seed " << seed << " round " << round;
+      EXPECT_EQ(compareDefinition(out, again), DefinitionMatch::Same) << "round " << round;
+    }
+    (void)compareDefinition(d, blocks);
+  }
 }
 
 TEST(DefinitionStream, StoredAsBlockRecordsOfTheTable) {

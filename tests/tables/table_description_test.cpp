@@ -41,8 +41,26 @@ TEST(TableDescription, LimitsAndFailures) {
     void (*change)(TableDeclaration&);
     uint16_t expected;
   } cases[] = {
-      {"record length 15104", [](TableDeclaration& d) { d.recordLength = 15104; }, kOk},
+      {"record length 15084", [](TableDeclaration& d) { d.recordLength = 15084; }, kOk},
+      {"record length 15085: records could not be stored",
+       [](TableDeclaration& d) { d.recordLength = 15085; }, kInvalidRecordDeclaration},
       {"record length 15105", [](TableDeclaration& d) { d.recordLength = 15105; },
+       kInvalidRecordDeclaration},
+      {"key value of 15084 bytes",
+       [](TableDeclaration& d) {
+         d.recordLength = 15084;
+         d.layout.fields[1].elementSize = 15080;
+         d.layout.fields.resize(2);
+         d.keys[0].components = {1, 2};
+       },
+       kOk},
+      {"key value of 15085 bytes",
+       [](TableDeclaration& d) {
+         d.recordLength = 15084;
+         d.layout.fields[1].elementSize = 15080;
+         d.layout.fields.resize(2);
+         d.keys[0].components = {1, 2, 1};
+       },
        kInvalidRecordDeclaration},
       {"240 keys", [](TableDeclaration& d) { d.keys.resize(240, d.keys[0]); }, kOk},
       {"241 keys", [](TableDeclaration& d) { d.keys.resize(241, d.keys[0]); },

@@ -10,7 +10,7 @@
 
 namespace quillet::tables::testing {
 
-class MemoryStore : public RecordStore {
+class MemoryStore : public RecordStore, public StorageControl {
  public:
   std::optional<StoredRecord> findExact(const Bytes& key) override;
   std::optional<StoredRecord> findNext(const Bytes& key) override;

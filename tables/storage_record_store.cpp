@@ -1,0 +1,54 @@
+#include "tables/storage_record_store.h"
+
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/storage_file.h"
+
+namespace quillet::tables {
+
+namespace {
+
+storage::RecordPtr probe(const Bytes& key) {
+  return storage::RecordPtr(storage::makeRecord(std::span<const uint8_t>(key.data(), key.size())));
+}
+
+std::optional<StoredRecord> copied(const storage::RecordNode* node) {
+  if (node == nullptr) return std::nullopt;
+  auto key = node->key();
+  auto data = node->data();
+  return StoredRecord{Bytes(key.begin(), key.end()), Bytes(data.begin(), data.end())};
+}
+
+}  // namespace
+
+std::optional<StoredRecord> StorageRecordStore::findExact(const Bytes& key) {
+  return copied(storage::findExact(file_, *probe(key)));
+}
+
+std::optional<StoredRecord> StorageRecordStore::findNext(const Bytes& key) {
+  return copied(storage::findNext(file_, *probe(key)));
+}
+
+std::optional<StoredRecord> StorageRecordStore::findPrevious(const Bytes& key) {
+  if (key.empty()) return std::nullopt;
+  return copied(storage::findPrevious(file_, *probe(key)));
+}
+
+void StorageRecordStore::insert(const Bytes& key, const Bytes& data) {
+  storage::insertRecord(file_, storage::makeRecord(std::span<const uint8_t>(key.data(), key.size()),
+                                                   std::span<const uint8_t>(data.data(), data.size())));
+}
+
+bool StorageRecordStore::erase(const Bytes& key) {
+  storage::RecordNode* node = storage::findExact(file_, *probe(key));
+  if (node == nullptr) return false;
+  storage::deleteRecord(file_, node);
+  return true;
+}
+
+uint32_t StorageRecordStore::nextId() {
+  storage::IdBytes id = storage::nextId(file_);
+  return readU32Be(id.data());
+}
+
+}  // namespace quillet::tables

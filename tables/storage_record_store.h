@@ -1,0 +1,30 @@
+// The records of a StorageFile as a RecordStore: each call is one engine
+// call, and the records it returns are copied out of the page cache at once.
+#pragma once
+
+#include "tables/record_store.h"
+
+namespace quillet::storage {
+struct StorageFile;
+}
+
+namespace quillet::tables {
+
+class StorageRecordStore : public RecordStore {
+ public:
+  explicit StorageRecordStore(storage::StorageFile& file) : file_(file) {}
+
+  std::optional<StoredRecord> findExact(const Bytes& key) override;
+  std::optional<StoredRecord> findNext(const Bytes& key) override;
+  std::optional<StoredRecord> findPrevious(const Bytes& key) override;
+  void insert(const Bytes& key, const Bytes& data) override;
+  bool erase(const Bytes& key) override;
+  uint32_t nextId() override;
+
+  storage::StorageFile& file() { return file_; }
+
+ private:
+  storage::StorageFile& file_;
+};
+
+}  // namespace quillet::tables
