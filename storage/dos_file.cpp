@@ -7,9 +7,10 @@
 namespace quillet::storage {
 namespace {
 
+// Never destroyed, so that files closed from static destructors still reach it.
 DosFileSystem& posixLayer() {
-  static const std::unique_ptr<DosFileSystem> layer = newPosixFileSystem();
-  return *layer;
+  static DosFileSystem& layer = *newPosixFileSystem().release();
+  return layer;
 }
 
 DosFileSystem*& installedLayer() {

@@ -28,14 +28,19 @@ namespace {
 
 using namespace lock_layout;
 
+struct flock rangeLock(short type, std::uint64_t start, std::uint64_t length) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;  // required for open-file-description locks
+  return fl;
+}
+
 // True when an open other than `fd`'s holds any lock on `byte`.
 bool heldElsewhere(int fd, std::uint64_t byte) {
-  struct flock fl = {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(byte);
-  fl.l_len = 1;
-  fl.l_pid = 0;
+  struct flock fl = rangeLock(F_WRLCK, byte, 1);
   if (fcntl(fd, F_OFD_GETLK, &fl) < 0) return false;
   return fl.l_type != F_UNLCK;
 }
@@ -64,12 +69,7 @@ bool conflicts(int fd, const Description& d) {
 }  // namespace
 
 int ofdLock(int fd, int cmd, short type, std::uint64_t start, std::uint64_t length) {
-  struct flock fl = {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(start);
-  fl.l_len = static_cast<off_t>(length);
-  fl.l_pid = 0;
+  struct flock fl = rangeLock(type, start, length);
   int r;
   do {
     r = fcntl(fd, cmd, &fl);

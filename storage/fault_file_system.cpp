@@ -104,9 +104,9 @@ bool parseFaultPlan(std::string_view text, FaultPlan& plan) {
 }
 
 ForwardingFileSystem* installFaultPlan(const FaultPlan& plan) {
-  // Installed layers live until the process ends, as the engine may hold
-  // handles through them to the last moment.
-  static std::vector<std::unique_ptr<ForwardingFileSystem>> layers;
+  // Installed layers are never destroyed: the engine may reach them until
+  // the process ends, static destructors included.
+  static auto& layers = *new std::vector<std::unique_ptr<ForwardingFileSystem>>;
   DosFileSystem& current = fileSystem();
   std::unique_ptr<ForwardingFileSystem> layer;
   switch (plan.kind) {

@@ -106,7 +106,6 @@ class WriteCacheFileSystem final : public ForwardingFileSystem {
  private:
   struct Held;  // one file's committed image and the changes since
   Held* holdFor(DosHandle handle);
-  DosHandle anyHandleOf(const std::string& key) const;
 
   std::uint64_t cutAt_;
   std::uint64_t seed_;

@@ -2,7 +2,10 @@
 // them as they would see a cache; what the layer holds per file is the image
 // the file had at its last commit to disk (taken before the first change
 // after it) and the list of changes since. The power cut rebuilds each such
-// file from its committed image and the changes that the seed lets through.
+// file from its committed image and the changes that the seed lets through,
+// writing it straight through POSIX as the disk itself would after the power
+// returns, whatever handles and sharing modes the process held.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,7 +23,6 @@ struct WriteCacheFileSystem::Held {
   bool captured = false;  // `committed` holds the image of the last commit
   std::string committed;
   std::vector<Change> changes;
-  DosHandle lastHandle = kNoHandle;  // an open handle to rebuild the file through
 };
 
 namespace {
@@ -46,6 +48,20 @@ void applyWrite(std::string& image, std::uint64_t position, std::string_view byt
   image.replace(position, bytes.size(), bytes);
 }
 
+// Replaces the file's contents; a file that cannot be opened keeps what it has.
+void writeImage(const std::string& path, const std::string& image) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  bool ok = ::ftruncate(fd, static_cast<off_t>(image.size())) == 0;
+  for (std::size_t done = 0; ok && done < image.size();) {
+    const ssize_t n = ::pwrite(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::uint16_t WriteCacheFileSystem::open(const std::string& path, std::uint8_t mode, DosHandle& handle) {
@@ -64,10 +80,7 @@ std::uint16_t WriteCacheFileSystem::create(const std::string& path, std::uint8_t
 std::uint16_t WriteCacheFileSystem::close(DosHandle handle) {
   const auto it = fileOf_.find(handle);
   if (it != fileOf_.end()) {
-    const std::string key = it->second;
     fileOf_.erase(it);
-    const auto h = held_.find(key);
-    if (h != held_.end() && h->second->lastHandle == handle) h->second->lastHandle = anyHandleOf(key);
   }
   return base().close(handle);
 }
@@ -79,20 +92,12 @@ std::uint16_t WriteCacheFileSystem::duplicate(DosHandle handle, DosHandle& copy)
   return r;
 }
 
-DosHandle WriteCacheFileSystem::anyHandleOf(const std::string& key) const {
-  for (const auto& [handle, k] : fileOf_) {
-    if (k == key) return handle;
-  }
-  return kNoHandle;
-}
-
 WriteCacheFileSystem::Held* WriteCacheFileSystem::holdFor(DosHandle handle) {
   const auto it = fileOf_.find(handle);
   if (it == fileOf_.end()) return nullptr;
   auto& slot = held_[it->second];
   if (!slot) slot = std::make_shared<Held>();
   Held* held = slot.get();
-  held->lastHandle = handle;
   if (!held->captured) {
     std::uint64_t length = 0;
     std::size_t done = 0;
@@ -154,12 +159,6 @@ void WriteCacheFileSystem::cutPower() {
   std::uint64_t state = seed_;
   for (auto& [key, held] : held_) {
     if (!held->captured) continue;
-    // A closed file keeps its held writes too; reopen it to settle them.
-    DosHandle handle = held->lastHandle;
-    if (handle == kNoHandle &&
-        base().open(key, open_mode::kReadWrite | open_mode::kDenyNone, handle) != dos::kOk) {
-      continue;
-    }
     std::string image = held->committed;
     for (const Held::Change& change : held->changes) {
       const bool arrives = nextRandom(state) % 2 == 0;
@@ -175,10 +174,7 @@ void WriteCacheFileSystem::cutPower() {
       }
       applyWrite(image, change.position, std::string_view(change.bytes).substr(0, length));
     }
-    std::size_t done = 0;
-    (void)base().setLength(handle, image.size());
-    (void)base().writeAt(handle, 0, image.data(), image.size(), done);
-    (void)base().commit(handle);
+    writeImage(key, image);
   }
   _exit(kPowerCutExitStatus);
 }

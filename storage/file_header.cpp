@@ -28,7 +28,9 @@ void FileHeader::setLogEnd(std::uint32_t value) { storeLe32(data() + kHdrLogEnd,
 bool FileHeader::hasSignature() const {
   return std::equal(kSignature.begin(), kSignature.end(), data() + kHdrSignature);
 }
-void FileHeader::setSignature() { std::copy(kSignature.begin(), kSignature.end(), data() + kHdrSignature); }
+void FileHeader::setSignature() {
+  std::copy(kSignature.begin(), kSignature.end(), data() + kHdrSignature);
+}
 void FileHeader::clearSignature() { std::fill_n(data() + kHdrSignature, kSignature.size(), 0); }
 
 IdBytes FileHeader::idCounter() const {
@@ -41,7 +43,9 @@ void FileHeader::setIdCounter(const IdBytes& value) {
 }
 
 std::uint32_t FileHeader::changeCounter() const { return loadLe32(data() + kHdrChangeCounter); }
-void FileHeader::setChangeCounter(std::uint32_t value) { storeLe32(data() + kHdrChangeCounter, value); }
+void FileHeader::setChangeCounter(std::uint32_t value) {
+  storeLe32(data() + kHdrChangeCounter, value);
+}
 std::int32_t FileHeader::rootPage() const {
   return static_cast<std::int32_t>(loadLe32(data() + kHdrRootPage));
 }
@@ -50,9 +54,13 @@ void FileHeader::setRootPage(std::int32_t value) {
 }
 
 std::uint32_t FileHeader::regionStart(int k) const { return loadLe32(data() + startOffset(k)); }
-void FileHeader::setRegionStart(int k, std::uint32_t value) { storeLe32(data() + startOffset(k), value); }
+void FileHeader::setRegionStart(int k, std::uint32_t value) {
+  storeLe32(data() + startOffset(k), value);
+}
 std::uint32_t FileHeader::regionEnd(int k) const { return loadLe32(data() + endOffset(k)); }
-void FileHeader::setRegionEnd(int k, std::uint32_t value) { storeLe32(data() + endOffset(k), value); }
+void FileHeader::setRegionEnd(int k, std::uint32_t value) {
+  storeLe32(data() + endOffset(k), value);
+}
 
 std::uint32_t dataEnd(const FileHeader& header) {
   int k = kMaxPageBlocks;

@@ -25,6 +25,15 @@ std::uint16_t modeWithoutLocks(std::uint16_t mode) {
   return static_cast<std::uint16_t>((mode & ~kModeLowByte) | low);
 }
 
+// The engine reads its own pages and header, so a write-only request opens
+// the file for reading too (a write-only handle could not even be synced).
+std::uint8_t dosOpenMode(std::uint16_t mode) {
+  auto low = static_cast<std::uint8_t>(mode & kModeLowByte);
+  if ((low & open_mode::kAccessMask) == open_mode::kWriteOnly)
+    low = static_cast<std::uint8_t>((low & ~open_mode::kAccessMask) | open_mode::kReadWrite);
+  return low;
+}
+
 void closeHandle(DiskFile& disk, bool checked) {
   if (disk.handle == kNoHandle) return;
   const std::uint16_t code = fileSystem().close(disk.handle);
@@ -34,11 +43,15 @@ void closeHandle(DiskFile& disk, bool checked) {
 
 }  // namespace
 
-int openStorageFile(StorageFile& file, const char* name, const char* password,
-                    std::uint16_t mode) {
+int openStorageFile(StorageFile& file, const char* name, const char* password, std::uint16_t mode) {
+  if (!file.disk) initStorageFile(file);  // closed before: start afresh
+  if (file.disk->handle != kNoHandle) {   // still open: forget that file
+    closeHandle(*file.disk, false);
+    dropCache(file);
+    file.header.reset();
+  }
   file.name = name != nullptr ? name : "";
   file.opened = false;
-  closeHandle(*file.disk, false);  // a handle left from an earlier open
   file.disk->keyBlock.reset();
 
   deriveFlags(file, mode);
@@ -47,7 +60,7 @@ int openStorageFile(StorageFile& file, const char* name, const char* password,
     deriveFlags(file, mode);
   }
 
-  const auto low = static_cast<std::uint8_t>(mode & kModeLowByte);
+  const std::uint8_t low = dosOpenMode(mode);
   DosHandle handle = kNoHandle;
   int result = fileSystem().open(file.name, low, handle);
   if (result == dos::kFileNotFound && (mode & kModeCreate) != 0) {
@@ -87,7 +100,7 @@ void closeStorageFile(StorageFile& file) {
 
 int removeStorageFile(StorageFile& file) {
   file.modified = false;  // pending changes are abandoned
-  closeHandle(*file.disk, false);
+  if (file.disk) closeHandle(*file.disk, false);
   return fileSystem().remove(file.name);
 }
 

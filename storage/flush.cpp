@@ -12,6 +12,9 @@
 #include "storage/log_entry.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/recovery.h"
 #include "storage/regions.h"
 #include "storage/storage_file.h"
 
@@ -46,9 +49,19 @@ void unlockAfterInPlaceWrites(StorageFile& file) {
   if (file.denyWrite) unlockRegion(*file.disk, 0, false);
 }
 
+void dropMarker(StorageFile& file) {
+  const std::uint8_t key[] = {kMarkerKey};
+  RecordPtr probe(makeRecord(key));
+  deleteRecord(file, findExact(file, *probe));
+}
+
 }  // namespace
 
 int flush(StorageFile& file) {
+  // A marker left by an earlier multi-file commit would tie this flush's log
+  // to that commit's id, which a later commit may take again: a single-file
+  // flush must always roll forward.
+  if (file.modified && file.opened && file.header.changeCounter() != 0) dropMarker(file);
   const int result = writeLog(file);
   if (result == 0) applyChanges(file);
   return result;
@@ -60,7 +73,8 @@ int writeLog(StorageFile& file) {
     discardChanges(file);
     return file.disk->writeError;
   }
-  FileHeader old = file.header;
+  const FileHeader before = file.header;
+  FileHeader old = before;
   file.oldDataEnd = dataEnd(file.header);
 
   // Give every changed page its final size and place.
@@ -89,9 +103,16 @@ int writeLog(StorageFile& file) {
   old.setLogEnd(file.header.logEnd());
   writeBlocks(*file.disk, 0, kHeaderSize, old.data());
   if (file.disk->writeError != 0) {
-    // The header at 0 may not name the log: nothing of the new state is
-    // reachable, so the flush failed and the old state stands.
+    // The header at 0 may now be torn and name the log or not.  Put the old
+    // one back, so that a reported failure really leaves the old state.
     const int code = file.disk->writeError;
+    file.disk->writeError = 0;
+    if (dataEnd(before) == kHeaderSize) {
+      setFileSize(*file.disk, 0);  // the file held no flushed tree yet
+    } else {
+      writeBlocks(*file.disk, 0, kHeaderSize, before.data());
+    }
+    commitToDisk(*file.disk);
     discardChanges(file);
     return code;
   }

@@ -45,7 +45,7 @@ inline constexpr std::uint8_t kIdCounterLimit = 0xFE;
 // --- Size classes ----------------------------------------------------------
 // Region k holds pages of k blocks (page images: see page_format.h).
 inline constexpr int kMaxPageBlocks = static_cast<int>(page_format::kMaxBlocks);  // 59
-inline constexpr int kRegionCount = kMaxPageBlocks + 1;  // regions 0..59
+inline constexpr int kRegionCount = kMaxPageBlocks + 1;                           // regions 0..59
 
 // Size estimate of a page without records: its header.
 inline constexpr std::uint16_t kEmptyPageEstimate = page_format::kHeaderSize;

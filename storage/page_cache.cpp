@@ -16,7 +16,7 @@ namespace quillet::storage {
 namespace {
 
 // Codes of checks the damaged-file paths reach.
-constexpr int kErrPageInNoRegion = 1480;    // a page number that no region holds
+constexpr int kErrPageInNoRegion = 1480;    // a page number on no slot of any region
 constexpr int kErrUnknownTemporary = 1481;  // a temporary number that is not cached
 constexpr int kErrUnplacedWrite = 1482;     // a page written before it was placed
 
@@ -96,7 +96,8 @@ void plantEmptyTree(StorageFile& file, PageBuffer& page) {
   page.tree = file.sentinel;
   RecordNode* record = newRecord(0, 0);
   insertIntoPage(record, page.tree);
-  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
+  page.sizeEstimate =
+      static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
   markModified(page);
   if (!file.readingOnly) file.modified = true;
 }
@@ -208,10 +209,14 @@ void trimCache(StorageFile& file) {
 
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
   if (!page.image.empty()) return page.image;
+  // A number from a damaged reference may lie in no region or inside a page.
   const int c = sizeClassOf(file, page.pageNumber);
   if (c == 0) internalError(kErrPageInNoRegion);
+  const auto n = static_cast<std::uint32_t>(page.pageNumber);
+  if ((n - file.header.regionStart(c)) % static_cast<std::uint32_t>(c) != 0)
+    internalError(kErrPageInNoRegion);
   const std::uint32_t length = static_cast<std::uint32_t>(c) * kBlockSize;
-  std::uint32_t position = pageOffset(static_cast<std::uint32_t>(page.pageNumber));
+  std::uint32_t position = pageOffset(n);
   for (const Redirect& r : file.redirects) {
     if (r.homeAddress == position) {
       position = r.logPosition;

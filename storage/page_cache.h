@@ -20,7 +20,7 @@ struct PageBuffer {
   RecordNode* tree = nullptr;  // root of the page's record tree; null until decoded
   StorageFile* file = nullptr;
   std::int32_t pageNumber = 0;  // negative: temporary
-  PageImage image;  // empty: none
+  PageImage image;              // empty: none
   PageBuffer* hashNext = nullptr;
   PageBuffer* ringNext = nullptr;
   PageBuffer* ringPrev = nullptr;

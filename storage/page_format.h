@@ -35,7 +35,7 @@ inline constexpr std::size_t kRecordLimit = 15094;
 
 // Pages are split above these bounds: always beyond kSplitEstimate, and
 // beyond kSplitEstimateManyRecords when they hold more than kSplitRecords.
-inline constexpr std::size_t kSplitEstimate = 15094;
+inline constexpr std::size_t kSplitEstimate = kRecordLimit;
 inline constexpr std::size_t kSplitEstimateManyRecords = 4096;
 inline constexpr std::size_t kSplitRecords = 20;
 constexpr bool beyondSplitLimits(std::size_t sizeEstimate, std::size_t recordCount) {

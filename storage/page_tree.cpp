@@ -121,6 +121,19 @@ void removeFromPage(RecordNode* n, RecordNode*& slot) {
   }
 }
 
+void replaceInPage(RecordNode* old, RecordNode* replacement, RecordNode*& slot) {
+  replacement->left = old->left;
+  replacement->right = old->right;
+  replacement->count = old->count;
+  replacement->parent = old->parent;
+  if (!isSentinel(old->left)) old->left->parent = replacement;
+  if (!isSentinel(old->right)) old->right->parent = replacement;
+  RecordNode* up = old->parent;
+  (up == nullptr ? slot : up->left == old ? up->left : up->right) = replacement;
+  old->parent = nullptr;
+  old->count = 0;
+}
+
 RecordNode* floorNode(RecordNode* t, const RecordNode& key) { return greatestBelow(t, key, 1); }
 
 RecordNode* ceilingAboveNode(RecordNode* t, const RecordNode& key) {

@@ -32,6 +32,11 @@ void insertIntoPage(RecordNode* x, RecordNode*& slot);
 // hold n is internal error 775. The new root's parent is cleared.
 void removeFromPage(RecordNode* n, RecordNode*& slot);
 
+// Puts `replacement` in old's place in the tree under `slot` (same links and
+// count); old is unlinked, not freed. The replacement's key must sort
+// between old's neighbours.
+void replaceInPage(RecordNode* old, RecordNode* replacement, RecordNode*& slot);
+
 // The subtree that takes n's place when n is removed (its parent is not set).
 [[nodiscard]] RecordNode* removalReplacement(RecordNode* n);
 

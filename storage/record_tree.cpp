@@ -1,10 +1,13 @@
 #include "storage/record_tree.h"
 
+#include <vector>
+
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
 #include "storage/page_image.h"
 #include "storage/page_tree.h"
+#include "storage/record_cursor.h"
 #include "storage/record_node.h"
 #include "storage/regions.h"
 #include "storage/storage_file.h"
@@ -48,6 +51,7 @@ RecordNode* nextInSubtree(StorageFile& file, PageBuffer& page, const RecordNode&
 // Moves the tree of a root page into a new page below it, leaving the root
 // with the one separator of that page. Returns the new page.
 PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
+  if (root.level >= kMaxRootLevel) internalError(tree_error::kTreeTooHigh);
   PageBuffer& q = newPage(file, root.level);
   q.tree = root.tree;
   q.sizeEstimate = root.sizeEstimate;
@@ -56,6 +60,50 @@ PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
   root.sizeEstimate = kEmptyPageEstimate;
   insertSeparator(file, q);
   return q;
+}
+
+// Gives separator s the key of its child's new first record, in place: that
+// key sorts between s's neighbours, so no record moves and no page splits
+// while the levels above still hold their own separators.
+void renewSeparator(PageBuffer& page, RecordNode* s, const RecordNode& first,
+                    std::vector<PageBuffer*>& grown) {
+  RecordNode* renewed = keyCopy(first);
+  renewed->childPage = s->childPage;
+  detachCursors(page);
+  replaceInPage(s, renewed, page.tree);
+  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + renewed->totalLength - s->totalLength);
+  if (renewed->totalLength > s->totalLength) grown.push_back(&page);
+  freeRecord(s);
+}
+
+// deleteAtLevel without the splits of pages whose separators grew: those are
+// collected in `grown` and split once every level has been brought up to date.
+void removeAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, PageBuffer& page,
+                   std::vector<PageBuffer*>& grown) {
+  if (page.level <= level) {
+    removeFromPage(node, page.tree);
+    markModified(page);
+    page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate - recordEstimate(*node, page.level));
+    detachCursors(page);
+    return;
+  }
+  RecordNode* s = floorNode(page.tree, *node);
+  PageBuffer& child = childPage(file, page, s);
+  removeAtLevel(file, node, level, child, grown);
+
+  const RecordNode* f = firstNode(child.tree);
+  if (f != nullptr && compareKeys(*f, *s) <= 0) return;
+  markModified(page);
+  if (f != nullptr) {
+    renewSeparator(page, s, *f, grown);
+    return;
+  }
+  // The child is empty: it goes, with its slot and its separator.
+  freeSlot(file, child.pageNumber);
+  removeAtLevel(file, s, page.level, page, grown);
+  freeRecord(s);
+  dropPage(child);
+  delete &child;
 }
 
 }  // namespace
@@ -141,6 +189,7 @@ void insertSeparator(StorageFile& file, PageBuffer& page) {
 bool splitPage(StorageFile& file, PageBuffer& page) {
   if (!pf::beyondSplitLimits(page.sizeEstimate, page.tree->count)) return false;
   if (page.tree->count < 2) internalError(1374);
+  detachCursors(page);
   markModified(page);
   PageBuffer* p = &page;
   if (p->pageNumber == file.header.rootPage()) p = &lowerRootContents(file, *p);
@@ -162,30 +211,9 @@ bool splitPage(StorageFile& file, PageBuffer& page) {
 }
 
 void deleteAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, PageBuffer& page) {
-  if (page.level <= level) {
-    removeFromPage(node, page.tree);
-    markModified(page);
-    page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate - recordEstimate(*node, page.level));
-    return;
-  }
-  RecordNode* s = floorNode(page.tree, *node);
-  PageBuffer& child = childPage(file, page, s);
-  deleteAtLevel(file, node, level, child);
-
-  const RecordNode* f = firstNode(child.tree);
-  if (f != nullptr && compareKeys(*f, *s) <= 0) return;
-  // This page changes either way; marking it first keeps it in the cache
-  // while the child's slot is freed.
-  markModified(page);
-  if (f == nullptr) freeSlot(file, child.pageNumber);
-  deleteAtLevel(file, s, page.level, page);
-  freeRecord(s);
-  if (f != nullptr) {
-    insertSeparator(file, child);
-  } else {
-    dropPage(child);
-    delete &child;
-  }
+  std::vector<PageBuffer*> grown;
+  removeAtLevel(file, node, level, page, grown);
+  for (PageBuffer* p : grown) splitPage(file, *p);
 }
 
 }  // namespace quillet::storage

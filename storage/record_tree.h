@@ -14,6 +14,15 @@
 //   5. after every change each page has size estimate <= 15094, and <= 4096
 //      or at most 20 records. Empty pages are removed with their separator.
 //
+// A deletion renews a separator whose child lost its first record in place
+// (the new key sorts between the old one's neighbours) and splits the pages
+// that grew only once every level is up to date, so no step loses sight of a
+// separator that a split moved to another page.
+//
+// Splits of pages whose separators are too long to share an index page can
+// push the same separators back into the root after every root split; the
+// root's level cap turns that endless growth into an internal error.
+//
 // Nodes returned by the searches belong to cached pages: valid until the
 // caller's next engine call.
 #pragma once
@@ -31,14 +40,18 @@ namespace tree_error {
 inline constexpr int kNoSeparator = 1020;       // an index page has no separator for a key
 inline constexpr int kChildLevel = 1021;        // a child page is not one level below its parent
 inline constexpr int kEmptySeparator = 1022;    // a separator asked for a page without records
+inline constexpr int kTreeTooHigh = 1023;       // the root would rise above kMaxRootLevel
 inline constexpr int kEmptyKeyDeleted = 1215;   // deleteRecord of the empty-key record
 }  // namespace tree_error
+
+// Each root split adds a level; a real tree stays far below this.
+inline constexpr std::uint8_t kMaxRootLevel = 40;
 
 // The root page, creating the tree (with its empty-key record) on first use.
 PageBuffer& getRoot(StorageFile& file);
 
 // The record with key equal to `key`'s, or null; `leaf` receives its leaf
-// page (also when none was found).
+// page (also when none was found; null when a reading-only file has no tree).
 [[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key);
 [[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& leaf);
 // The record with the greatest key below `key`'s, never the empty-key record.

@@ -3,6 +3,7 @@
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/page_tree.h"
+#include "storage/record_tree.h"
 #include "storage/storage_file.h"
 
 namespace quillet::storage {
@@ -11,10 +12,8 @@ namespace {
 
 // Codes of checks on in-memory state reached only through a damaged file
 // or a broken caller.
-constexpr int kErrRegionsFull = 1795;      // the data would reach the lock area
-constexpr int kErrRegionArgument = 1796;   // a class outside 1..59 asked for room
-constexpr int kErrNoSeparator = 1905;      // descent found no separator for the key
-constexpr int kErrLevelOrder = 1906;       // a child page is not below its parent
+constexpr int kErrRegionsFull = 1795;     // the data would reach the lock area
+constexpr int kErrRegionArgument = 1796;  // a class outside 1..59 asked for room
 
 std::uint32_t startOf(const StorageFile& f, int k) { return f.header.regionStart(k); }
 std::uint32_t endOf(const StorageFile& f, int k) { return f.header.regionEnd(k); }
@@ -162,15 +161,12 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
   for (;;) {
     if (parent->level == 0) internalError(1904);
     RecordNode* separator = floorNode(parent->tree, *first);
-    if (separator == nullptr) internalError(kErrNoSeparator);
-    if (separator->childPageNumber() == from) {
+    if (separator != nullptr && separator->childPageNumber() == from) {
       separator->setChildPageNumber(to);
       markModified(*parent);
       return;
     }
-    PageBuffer* child = &getPage(file, separator->childPageNumber());
-    if (child->level >= parent->level) internalError(kErrLevelOrder);
-    parent = child;
+    parent = &childPage(file, *parent, separator);
   }
 }
 

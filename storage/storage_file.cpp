@@ -18,6 +18,8 @@ RecordNode* makeSentinel() {
 
 }  // namespace
 
+StorageFile::StorageFile() = default;
+
 StorageFile::~StorageFile() {
   dropCache(*this);
   if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);

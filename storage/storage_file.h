@@ -34,7 +34,7 @@ struct Redirect {
 };
 
 struct StorageFile {
-  StorageFile() = default;
+  StorageFile();
   StorageFile(const StorageFile&) = delete;
   StorageFile& operator=(const StorageFile&) = delete;
   // Frees what close would free when the caller did not close; writes nothing.

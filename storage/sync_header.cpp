@@ -12,6 +12,11 @@ namespace quillet::storage {
 
 namespace {
 
+bool logBoundsAreSound(const FileHeader& header) {
+  return header.logStart() >= kHeaderSize && header.logStart() < header.logEnd() &&
+         header.logEnd() <= lock_layout::kBase;
+}
+
 // The header just read names a pending log: make the state it decides
 // current.  Returns 0, or while opening the control file's error when the
 // outcome cannot be decided.
@@ -49,13 +54,28 @@ int syncHeader(StorageFile& file) {
     file.header.setSignature();
     return 0;
   }
-  if (got != kHeaderSize || !buffer.hasSignature() || !headerIsSound(buffer)) return kInvalidHeader;
-  if (file.header.hasSignature() && buffer.changeCounter() <= file.header.changeCounter()) return 0;
+  if (got != kHeaderSize || !buffer.hasSignature()) return kInvalidHeader;
+  // With a log pending the header at 0 is replaced by the logged one, which
+  // is checked instead: the one at 0 may be torn by a write cut short.
+  if (buffer.logStart() == buffer.logEnd() ? !headerIsSound(buffer) : !logBoundsAreSound(buffer))
+    return kInvalidHeader;
+  // A reader that sees a state through a log reads the header again in
+  // full: the writer may empty that log and write the next one without
+  // moving the change counter at 0 past the one read from the log.
+  if (file.header.hasSignature() && file.redirects.empty() &&
+      buffer.changeCounter() <= file.header.changeCounter())
+    return 0;
 
   dropCache(file);
   file.header = buffer;
   if (file.header.logStart() == file.header.logEnd()) return 0;
-  return recoverPendingLog(file);
+  const int result = recoverPendingLog(file);
+  if (result != 0) {
+    // Nothing of an undecided or damaged state may stay for a later open.
+    dropCache(file);
+    file.header.reset();
+  }
+  return result;
 }
 
 }  // namespace quillet::storage

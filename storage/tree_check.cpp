@@ -1,11 +1,21 @@
 #include "storage/tree_check.h"
 
 #include <cstddef>
+#include <set>
+#include <vector>
 
+#include "storage/disk_file.h"
+#include "storage/endian.h"
+#include "storage/file_header.h"
+#include "storage/format.h"
+#include "storage/page_cache.h"
 #include "storage/page_format.h"
 #include "storage/page_image.h"
 #include "storage/page_tree.h"
 #include "storage/record_node.h"
+#include "storage/regions.h"
+#include "storage/storage_file.h"
+#include "storage/sync_header.h"
 
 namespace quillet::storage {
 namespace pf = page_format;
@@ -30,7 +40,137 @@ const RecordNode* findSentinel(const RecordNode* t) {
   return t;
 }
 
+using Key = std::vector<std::uint8_t>;
+
+Key keyOf(const RecordNode& r) { return Key(r.key().begin(), r.key().end()); }
+
+// A page as the check sees it: the cached tree, or one decoded from the file
+// for the check alone (so that damage is reported instead of raised, and the
+// cache is left as it was).
+struct PageView {
+  RecordNode* tree = nullptr;
+  std::uint8_t level = 0;
+  std::uint16_t sizeEstimate = 0;
+  RecordNode* owned = nullptr;
+  PageView() = default;
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
+  ~PageView() { freePageTree(owned); }
+};
+
+// Where page n's image is read: its home, or its copy in a pending log.
+std::uint32_t imagePosition(const StorageFile& file, std::int32_t n) {
+  const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(n));
+  for (const Redirect& r : file.redirects)
+    if (r.homeAddress == home) return r.logPosition;
+  return home;
+}
+
+std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
+  if (PageBuffer* cached = findCachedPage(file, n); cached != nullptr && cached->tree != nullptr) {
+    view.tree = cached->tree;
+    view.level = cached->level;
+    view.sizeEstimate = cached->sizeEstimate;
+    return {};
+  }
+  const std::uint32_t length = static_cast<std::uint32_t>(sizeClassOf(file, n)) * kBlockSize;
+  PageImage image(length);
+  if (readBlocks(*file.disk, imagePosition(file, n), length, image.data()) != length)
+    return "the file ends inside the page";
+  if (loadLe32(image.data() + pf::kHomeAddressOffset) != pageOffset(static_cast<std::uint32_t>(n)))
+    return "the image belongs to another page";
+  if (roundToBlock(imageStoredSize(image)) != length) return "the image is not as long as its region's pages";
+  DecodedPage decoded;
+  if (const int code = decodePageImage(image, file.sentinel, decoded); code != 0)
+    return "damaged image (internal error " + std::to_string(code) + ")";
+  view.tree = view.owned = decoded.tree;
+  view.level = decoded.level;
+  view.sizeEstimate = decoded.sizeEstimate;
+  return {};
+}
+
+class TreeWalk {
+ public:
+  TreeWalk(StorageFile& file, TreeStats& stats) : file_(file), stats_(stats) {}
+
+  // Checks the subtree of page `number`, whose keys must lie in [low, high)
+  // (no upper bound when high is null), at `level` (-1: any, for the root).
+  std::string visit(std::int32_t number, int level, const Key& low, const Key* high) {
+    const std::string where = "page " + std::to_string(number) + ": ";
+    if (!visited_.insert(number).second) return where + "reached twice";
+    if (std::string e = checkReference(number); !e.empty()) return where + e;
+    PageView page;
+    if (std::string e = readPage(file_, number, page); !e.empty()) return where + e;
+    if (level >= 0 && page.level != level) return where + "level does not fall by one below its parent";
+    if (std::string e = checkPageContents(page.tree, page.level, page.sizeEstimate); !e.empty())
+      return where + e;
+    if (isSentinel(page.tree)) return where + "the page holds no record";
+    if (level < 0) stats_.height = static_cast<std::size_t>(page.level) + 1;
+    const RecordNode& first = *firstNode(page.tree);
+    // invariant: a separator's key is the smallest key of its child's subtree
+    if (compareKeys(first.key(), low) != 0) return where + "first key differs from its separator";
+    if (high != nullptr && compareKeys(lastNode(page.tree)->key(), *high) >= 0)
+      return where + "a key is not below the next separator";
+    ++stats_.pages;
+    if (page.level == 0) {
+      // invariant: the leftmost leaf starts with the empty-key record
+      if (first.keyLength == 0 && first.dataLength() != 0) return where + "the empty-key record has data";
+      stats_.records += page.tree->count;
+      return {};
+    }
+    const int childLevel = page.level - 1;
+    for (RecordNode* sep = firstNode(page.tree); sep != nullptr; sep = inPageSuccessor(sep)) {
+      RecordNode* next = inPageSuccessor(sep);
+      const Key nextKey = next != nullptr ? keyOf(*next) : Key{};
+      if (std::string e = visit(sep->childPageNumber(), childLevel, keyOf(*sep), next != nullptr ? &nextKey : high);
+          !e.empty())
+        return e;
+    }
+    return {};
+  }
+
+  // Every cached page and every slot of every region must have been reached.
+  std::string checkReachability() const {
+    for (PageBuffer* bucket : file_.pageHash)
+      for (PageBuffer* p = bucket; p != nullptr; p = p->hashNext)
+        if (visited_.count(p->pageNumber) == 0)
+          return "page " + std::to_string(p->pageNumber) + ": cached but not in the tree";
+    for (int k = 1; k <= kMaxPageBlocks; ++k)
+      for (std::uint32_t n = file_.header.regionStart(k); n < file_.header.regionEnd(k); n += k)
+        if (visited_.count(static_cast<std::int32_t>(n)) == 0)
+          return "page " + std::to_string(n) + ": in region " + std::to_string(k) + " but not in the tree";
+    return {};
+  }
+
+ private:
+  // A page number must name a cached temporary page or a slot of a region.
+  std::string checkReference(std::int32_t number) const {
+    if (number < 0) return findCachedPage(file_, number) != nullptr ? "" : "temporary page not in memory";
+    const int k = sizeClassOf(file_, number);
+    if (k == 0) return "lies in no region";
+    if ((static_cast<std::uint32_t>(number) - file_.header.regionStart(k)) % k != 0)
+      return "not at a slot of region " + std::to_string(k);
+    return {};
+  }
+
+  StorageFile& file_;
+  TreeStats& stats_;
+  std::set<std::int32_t> visited_;
+};
+
 }  // namespace
+
+std::string checkRecordTree(StorageFile& file, TreeStats* stats) {
+  TreeStats local;
+  TreeStats& out = stats != nullptr ? *stats : local;
+  out = TreeStats{};
+  if (syncHeader(file) != 0) return "the file header is not valid";
+  if (file.header.changeCounter() == 0) return {};
+  const std::int32_t root = file.header.rootPage();
+  TreeWalk walk(file, out);
+  if (std::string e = walk.visit(root, -1, Key{}, nullptr); !e.empty()) return e;
+  return walk.checkReachability();
+}
 
 std::string checkPageTree(const RecordNode* tree) {
   if (tree == nullptr) return "the page has no tree";

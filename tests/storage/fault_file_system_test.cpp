@@ -6,6 +6,7 @@
 #include <string>
 
 #include "storage/disk_file.h"
+#include "tests/storage/support/crash_run.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {
@@ -132,6 +133,49 @@ TEST_F(FaultTest, WriteCacheWithoutCutBehavesLikeTheDisk) {
   EXPECT_EQ(fs.commit(h), 0);
   EXPECT_EQ(fs.close(h), 0);
   EXPECT_EQ(readWholeFile(path), "abcd");
+}
+
+// A two-phase update through DiskFile: the new data goes behind the old,
+// is committed, and only then the first block points at it; one more write
+// follows before the last commit, so the power can also fail while the
+// pointer is held in the write cache. Whatever write the power fails at, and
+// whatever the cache loses, a first block that points at the new data
+// finds it complete.
+TEST_F(FaultTest, CrashLoopKeepsCommitOrder) {
+  testing::writeWholeFile(path, std::string(256, 'o') + std::string(512, 'o'));
+  const std::string original = readWholeFile(path);
+  auto update = [&] {
+    DiskFile disk;
+    if (fileSystem().open(path, kMode, disk.handle) != 0) _exit(1);
+    const std::string fresh(512, 'n'), pointer(256, 'p');
+    writeBlocks(disk, 256, 256, reinterpret_cast<const std::uint8_t*>(fresh.data()));
+    writeBlocks(disk, 512, 256, reinterpret_cast<const std::uint8_t*>(fresh.data()));
+    commitToDisk(disk);
+    writeBlocks(disk, 0, 256, reinterpret_cast<const std::uint8_t*>(pointer.data()));
+    writeBlocks(disk, 768, 256, reinterpret_cast<const std::uint8_t*>(pointer.data()));
+    commitToDisk(disk);
+  };
+  const std::uint64_t writes = testing::countWrites(update);
+  ASSERT_EQ(writes, 4u);
+  bool pointerLandedInACrash = false;
+  for (std::uint64_t cut = 1; cut <= writes + 1; ++cut) {
+    for (std::optional<std::uint64_t> seed : {std::optional<std::uint64_t>(), std::optional<std::uint64_t>(1),
+                                              std::optional<std::uint64_t>(2), std::optional<std::uint64_t>(3)}) {
+      SCOPED_TRACE(::testing::Message() << "cut at " << cut << " seed " << seed.value_or(0));
+      testing::writeWholeFile(path, original);
+      EXPECT_EQ(testing::runUntilPowerCut(update, cut, seed), cut <= writes);
+      const std::string file = readWholeFile(path);
+      ASSERT_GE(file.size(), 768u);
+      if (file[0] == 'p') {
+        EXPECT_EQ(file.substr(256, 512), std::string(512, 'n'));
+        if (cut <= writes) pointerLandedInACrash = true;
+      }
+      if (cut > writes) {
+        EXPECT_EQ(file, std::string(256, 'p') + std::string(512, 'n') + std::string(256, 'p'));
+      }
+    }
+  }
+  EXPECT_TRUE(pointerLandedInACrash) << "some seed lets the held pointer reach the file";
 }
 
 TEST(FaultPlanTest, ParsesCommandLineForms) {

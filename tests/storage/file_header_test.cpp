@@ -63,8 +63,8 @@ TEST(FileHeaderTest, DataEndFollowsTheHighestNonEmptyRegion) {
     std::uint32_t end;
   };
   const std::vector<Case> cases = {
-      {{}, 512},                      // no region holds a page
-      {{0, 1}, 768},                  // one one-block page
+      {{}, 512},      // no region holds a page
+      {{0, 1}, 768},  // one one-block page
       {{0, 3, 2}, 512 + (3 + 4) * 256},
       {{0, 0, 0, 0, 0, 1}, 512 + 5 * 256},
   };
@@ -82,7 +82,8 @@ TEST(FileHeaderTest, SoundnessRejectsEveryDamageOfTheTable) {
       {"size", [](FileHeader& h) { h.setSize(256); }},
       {"signature", [](FileHeader& h) { h.bytes[kHdrSignature] = 'K'; }},
       {"log reversed", [](FileHeader& h) { h.setLogStart(2048), h.setLogEnd(1024); }},
-      {"log in lock area", [](FileHeader& h) { h.setLogStart(0x80000000u), h.setLogEnd(0x80000100u); }},
+      {"log in lock area",
+       [](FileHeader& h) { h.setLogStart(0x80000000u), h.setLogEnd(0x80000100u); }},
       {"region 0 used", [](FileHeader& h) { h.setRegionEnd(0, 1); }},
       {"region 1 moved", [](FileHeader& h) { h.setRegionStart(1, 1); }},
       {"regions overlap", [](FileHeader& h) { h.setRegionStart(2, 2); }},

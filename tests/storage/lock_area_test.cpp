@@ -1,7 +1,6 @@
 #include "storage/lock_area.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -87,17 +86,16 @@ TEST_F(LockAreaTest, ReaderMovesToTheNextFreeSlot) {
 TEST_F(LockAreaTest, WaitingLockIsGrantedWhenTheHolderLetsGo) {
   for (bool slot : {false, true}) {
     SCOPED_TRACE(slot);
-    ChildProcess child(
-        [&] {
-          auto disk = openDisk();
-          const int r = lockRegion(*disk, 0, false, false);
-          (void)disk.release();
-          return r;
-        },
-        [] { usleep(100000); _exit(0); });  // the end of the child releases the lock
+    ChildProcess child([&] {
+      auto disk = openDisk();
+      const int r = lockRegion(*disk, 0, false, false);
+      (void)disk.release();
+      return r;
+    });
     ASSERT_EQ(child.result(), 0);
     auto disk = openDisk(5);
     EXPECT_EQ(lockRegion(*disk, 0, false, slot), 1);
+    child.letEnd();  // its end releases the lock, while this process waits
     EXPECT_EQ(lockRegion(*disk, 0, true, slot), 0);
     unlockRegion(*disk, 0, slot);
     closeDisk(*disk);

@@ -182,6 +182,9 @@ TEST(PageImageTest, RandomPagesRoundTrip) {
     EXPECT_EQ(decoded.level, level);
     EXPECT_EQ(decoded.sizeEstimate, treeEstimate(page.root, level));
     EXPECT_EQ(subtreeCount(decoded.tree), keys.size());
+    if (!keys.empty()) {
+      EXPECT_EQ(keyText(*decoded.tree), *std::next(keys.begin(), keys.size() / 2));  // median at the root
+    }
     for (RecordNode *a = firstNode(page.root), *b = firstNode(decoded.tree); a || b;
          a = inPageSuccessor(a), b = inPageSuccessor(b)) {
       ASSERT_TRUE(a && b);
@@ -289,6 +292,7 @@ TEST(PageImageTest, RandomDamageIsCaught) {
       page.insert("key" + std::to_string(i * 37 % 101), level ? "" : std::string(i * 11 % 90, 'a' + i % 3));
     samples.push_back(encode(page, static_cast<std::uint8_t>(level)));
   }
+  ASSERT_LT(u16At(samples[0], pf::kStoredSizeOffset), u16At(samples[0], pf::kPlainSizeOffset));  // coded
   for (int round = 0; round < 3000; ++round) {
     PageImage image = samples[rng() % samples.size()];
     for (int flips = 1 + rng() % 3; flips > 0; --flips) {

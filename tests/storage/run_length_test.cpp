@@ -84,6 +84,7 @@ TEST(RunLengthTest, DamagedStreamsAreRejected) {
       {"number cut off", {0x81}, 3},
       {"number too long", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 3},
       {"input ends early", {0x01, 1, 0x01}, 4},
+      {"empty groups only", {0x01, 1, 0x00, 0x00, 0x00, 0x00, 0x00}, 4},
   };
   for (const Case& c : cases) {
     Bytes out(c.length);

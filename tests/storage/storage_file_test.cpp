@@ -9,7 +9,9 @@
 #include "storage/disk_file.h"
 #include "storage/flush.h"
 #include "storage/internal_error.h"
+#include "storage/page_cache.h"
 #include "storage/record_node.h"
+#include "storage/record_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {
@@ -40,6 +42,54 @@ FileHeader soundHeader(std::uint32_t pages, std::uint32_t changes) {
   h.setLogEnd(dataEnd(h));
   return h;
 }
+
+// The POSIX layer, answering that locking is unavailable and recording the
+// modes of the opens asked for.
+class NoLockingFileSystem : public DosFileSystem {
+ public:
+  std::vector<std::uint8_t> modes;
+
+  std::uint16_t open(const std::string& path, std::uint8_t mode, DosHandle& handle) override {
+    modes.push_back(mode);
+    return posix_->open(path, mode, handle);
+  }
+  std::uint16_t create(const std::string& path, std::uint8_t mode, DosHandle& handle) override {
+    return posix_->create(path, mode, handle);
+  }
+  std::uint16_t close(DosHandle handle) override { return posix_->close(handle); }
+  std::uint16_t duplicate(DosHandle handle, DosHandle& copy) override {
+    return posix_->duplicate(handle, copy);
+  }
+  std::uint16_t readAt(DosHandle handle, std::uint64_t position, void* buffer, std::size_t count,
+                       std::size_t& done) override {
+    return posix_->readAt(handle, position, buffer, count, done);
+  }
+  std::uint16_t writeAt(DosHandle handle, std::uint64_t position, const void* buffer,
+                        std::size_t count, std::size_t& done) override {
+    return posix_->writeAt(handle, position, buffer, count, done);
+  }
+  std::uint16_t fileLength(DosHandle handle, std::uint64_t& length) override {
+    return posix_->fileLength(handle, length);
+  }
+  std::uint16_t setLength(DosHandle handle, std::uint64_t length) override {
+    return posix_->setLength(handle, length);
+  }
+  std::uint16_t commit(DosHandle handle) override { return posix_->commit(handle); }
+  std::uint16_t lock(DosHandle, std::uint64_t, std::uint64_t) override {
+    return dos::kInvalidFunction;
+  }
+  std::uint16_t unlock(DosHandle, std::uint64_t, std::uint64_t) override {
+    return dos::kInvalidFunction;
+  }
+  bool lockingUnavailable() override { return true; }
+  std::uint16_t remove(const std::string& path) override { return posix_->remove(path); }
+  std::uint16_t rename(const std::string& from, const std::string& to) override {
+    return posix_->rename(from, to);
+  }
+
+ private:
+  std::unique_ptr<DosFileSystem> posix_ = newPosixFileSystem();
+};
 
 class StorageFileTest : public ::testing::Test {
  protected:
@@ -111,6 +161,7 @@ TEST_F(StorageFileTest, OpenReadsTheStoredHeaderAndDerivesTheFlags) {
       {0x02, false, true, false},   // compatibility
       {0x12, false, false, false},  // deny all
       {0x32, false, false, false},  // deny read
+      {0x11, false, false, false},  // write-only: still reads its header
   };
   for (const Case& c : cases) {
     StorageFile f;
@@ -123,6 +174,51 @@ TEST_F(StorageFileTest, OpenReadsTheStoredHeaderAndDerivesTheFlags) {
     EXPECT_EQ(f.disk->keyBlock, nullptr) << "an empty password enciphers nothing";
     closeStorageFile(f);
   }
+}
+
+TEST_F(StorageFileTest, WithoutLockingSharedModesBecomeExclusive) {
+  writeWholeFile(path_, "");
+  NoLockingFileSystem fs;
+  DosFileSystem* previous = setFileSystem(&fs);
+  struct Case {
+    std::uint16_t mode;
+    std::uint8_t opened;  // the mode handed to the DOS open
+    bool readingOnly, compatibility, denyWrite;
+  };
+  const std::vector<Case> cases = {
+      {0x22, 0x12, false, false, false},  // deny write: the engine would lock
+      {0x42, 0x12, false, false, false},  // deny none counts as compatibility
+      {0x40, 0x10, true, false, false},   // reading: read-only, deny all
+      {0x01, 0x12, false, false, false},  // write-only: opened for reading too
+      {0x12, 0x12, false, false, false},  // needs no locks: unchanged
+      {0x32, 0x32, false, false, false},
+  };
+  for (const Case& c : cases) {
+    StorageFile f;
+    initStorageFile(f);
+    fs.modes.clear();
+    ASSERT_EQ(openStorageFile(f, path_.c_str(), nullptr, c.mode), 0) << c.mode;
+    EXPECT_EQ(fs.modes, std::vector<std::uint8_t>{c.opened}) << c.mode;
+    EXPECT_EQ(f.readingOnly, c.readingOnly) << c.mode;
+    EXPECT_EQ(f.compatibilitySharing, c.compatibility) << c.mode;
+    EXPECT_EQ(f.denyWrite, c.denyWrite) << c.mode;
+    closeStorageFile(f);
+  }
+  setFileSystem(previous);
+}
+
+TEST_F(StorageFileTest, AnEmptyFileOpensAsAnEmptyStore) {
+  writeWholeFile(path_, "");
+  ASSERT_EQ(open(kAppMode), 0);
+  EXPECT_EQ(file_.header.changeCounter(), 0u);
+  PageBuffer& root = getRoot(file_);  // the tree is made on first use
+  EXPECT_EQ(file_.header.rootPage(), -1);
+  EXPECT_EQ(root.tree->count, 1);
+  EXPECT_EQ(root.tree->totalLength, 0) << "the empty-key record";
+  EXPECT_EQ(root.sizeEstimate, 18);
+  EXPECT_TRUE(root.modified);
+  EXPECT_TRUE(file_.modified);
+  closeStorageFile(file_);
 }
 
 TEST_F(StorageFileTest, AFailedOpenCanBeRepeated) {

@@ -38,10 +38,15 @@ int ChildProcess::result() {
   return result_;
 }
 
+void ChildProcess::letEnd() {
+  result();
+  if (toChild_ >= 0) close(toChild_);
+  toChild_ = -1;
+}
+
 int ChildProcess::finish() {
   if (pid_ < 0) return -1;
-  result();
-  close(toChild_);
+  letEnd();
   close(fromChild_);
   int status = 0;
   waitpid(pid_, &status, 0);

@@ -20,6 +20,8 @@ class ChildProcess {
 
   // The answer of `body`, waiting for it; -1 when the child died first.
   int result();
+  // Lets the child end without waiting for it.
+  void letEnd();
   // Lets the child end and answers its exit status.
   int finish();
 

@@ -1,0 +1,313 @@
+#include "storage/record_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+
+#include "storage/disk_file.h"
+#include "storage/page_cache.h"
+#include "storage/page_tree.h"
+#include "storage/storage_file.h"
+#include "storage/tree_check.h"
+#include "support/tree_helpers.h"
+
+namespace quillet::storage {
+namespace {
+
+using tree_test::dataText;
+using tree_test::keyText;
+using tree_test::record;
+
+// A store in memory (never opened): every page stays cached.
+class RecordTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { initStorageFile(file_); }
+
+  void insert(const std::string& key, const std::string& data = "") { insertRecord(file_, record(key, data)); }
+  RecordNode* exact(const std::string& key) {
+    RecordPtr probe(record(key));
+    return findExact(file_, *probe);
+  }
+  std::string previous(const std::string& key) {
+    RecordPtr probe(record(key));
+    RecordNode* p = findPrevious(file_, *probe);
+    return p ? keyText(*p) : "none";
+  }
+  std::string next(const std::string& key) {
+    RecordPtr probe(record(key));
+    RecordNode* n = findNext(file_, *probe);
+    return n ? keyText(*n) : "none";
+  }
+  void remove(const std::string& key) {
+    RecordNode* n = exact(key);
+    ASSERT_NE(n, nullptr) << key;
+    deleteRecord(file_, n);
+  }
+  // Every key in order, by stepping with findNext from node to node.
+  std::vector<std::string> scan() {
+    std::vector<std::string> keys;
+    RecordPtr start(record(""));
+    for (RecordNode* n = findNext(file_, *start); n != nullptr; n = findNext(file_, *n)) keys.push_back(keyText(*n));
+    return keys;
+  }
+  PageBuffer& root() { return getRoot(file_); }
+  std::vector<std::pair<std::string, std::int32_t>> separators(PageBuffer& page) {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    for (RecordNode* s = firstNode(page.tree); s; s = inPageSuccessor(s)) out.emplace_back(keyText(*s), s->childPageNumber());
+    return out;
+  }
+  std::string check(TreeStats* stats = nullptr) { return checkRecordTree(file_, stats); }
+  void runModel(unsigned seed, const struct ModelProfile& profile);
+
+  StorageFile file_;
+};
+
+TEST_F(RecordTreeTest, NewTreeHoldsOnlyTheEmptyKeyRecord) {
+  EXPECT_EQ(previous("a"), "none");
+  EXPECT_EQ(next(""), "none");
+  RecordNode* empty = exact("");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->totalLength, 0);
+  EXPECT_EQ(exact("a"), nullptr);
+  TreeStats stats;
+  EXPECT_EQ(check(&stats), "");
+  EXPECT_EQ(stats.pages, 1u);
+  EXPECT_EQ(stats.records, 1u);
+  EXPECT_EQ(file_.header.rootPage(), -1);
+  EXPECT_TRUE(file_.modified);
+}
+
+TEST_F(RecordTreeTest, ReadingOnlyStoreThatWasNeverCreatedReadsAsEmpty) {
+  file_.readingOnly = true;
+  EXPECT_EQ(exact(""), nullptr);
+  EXPECT_EQ(previous("a"), "none");
+  EXPECT_EQ(next(""), "none");
+  EXPECT_EQ(file_.header.changeCounter(), 0u);
+  EXPECT_EQ(findCachedPage(file_, -1), nullptr);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(RecordTreeTest, SearchesFindExactPreviousAndNext) {
+  for (const char* k : {"b", "d", "f", "dd"}) insert(k, std::string("v") + k);
+  EXPECT_EQ(dataText(*exact("dd")), "vdd");
+  EXPECT_EQ(exact("c"), nullptr);
+  struct Case {
+    std::string key, previous, next;
+  } cases[] = {
+      {"a", "none", "b"}, {"b", "none", "d"}, {"c", "b", "d"}, {"d", "b", "dd"},
+      {"e", "dd", "f"},   {"f", "dd", "none"}, {"z", "f", "none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(previous(c.key), c.previous) << c.key;
+    EXPECT_EQ(next(c.key), c.next) << c.key;
+  }
+  EXPECT_EQ(previous(""), "none");
+}
+
+TEST_F(RecordTreeTest, SmallRecordsUpToTwentyOnAPageStayInOnePage) {
+  for (int i = 0; i < 20; ++i) insert("k" + std::to_string(100 + i), "012345");  // 10 bytes each
+  EXPECT_EQ(root().level, 0);
+  EXPECT_EQ(root().tree->count, 21);
+  EXPECT_EQ(root().sizeEstimate, 13 + 5 + 20 * 15);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(RecordTreeTest, PageOfMoreThanTwentyRecordsSplitsBeyond4096) {
+  const std::string data(250, 'x');
+  for (int i = 0; i < 19; ++i) insert("k" + std::to_string(10 + i), data);
+  EXPECT_EQ(root().level, 0);  // 20 records, estimate 4863: not split
+  insert("k29", data);
+  EXPECT_EQ(root().level, 1);
+  TreeStats stats;
+  EXPECT_EQ(check(&stats), "");
+  EXPECT_EQ(stats.records, 21u);
+  EXPECT_EQ(stats.pages, 3u);
+}
+
+TEST_F(RecordTreeTest, SplittingARootLeafKeepsTheRootAndAddsTwoLeaves) {
+  const std::string big(6000 - 1, 'x');
+  insert("A", big);
+  insert("B", big);
+  EXPECT_EQ(root().level, 0);  // estimate 12028
+  const std::int32_t rootNumber = file_.header.rootPage();
+  insert("C", big);  // 18033 > 15094
+  EXPECT_EQ(file_.header.rootPage(), rootNumber);
+  PageBuffer& r = root();
+  EXPECT_EQ(r.pageNumber, rootNumber);
+  EXPECT_EQ(r.level, 1);
+  const auto seps = separators(r);
+  ASSERT_EQ(seps.size(), 2u);
+  EXPECT_EQ(seps[0].first, "");
+  EXPECT_EQ(seps[1].first, "B");
+  PageBuffer& left = getPage(file_, seps[0].second);
+  PageBuffer& right = getPage(file_, seps[1].second);
+  EXPECT_EQ(left.tree->count, 2);  // "", "A"
+  EXPECT_EQ(right.tree->count, 2);  // "B", "C"
+  EXPECT_EQ(r.sizeEstimate, 13 + 9 + 10);
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(RecordTreeTest, DeletingFirstAndLastRecordsOfALeafFixesItsSeparator) {
+  const std::string big(6000 - 1, 'x');
+  for (const char* k : {"A", "B", "C"}) insert(k, big);
+  const std::int32_t rightNumber = separators(root())[1].second;
+
+  remove("B");
+  auto seps = separators(root());
+  ASSERT_EQ(seps.size(), 2u);
+  EXPECT_EQ(seps[1], std::make_pair(std::string("C"), rightNumber));
+  EXPECT_EQ(check(), "");
+
+  remove("C");  // the leaf empties: it goes with its separator
+  seps = separators(root());
+  ASSERT_EQ(seps.size(), 1u);
+  EXPECT_EQ(seps[0].first, "");
+  EXPECT_EQ(findCachedPage(file_, rightNumber), nullptr);
+  EXPECT_EQ(root().level, 1);  // the tree never becomes lower
+  EXPECT_EQ(scan(), std::vector<std::string>{"A"});
+  EXPECT_EQ(check(), "");
+}
+
+TEST_F(RecordTreeTest, LargestRecordFitsAloneInALeaf) {
+  insert("k", std::string(15076 - 1, 'x'));
+  TreeStats stats;
+  EXPECT_EQ(check(&stats), "");
+  EXPECT_EQ(stats.pages, 3u);  // root and two leaves: "" and the big record
+  EXPECT_EQ(getPage(file_, separators(root())[1].second).sizeEstimate, 15094);
+}
+
+TEST_F(RecordTreeTest, FindNextCrossesPagesAndKeepsOrder) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 400; ++i) keys.push_back("key" + std::to_string(1000 + i * 7 % 400));
+  for (const std::string& k : keys) insert(k, std::string(60, 'd'));
+  std::sort(keys.begin(), keys.end());
+  TreeStats stats;
+  EXPECT_EQ(check(&stats), "");
+  EXPECT_GT(stats.pages, 5u);
+  EXPECT_EQ(scan(), keys);
+}
+
+class RecordTreeDeathTest : public RecordTreeTest {};
+
+TEST_F(RecordTreeDeathTest, MisuseEndsInInternalErrors) {
+  insert("a");
+  EXPECT_DEATH(insert("a"), "line 701");
+  EXPECT_DEATH(insert("big", std::string(15077 - 3, 'x')), "line 1374");
+  // Keys too long for two to share an index page would raise the root
+  // without end.
+  EXPECT_DEATH(
+      {
+        insert(std::string(15072, 'k'));
+        insert("b", std::string(200, 'x'));
+      },
+      "line 1023");
+  EXPECT_DEATH(deleteRecord(file_, exact("")), "line 1215");
+  deleteRecord(file_, nullptr);
+  file_.readingOnly = true;
+  EXPECT_DEATH(insert("b"), "line 1204");
+  EXPECT_DEATH(deleteRecord(file_, exact("a")), "line 1213");
+}
+
+TEST_F(RecordTreeTest, LongKeysShareIndexPages) {
+  for (char c = 'a'; c < 'a' + 12; ++c) insert(std::string(7000, c), std::string(100, 'x'));
+  TreeStats stats;
+  EXPECT_EQ(check(&stats), "");
+  EXPECT_EQ(stats.records, 13u);
+  EXPECT_EQ(scan().size(), 12u);
+}
+
+struct ModelProfile {
+  std::string (*key)(std::mt19937&);
+  std::string (*data)(std::mt19937&);
+  int batches;
+};
+
+// Many short keys and a few long ones, mostly small data.
+const ModelProfile kMixedRecords{
+    [](std::mt19937& rng) {
+      std::string k = "k" + std::to_string(rng() % 3000);
+      if (rng() % 10 == 0) k += std::string(rng() % 600, 'p');  // long keys make deep trees
+      return k;
+    },
+    [](std::mt19937& rng) {
+      return std::string(rng() % 8 == 0 ? rng() % 3000 : rng() % 40, static_cast<char>('a' + rng() % 26));
+    },
+    40};
+
+// Keys of very different lengths on pages of few records: deleting a leaf's
+// first record often gives its separator a longer key, which can split index
+// pages while a deletion is still fixing the levels above.
+const ModelProfile kLongKeysBigRecords{
+    [](std::mt19937& rng) {
+      std::string k(6, 'a');
+      for (char& c : k) c = static_cast<char>('a' + rng() % 26);
+      return k + std::string(rng() % 2 ? 500 + rng() % 3000 : 0, 'q');
+    },
+    [](std::mt19937&) { return std::string(2000, 'd'); }, 12};
+
+// Thousands of inserts and deletes against a std::map, the whole tree checked
+// after each batch, then emptied again.
+void RecordTreeTest::runModel(unsigned seed, const ModelProfile& profile) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::map<std::string, std::string> model;
+  std::size_t highest = 0;
+  for (int batch = 0; batch < profile.batches; ++batch) {
+    const bool growing = batch % 3 != 2;
+    for (int i = 0; i < 250; ++i) {
+      const std::string key = profile.key(rng);
+      auto it = model.lower_bound(key);
+      if (!growing && it != model.end() && rng() % 4 != 0) {
+        remove(it->first);
+        model.erase(it);
+      } else if (model.count(key) == 0) {
+        const std::string data = profile.data(rng);
+        insert(key, data);
+        model[key] = data;
+      }
+    }
+    TreeStats stats;
+    ASSERT_EQ(check(&stats), "") << "batch " << batch;
+    ASSERT_EQ(stats.records, model.size() + 1);
+    highest = std::max(highest, stats.height);
+    for (int probe = 0; probe < 50; ++probe) {
+      const std::string key = profile.key(rng);
+      auto it = model.find(key);
+      RecordNode* f = exact(key);
+      ASSERT_EQ(f != nullptr, it != model.end()) << key;
+      if (f) {
+        ASSERT_EQ(dataText(*f), it->second);
+      }
+      auto below = model.lower_bound(key);
+      ASSERT_EQ(previous(key), below == model.begin() ? "none" : std::prev(below)->first);
+      auto above = model.upper_bound(key);
+      ASSERT_EQ(next(key), above == model.end() ? "none" : above->first);
+    }
+  }
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : model) keys.push_back(k);
+  EXPECT_EQ(scan(), keys);
+  EXPECT_GE(highest, 3u);  // index pages above index pages were exercised
+  std::printf("highest tree: %zu levels\n", highest);
+
+  // Emptying the tree removes every page but the leftmost path.
+  std::shuffle(keys.begin(), keys.end(), rng);
+  for (const std::string& k : keys) remove(k);
+  TreeStats stats;
+  ASSERT_EQ(check(&stats), "");
+  EXPECT_EQ(stats.records, 1u);
+  EXPECT_EQ(stats.pages, stats.height);
+}
+
+TEST_F(RecordTreeTest, RandomChangesMatchAModel) { runModel(tree_test::testSeed(), kMixedRecords); }
+
+TEST_F(RecordTreeTest, GrowingSeparatorsDuringDeletionMatchAModel) {
+  runModel(22, kLongKeysBigRecords);  // removing and re-inserting separators lost one here
+  runModel(tree_test::testSeed(), kLongKeysBigRecords);
+}
+
+}  // namespace
+}  // namespace quillet::storage
