@@ -5,7 +5,9 @@
 #include <map>
 
 #include "storage/disk_file.h"
+#include "storage/file_header.h"
 #include "storage/storage_file.h"
+#include "storage/tree_check.h"
 #include "tables/error_state.h"
 #include "tables/index_key.h"
 #include "tables/key_maintenance.h"
@@ -14,7 +16,6 @@
 #include "tables/record_store.h"
 #include "tables/table_format.h"
 #include "tables/table_state.h"
-#include "tools/ksftool/file_check.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 
@@ -113,8 +114,8 @@ int engineCheck(const std::string& path) {
     std::printf("cannot open the file for its check: %d\n", rc);
     return 1;
   }
-  ksftool::TreeFigures figures;
-  std::string fault = ksftool::checkFile(file, figures);
+  std::string fault = storage::headerIsSound(file.header) ? "" : "header: not sound";
+  if (fault.empty()) fault = storage::checkRecordTree(file);
   storage::closeStorageFile(file);
   if (fault.empty()) return 0;
   std::printf("%s\n", fault.c_str());
