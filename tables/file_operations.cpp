@@ -45,7 +45,10 @@ uint16_t removeTable(OperationContext& op) {
   if (rc != kOk) return rc;
   PhysicalFile& file = physicalFile(state);
   std::optional<StoredRecord> name = file.findNext(Bytes(1, kTableNamePrefix));
-  if (name && !name->key.empty() && name->key[0] == kTableNamePrefix) {
+  bool otherTables = name && !name->key.empty() && name->key[0] == kTableNamePrefix;
+  // Another declaration of this program may still have the file open (on
+  // the very table removed): the file then stays, emptied of the table.
+  if (otherTables || state.attachment->file->uses > 1) {
     deleteTableRecords(file, state.tableNumber);
     return closeTableSteps(state);
   }

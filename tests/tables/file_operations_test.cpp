@@ -125,6 +125,20 @@ TEST_F(FileOperations, TablesOfOneFileShareItAndSurviveEachOther) {
   EXPECT_FALSE(exists(folder.file("cards.")));
 }
 
+TEST_F(FileOperations, RemoveKeepsAFileThatIsStillOpen) {
+  PeopleTable a(folder.file("people"));
+  a.createWith(2);
+  a.op(kCloseTable);
+  PeopleTable open(folder.file("people"));
+  open.op(kOpenTable, 0x42);
+  a.op(kRemoveTable);
+  EXPECT_EQ(posted(), 0);
+  EXPECT_TRUE(exists(folder.file("people.KSF")));
+  EXPECT_EQ(open.op(kRecordCount), 0);  // its records went with the table
+  open.op(kCloseTable);
+  EXPECT_EQ(posted(), 0);
+}
+
 TEST_F(FileOperations, CreateNeedsTheAttributeAndEmptyNeedsExclusiveAccess) {
   PeopleTable t(folder.file("people"));
   t.declaration.attributes = 0;

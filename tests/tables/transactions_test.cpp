@@ -92,5 +92,22 @@ TEST_F(Transactions, BeginWithAClosedTableLocksNothing) {
   EXPECT_EQ(other.next(), 0);
 }
 
+TEST_F(Transactions, ATableLockedElsewhereCannotBegin) {
+  std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
+  t.op(kCloseTable);
+  t.op(kOpenTable, 0x42);
+  PeopleTable* theirs = nullptr;  // the other program's, kept open and locked
+  OtherProcess other([&](int) {
+    theirs = new PeopleTable(folder.file("link"));
+    theirs->op(kOpenTable, 0x42);
+    theirs->op(kLockTable);
+    return static_cast<int>(posted());
+  });
+  ASSERT_EQ(other.next(), 0);
+  begin({&t.declaration});
+  EXPECT_EQ(posted(), 48);
+  EXPECT_FALSE(transactionActive());
+}
+
 }  // namespace
 }  // namespace quillet::tables::testing
