@@ -89,8 +89,21 @@ TEST_F(TableCopies, RenameInsideAFileKeepsTheRecords) {
   EXPECT_TRUE(idsOf(folder.file("many\\!first")).empty());
   EXPECT_EQ(idsOf(folder.file("many\\!second")), (std::vector<int32_t>{1, 2}));
 
-  // Into another file: gone from the first.
+  // A copy inside the same file: both tables, each with its own records.
   PeopleTable second(folder.file("many\\!second"));
+  second.op(kCopyTable, folder.file("many\\!third"));
+  ASSERT_EQ(posted(), 0);
+  EXPECT_EQ(idsOf(folder.file("many\\!third")), (std::vector<int32_t>{1, 2}));
+  PeopleTable third(folder.file("many\\!third"));
+  third.op(kOpenTable, 0x22);
+  third.op(kSetRecordOrder);
+  third.op(kNextRecord);
+  third.op(kEraseRecord);
+  third.op(kCloseTable);
+  EXPECT_EQ(idsOf(folder.file("many\\!second")), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(idsOf(folder.file("many\\!third")), (std::vector<int32_t>{2}));
+
+  // Into another file: gone from the first.
   second.op(kRenameTable, folder.file("other\\!moved"));
   ASSERT_EQ(posted(), 0);
   EXPECT_TRUE(idsOf(folder.file("many\\!second")).empty());
