@@ -110,10 +110,13 @@ MarkerCheck markerPending(StorageFile& file) {
   return lookUpTransaction(parsed.controlFile, parsed.transactionId);
 }
 
-void rollBack(StorageFile& file, bool keepLog) {
+bool rollBack(StorageFile& file, bool keepLog) {
   dropCache(file);
   readExact(*file.disk, 0, kHeaderSize, file.header.data());
+  // The old header was read past while a log was pending; check it now.
+  if (!headerIsSound(file.header)) return false;
   if (!keepLog && !file.readingOnly) resetLog(file);
+  return true;
 }
 
 void rollForward(StorageFile& file) {

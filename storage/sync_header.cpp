@@ -25,10 +25,9 @@ int recoverPendingLog(StorageFile& file) {
   const MarkerCheck check = markerPending(file);
   switch (check.outcome) {
     case CommitOutcome::pending:
-      rollBack(file, false);
-      return 0;
+      return rollBack(file, false) ? 0 : kInvalidHeader;
     case CommitOutcome::unknown:
-      rollBack(file, true);
+      if (!rollBack(file, true)) return kInvalidHeader;
       return file.opened ? 0 : check.error;
     case CommitOutcome::committed:
       rollForward(file);
