@@ -4,6 +4,7 @@
 
 #include "tables/error_codes.h"
 #include "tables/operation_codes.h"
+#include "tables/operation_registry.h"
 #include "tables/record_store.h"
 #include "tables/table_declaration.h"
 #include "tables/table_state.h"
@@ -43,6 +44,16 @@ std::array<OperationHandler, kLastOperationCode + 1>& handlers() {
     t[kFlushTable] = flushTable;
     t[kStreamTable] = streamTable;
     t[kSkipMemosNext] = skipMemosNext;
+    registerFileOperations(t);
+    registerTableCopies(t);
+    registerKeyBuilds(t);
+    registerDriverCommands(t);
+    registerBlobOperations(t);
+    registerRecordWrites(t);
+    registerRecordReads(t);
+    registerSequenceOperations(t);
+    registerLockOperations(t);
+    registerTransactionOperations(t);
     return t;
   }();
   return table;

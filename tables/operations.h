@@ -18,6 +18,7 @@ struct OperationContext {
   std::vector<std::string> texts;  // text arguments, in argument order
   int32_t value = 0;               // the operation's result value
   std::string textResult;          // pushed for the codes with a text result
+  bool freeState = false;          // free the TableState afterwards (failed open, FREEFILE ...)
 };
 
 // Returns 0 or the operation's error code.

@@ -118,6 +118,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
   std::string textResult;
   uint16_t result = kOk;
   bool skipped = false;
+  bool freeState = false;
 
   TableState* state = findTableState(table);
   if (state == nullptr) {
@@ -137,7 +138,9 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
       result = handler ? handler(op) : uint16_t{kUnsupportedFunction};
       value = op.value;
       textResult = std::move(op.textResult);
-      if (state->isOpen()) {
+      freeState = op.freeState;
+      // Attached to its file (also right after the open itself).
+      if (state->control != nullptr) {
         uint16_t flushed = storageStep(*state);
         if (result == kOk) result = flushed;
       }
@@ -147,6 +150,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
     }
     if (result != kOk) value = 0;
     updateState(*state, row, code, check, result, args);
+    if (freeState) state->postFlags |= kPostFreeState;
   }
 
   if (row.textResult) pushText(std::move(textResult));

@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "tables/error_codes.h"
+#include "tables/table_attachment.h"
 #include "tables/table_declaration.h"
 #include "tables/table_format.h"
 
 namespace quillet::tables {
+
+TableState::TableState() = default;
+TableState::~TableState() = default;
+TableState::TableState(TableState&&) noexcept = default;
+TableState& TableState::operator=(TableState&&) noexcept = default;
 
 bool TableState::oem() const { return attributes & kTableOem; }
 

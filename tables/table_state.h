@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tables/byte_order.h"
@@ -14,6 +15,7 @@ namespace quillet::tables {
 
 class RecordStore;
 class StorageControl;
+struct TableAttachment;
 struct TableDeclaration;
 
 // Table flags.
@@ -27,6 +29,11 @@ inline constexpr uint16_t kFlagMemosNotLoaded = 0x0040;
 inline constexpr uint16_t kFlagFullRebuild = 0x0100;
 
 struct TableState {
+  TableState();
+  ~TableState();
+  TableState(TableState&&) noexcept;
+  TableState& operator=(TableState&&) noexcept;
+
   const TableDeclaration* declaration = nullptr;
   TableDescription description;
   std::string owner;
@@ -60,6 +67,9 @@ struct TableState {
   // table of the file; none while the table is closed.
   RecordStore* storage = nullptr;
   StorageControl* control = nullptr;
+  // What an open table holds besides: its physical file entry, the stores
+  // of its dynamic indexes, its held record (table_attachment.h).
+  std::unique_ptr<TableAttachment> attachment;
 
   bool isOpen() const { return fileState & 0x01; }
   bool oem() const;

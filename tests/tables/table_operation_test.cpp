@@ -198,7 +198,7 @@ TEST_F(TableOperation, CodesWithoutOperation) {
     uint16_t closed;  // result on a closed table
   } cases[] = {{0, kUnsupportedFunction},  {35, kUnsupportedFunction}, {39, kUnsupportedFunction},
                {51, kFileNotOpen},         {53, kFileNotOpen},         {55, kFileNotOpen},
-               {81, kFileNotOpen},         {82, kUnsupportedFunction}, {kRebuildKeys, kUnsupportedFunction}};
+               {81, kFileNotOpen},         {82, kUnsupportedFunction}};
   for (const Case& c : cases) {
     run(c.code);
     EXPECT_EQ(errorCode(), c.closed) << c.code;
@@ -280,7 +280,7 @@ TEST_F(TableOperation, TextArgumentsAndResults) {
   EXPECT_EQ(popText(), "/data/cards.KSF");
 
   pushText("left alone");
-  pushText("FULLBUILD");
+  pushText("NOSUCHCOMMAND");
   run(kSendCommand);  // takes its one text, pushes an (empty) result
   ASSERT_EQ(stackDepth(), 2u);
   EXPECT_EQ(popText(), "");

@@ -1,0 +1,134 @@
+#include "tables/transactions.h"
+
+#include <vector>
+
+#include "tables/error_codes.h"
+#include "tables/error_state.h"
+#include "tables/operation_registry.h"
+#include "tables/physical_file.h"
+#include "tables/table_attachment.h"
+#include "tables/table_operation.h"
+#include "tables/table_state.h"
+
+namespace quillet::tables {
+
+namespace {
+
+struct OpenTableEntry {
+  TableDeclaration* table = nullptr;
+  uint16_t mode = 0;
+  bool joined = false;
+};
+
+struct RunTimeTransactions {
+  bool active = false;
+  std::vector<OpenTableEntry> open;
+};
+
+RunTimeTransactions& runTime() {
+  static RunTimeTransactions state;
+  return state;
+}
+
+OpenTableEntry* findEntry(const TableDeclaration* table) {
+  for (OpenTableEntry& e : runTime().open)
+    if (e.table == table) return &e;
+  return nullptr;
+}
+
+// The code the last operation on `table` ended with (0 for a silent skip).
+uint16_t lastResult(const TableDeclaration& table) {
+  const TableState* state = findTableState(table);
+  return state ? state->lastError : errorCode();
+}
+
+void endJoined(uint16_t operation) {
+  runTime().active = false;
+  auto& open = runTime().open;
+  for (size_t i = open.size(); i-- > 0;) {
+    if (!open[i].joined) continue;
+    TableDeclaration& table = *open[i].table;
+    tableOperation(operation, table);
+    tableOperation(kUnlockTable, table);
+    // The entry may have gone if the table's state was freed meanwhile.
+    if (i < open.size()) open[i].joined = false;
+  }
+}
+
+uint16_t joinTransaction(OperationContext& op) {
+  PhysicalFile& file = physicalFile(op.state);
+  file.joinTransaction();
+  file.enterExclusiveMode();
+  return kOk;
+}
+
+uint16_t commitTransaction(OperationContext& op) {
+  uint16_t rc = fileBackend().commitTransaction();
+  op.state.control->enterSharedMode();
+  return rc;
+}
+
+uint16_t rollbackTransaction(OperationContext&) {
+  fileBackend().endTransaction();
+  return kOk;
+}
+
+}  // namespace
+
+void registerOpenTable(TableDeclaration& table, uint16_t mode) {
+  if (OpenTableEntry* e = findEntry(&table)) {
+    e->mode = mode;
+    return;
+  }
+  runTime().open.push_back({&table, mode, false});
+}
+
+void unregisterOpenTable(const TableDeclaration& table) {
+  auto& open = runTime().open;
+  std::erase_if(open, [&](const OpenTableEntry& e) { return e.table == &table; });
+}
+
+void beginTransaction(int seconds, std::span<TableDeclaration* const> tables) {
+  if (runTime().active) {
+    postError(kLogoutAlreadyActive, tables.empty() ? nullptr : tables.front());
+    return;
+  }
+  for (TableDeclaration* table : tables) {
+    OpenTableEntry* entry = findEntry(table);
+    bool joined = false;
+    if (entry != nullptr) {
+      OperationArgs args;
+      args.numbers[0] = seconds;
+      tableOperation(kLockTableFor, *table, args);
+      uint16_t rc = lastResult(*table);
+      if (rc == kOk || rc == kUnsupportedFunction) {
+        tableOperation(kJoinTransaction, *table);
+        if (lastResult(*table) == kOk)
+          joined = true;
+        else
+          tableOperation(kUnlockTable, *table);
+      }
+    }
+    if (!joined) {
+      rollBackTransactions();
+      postError(kUnableToLogTransaction, table);
+      return;
+    }
+    findEntry(table)->joined = true;
+  }
+  runTime().active = true;
+}
+
+void commitTransactions() { endJoined(kCommitTransaction); }
+
+void rollBackTransactions() { endJoined(kRollbackTransaction); }
+
+bool transactionActive() { return runTime().active; }
+
+void registerTransactionOperations(HandlerTable& t) {
+  t[kJoinTransaction] = joinTransaction;
+  t[kCommitTransaction] = commitTransaction;
+  t[kRollbackTransaction] = rollbackTransaction;
+}
+
+}  // namespace quillet::tables

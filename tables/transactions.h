@@ -1,0 +1,29 @@
+// The run time's transaction statements and the list of open tables they
+// work on. A transaction joins each listed table's physical file to the
+// process's transaction after locking the table; commit and roll back end
+// it for every joined table, last first.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace quillet::tables {
+
+struct TableDeclaration;
+
+// Kept by openTable and closeTable.
+void registerOpenTable(TableDeclaration& table, uint16_t mode);
+void unregisterOpenTable(const TableDeclaration& table);
+
+// Begin transaction: locks each table (waiting at most `seconds`) and joins
+// it. Posts 56 when a transaction is active, 48 (after rolling back what was
+// joined) when a table is not open, cannot be locked in time or cannot join.
+void beginTransaction(int seconds, std::span<TableDeclaration* const> tables);
+// Commit and roll back: each joined table's commitTransaction or
+// rollbackTransaction, then its unlockTable. Each posts its own errors.
+void commitTransactions();
+void rollBackTransactions();
+
+bool transactionActive();
+
+}  // namespace quillet::tables

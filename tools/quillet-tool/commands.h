@@ -1,0 +1,14 @@
+// The subcommands of quillet-tool. Each returns the process's exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillet::tool {
+
+int newCommand(const std::vector<std::string>& args);
+int sampleCommand(const std::vector<std::string>& args);
+int listCommand(const std::vector<std::string>& args);
+int checkCommand(const std::vector<std::string>& args);
+
+}  // namespace quillet::tool

@@ -1,0 +1,70 @@
+// quillet-tool list FILE: the live cards in list order, one line per list
+// entry (under the name, and under the company for cards listed by it),
+// with the card's category after a tab.
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "tables/char_settings.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tools/quillet-tool/card_file.h"
+#include "tools/quillet-tool/commands.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::tool {
+
+namespace {
+
+constexpr size_t kListText = 40;
+
+struct Entry {
+  std::string text;  // the list text, kListText bytes
+  std::string category;
+};
+
+void addEntry(std::vector<Entry>& entries, std::string_view key, std::string_view category) {
+  if (ui::isBlank(key)) return;
+  entries.push_back({ui::fixedText(key, kListText), std::string(category)});
+}
+
+}  // namespace
+
+int listCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fputs("usage: quillet-tool list FILE\n", stderr);
+    return 2;
+  }
+  CardFile file(args[0]);
+  if (!file.run(tables::kOpenTable, "Can't Open File", 0x40)) return 1;
+  std::vector<Entry> entries;
+  file.run(tables::kSetRecordOrder, "Can't Read File");
+  bool header = true;  // the first record is the file's header, never a card
+  while (true) {
+    tables::tableOperation(tables::kNextRecord, file.declaration);
+    if (tables::errorCode() == 33) break;
+    if (tables::errorCode() != 0) {
+      reportPosted("Can't Read File");
+      file.run(tables::kCloseTable, "Can't Close File");
+      return 1;
+    }
+    if (std::exchange(header, false) || file.record.DELETED != 0) continue;
+    const app::CardRecord& r = file.record;
+    std::string category = clipped(r.CATEGORY);
+    addEntry(entries, std::string_view(r.NAMEKEY, sizeof r.NAMEKEY), category);
+    if (r.LISTBYCOMPANY) addEntry(entries, std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY), category);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return tables::collatingCompare(a.text, b.text) < 0;
+  });
+  for (const Entry& e : entries) {
+    std::string text = clipped(e.text);
+    if (e.category.empty())
+      std::printf("%s\n", text.c_str());
+    else
+      std::printf("%s\t%s\n", text.c_str(), e.category.c_str());
+  }
+  return file.run(tables::kCloseTable, "Can't Close File") ? 0 : 1;
+}
+
+}  // namespace quillet::tool

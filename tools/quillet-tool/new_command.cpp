@@ -1,0 +1,28 @@
+// quillet-tool new FILE: a new card file with its header record, as the
+// program's New command makes it.
+#include <cstdio>
+
+#include "tables/operation_codes.h"
+#include "tools/quillet-tool/card_file.h"
+#include "tools/quillet-tool/commands.h"
+
+namespace quillet::tool {
+
+int newCommand(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fputs("usage: quillet-tool new FILE\n", stderr);
+    return 2;
+  }
+  CardFile file(args[0]);
+  if (!file.run(tables::kCreateTable, "Can't Create File")) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open New File", 0x22)) return 1;
+  app::ClearRecord(file.record);
+  app::Stamp now = currentStamp();
+  file.record.setCreated(now);
+  file.record.setChanged(now);
+  bool added = file.run(tables::kAddRecord, "Can't Add First Record");
+  bool closed = file.run(tables::kCloseTable, "Can't Close File");
+  return added && closed ? 0 : 1;
+}
+
+}  // namespace quillet::tool
