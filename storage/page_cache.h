@@ -1,5 +1,5 @@
-// The page cache: decoded pages of one StorageFile, found through a
-// 100-bucket hash by page number and kept on two rings.  Clean pages sit on
+// The page cache: decoded pages of one StorageFile, found through a hash
+// by page number and kept on two rings.  Clean pages sit on
 // the clean ring in least-recently-used order and may be evicted; modified
 // pages sit on the dirty ring in the order they became modified and stay
 // until a flush writes them or the changes are discarded.

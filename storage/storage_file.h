@@ -24,7 +24,10 @@ struct DiskFile;
 struct PageBuffer;
 struct RecordNode;
 
-inline constexpr int kPageHashBuckets = 100;
+// Buckets of the page hash, by the low 16 bits of the page number. A bulk
+// insert keeps thousands of modified pages cached until its flush, so the
+// table is sized for that rather than for the clean pages alone.
+inline constexpr int kPageHashBuckets = 4096;
 
 // One entry of the redirect list: a logged copy of the image whose home
 // is `homeAddress` lies at `logPosition`.
