@@ -20,6 +20,17 @@ TEST(KsftoolTest, DumpListsRecordsInKeyOrderWithoutTheEngineRecords) {
   EXPECT_EQ(ksftool({"check", b}).status, 0);
 }
 
+TEST(KsftoolTest, PasswordFromAFileOpensAnEncipheredFile) {
+  Scratch dir;
+  const std::string f = dir.file("f.ksf"), secret = dir.file("secret");
+  writeFile(secret, "opal tiger\n");
+  ASSERT_EQ(ksftool({"apply", "--password-file", secret, f}, "put 01 aa\n").status, 0);
+  EXPECT_EQ(ksftool({"dump", "--password", "opal tiger", f}).out, "01 aa\n");
+  EXPECT_EQ(ksftool({"dump", "--password-file", secret, f}).out, "01 aa\n");
+  EXPECT_NE(ksftool({"dump", f}).status, 0) << "no password: not a valid file";
+  EXPECT_NE(ksftool({"dump", "--password-file", dir.file("missing"), f}).status, 0);
+}
+
 TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
   Scratch dir;
   const std::string f = dir.file("f.ksf");

@@ -13,7 +13,9 @@ const char kUsage[] =
     "         reads 'put KEYHEX DATAHEX', 'del KEYHEX', 'file I' and 'flush' lines from stdin\n"
     "       ksftool dump [--password P] FILE\n"
     "       ksftool check [--password P] FILE\n"
-    "       ksftool stat [--password P] FILE\n";
+    "       ksftool stat [--password P] FILE\n"
+    "       --password-file F reads the password from the first line of F instead\n"
+    "       (a password given on the command line is visible in the process list)\n";
 
 }  // namespace
 

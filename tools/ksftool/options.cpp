@@ -19,6 +19,20 @@ bool parseNumber(const char* text, int base, std::uint64_t& out) {
   return true;
 }
 
+// The first line of `path`, without its line end: a password kept in a file
+// is not shown to other users in the process list, as one on the command
+// line is.
+bool readPasswordFile(const char* path, std::string& out) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  out.clear();
+  for (int c = std::fgetc(f); c != EOF && c != '\n' && c != '\r'; c = std::fgetc(f))
+    out.push_back(static_cast<char>(c));
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 }  // namespace
 
 bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out) {
@@ -33,6 +47,8 @@ bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out) 
     bool ok = value != nullptr;
     if (arg == "--password") {
       if (ok) out.password = value;
+    } else if (arg == "--password-file") {
+      ok = ok && readPasswordFile(value, out.password);
     } else if (!applyOptions) {
       ok = false;
     } else if (arg == "--tcf") {

@@ -20,7 +20,8 @@ struct Options {
   std::vector<std::string> files;
 };
 
-// Parses `args`; only --password is accepted unless `applyOptions`.  On a
+// Parses `args`; only --password and --password-file are accepted unless
+// `applyOptions`.  On a
 // bad argument prints a message and answers false.
 bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out);
 
