@@ -1,5 +1,6 @@
 // The main window built by the Qt runtime: layout, menus and shortcuts,
 // the card form's limits, the list box's keys, the letter bar and tabs.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -346,6 +347,10 @@ TEST_F(MainWindowTest, ComboDropDownListsTheBoundListInSixRows) {
   combo->setFocus();
   drain();
   combo->showPopup();
+  // The open drop-down shows six rows and scrolls to the others.
+  QAbstractItemView* view = combo->view();
+  EXPECT_EQ(view->viewport()->height(), 6 * view->sizeHintForRow(0));
+  EXPECT_TRUE(view->verticalScrollBar()->isVisible());
   QTest::keyClick(combo->view(), Qt::Key_Down);
   QTest::keyClick(combo->view(), Qt::Key_Return);
   EXPECT_EQ(nextOf(event::NewSelection).control, control::CategoryCombo);
