@@ -299,6 +299,16 @@ TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
   EXPECT_EQ(field(vars.lastName), "Smithson");
   EXPECT_EQ(vars.listByCompany, 1);
   EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents");
+
+  // A menu command leaves the focus in the box: the text is stored, and the
+  // box reports no change of its own.
+  auto* phones = widget(control::PhoneBox);
+  phones->setFocus();
+  drain();
+  QTest::keyClicks(phones, "5551234");
+  widgetNamed<QAction>("SaveCardItem")->trigger();
+  EXPECT_EQ(drain(), (std::vector<LoopEvent>{{event::Accepted, control::SaveCardItem}}));
+  EXPECT_EQ(field(vars.phones), "5551234");
 }
 
 TEST_F(MainWindowTest, LeavingAnEditedControlReportsItButSwitchingWindowsDoesNot) {
