@@ -394,6 +394,10 @@ TEST_F(MainWindowTest, TabsStayOnOneRow) {
   EXPECT_EQ(bar->height(), height);
   EXPECT_TRUE(bar->usesScrollButtons());
   EXPECT_EQ(runtime.caption(control::FirstAddedTab + 4), "CATEGORY4");
+  // A category's "&" is shown as typed, not taken as a mnemonic.
+  runtime.setCaption(control::FirstAddedTab, "R&D");
+  EXPECT_EQ(bar->tabText(1), "R&&D");
+  EXPECT_EQ(runtime.caption(control::FirstAddedTab), "R&D");
 
   runtime.select(control::FirstAddedTab + 1);
   EXPECT_EQ(runtime.choice(control::TabSheet), 3);
