@@ -77,6 +77,27 @@ int fieldBytesBefore(const QString& text, int index, int breakBytes) {
   return used;
 }
 
+bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor, char typed) {
+  const auto& positions = picture.positions;
+  const auto at = std::size_t(cursor);
+  if (at == 0 || at >= positions.size() || shown.size() < positions.size() || !positions[at].isDigit() ||
+      !positions[at - 1].isDigit() || positions[at - 1].kind != positions[at].kind)
+    return false;
+  // The field around the cursor, and the separator that closes it.
+  std::size_t first = at, end = at;
+  while (first > 0 && positions[first - 1].kind == positions[at].kind) --first;
+  while (end < positions.size() && positions[end].kind == positions[at].kind) ++end;
+  if (end >= positions.size() || positions[end].isDigit() || positions[end].character != typed) return false;
+  std::string digits;
+  for (std::size_t i = first; i < at; ++i)
+    if (shown[i] >= '0' && shown[i] <= '9') digits += shown[i];
+  if (digits.empty()) return false;
+  for (std::size_t i = first, fill = end - first - digits.size(); i < end; ++i)
+    shown[i] = i - first < fill ? positions[i].character : digits[i - first - fill];
+  cursor = int(end) + 1;
+  return true;
+}
+
 QString inputMask(const ui::Picture& picture) {
   if (picture.kind != ui::PictureKind::Date && picture.kind != ui::PictureKind::Time) return {};
   QString mask;

@@ -42,6 +42,14 @@ void storeTyped(const Binding& binding, const ui::Picture& picture, const std::s
 // or an empty text for pictures that are not edited masked.
 QString inputMask(const ui::Picture& picture);
 
+// Masked editing: a separator typed inside a date or time field that holds
+// fewer digits than it has places ends that field, as "1/5/97" and "9:30"
+// are meant. The field's digits move to its last places, the places before
+// them take the picture's fill, and the cursor goes past the separator.
+// `shown` is the entry's text, `cursor` its cursor index. False when the key
+// does not end a field that way (the mask then handles it as usual).
+bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor, char typed);
+
 // Positions: the program counts bytes of the UTF-8 field (a line break of a
 // text box takes `breakBytes`, CR LF), Qt counts UTF-16 units of the text.
 // The index in `text` where byte `bytes` of its field falls (a byte inside a

@@ -53,6 +53,23 @@ TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
   EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
   EXPECT_EQ(time, 0);
   EXPECT_EQ(date, 72746);  // 29 February 2000
+
+  // A separator typed after one digit ends the field, as the user means it.
+  for (QLineEdit* entry : {dateEntry, timeEntry}) {
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Delete);
+    entry->home(false);
+  }
+  QTest::keyClicks(dateEntry, "1/5/97");
+  QTest::keyClicks(timeEntry, "9:30");
+  EXPECT_EQ(dateEntry->displayText(), " 1/05/97");
+  EXPECT_EQ(timeEntry->displayText(), " 9:30");
+  drain();
+  QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
+  EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
+  EXPECT_EQ(date, 71596);   // 5 January 1997
+  EXPECT_EQ(time, 3420001);
 }
 
 TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
