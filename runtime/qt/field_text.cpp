@@ -1,11 +1,26 @@
 #include "runtime/qt/field_text.h"
 
+#include <algorithm>
+
 #include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt {
 
-QValidator::State ByteLimitValidator::validate(QString& input, int&) const {
-  return std::size_t(input.toUtf8().size()) <= bytes_ ? Acceptable : Invalid;
+QValidator::State ByteLimitValidator::validate(QString& input, int& pos) const {
+  std::size_t bytes = std::size_t(input.toUtf8().size());
+  if (bytes <= bytes_) return Acceptable;
+  // What was typed or pasted ends at the cursor: keep as much of it as fits,
+  // whole characters only, and everything around it.
+  int at = std::min(pos, int(input.size()));
+  while (bytes > bytes_ && at > 0) {
+    int units = at >= 2 && input.at(at - 1).isLowSurrogate() && input.at(at - 2).isHighSurrogate() ? 2 : 1;
+    bytes -= std::size_t(input.mid(at - units, units).toUtf8().size());
+    at -= units;
+  }
+  if (bytes > bytes_) return Invalid;
+  input.remove(at, pos - at);
+  pos = at;
+  return Acceptable;
 }
 
 ui::Picture controlPicture(const std::string& picture, const Binding& binding) {

@@ -13,7 +13,8 @@
 
 namespace quillet::runtime::qt {
 
-// Refuses any edit whose UTF-8 text would exceed `bytes` bytes.
+// Keeps an entry's UTF-8 text within `bytes` bytes: of what was just typed
+// or pasted (the text before the cursor) only the characters that fit stay.
 class ByteLimitValidator : public QValidator {
  public:
   ByteLimitValidator(std::size_t bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}

@@ -188,6 +188,12 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
     typeText(edit, QString::fromStdString(c.typed));
     EXPECT_EQ(edit->text().toStdString(), c.kept) << c.control;
   }
+  // A paste keeps what fits at the cursor and the text around it.
+  auto* company = static_cast<QLineEdit*>(widget(control::CompanyEntry));
+  company->setText("Acme");
+  company->setCursorPosition(0);
+  company->insert(QString::fromStdString(std::string(40, 'y')));
+  EXPECT_EQ(company->text().toStdString(), std::string(26, 'y') + "Acme");
   runtime.store(kAllControls);
   EXPECT_EQ(field(vars.lastName), std::string(30, 'x'));
   EXPECT_EQ(field(vars.firstName), "éééééééééé");
