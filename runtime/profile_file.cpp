@@ -171,8 +171,15 @@ std::string readProfileString(std::string_view fileName, std::string_view sectio
 
 bool writeProfileString(std::string_view fileName, std::string_view section,
                         std::string_view key, std::string_view value) {
-  const std::filesystem::path path = profilePath(fileName);
+  std::filesystem::path path = profilePath(fileName);
   std::error_code ec;
+  // A profile linked from elsewhere (a dotfiles folder) is written where the
+  // link points, so that the link stays.
+  if (std::filesystem::is_symlink(path, ec)) {
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    path = target;
+  }
   if (path.has_parent_path() && !std::filesystem::exists(path.parent_path(), ec)) {
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return false;

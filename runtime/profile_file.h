@@ -34,7 +34,8 @@ std::string readProfileString(std::string_view fileName, std::string_view sectio
 
 // Writes one value into the profile file, creating the file and its folder
 // (owner-only) when needed. The new text replaces the old one in one rename,
-// so a failed write never leaves a half-written profile. False on failure.
+// so a failed write never leaves a half-written profile; a profile that is a
+// symbolic link is written at the link's target. False on failure.
 [[nodiscard]] bool writeProfileString(std::string_view fileName, std::string_view section,
                                       std::string_view key, std::string_view value);
 

@@ -185,6 +185,11 @@ void ScriptedRuntime::leaveEditedControl(ScriptedWindow& w) {
   w.pending.push_back({event::Accepted, c->number});
 }
 
+void ScriptedRuntime::storeEditedControl(ScriptedWindow& w) {
+  ScriptedControl* c = w.control(w.focus);
+  if (c && c->edited) w.store(*c);
+}
+
 void ScriptedRuntime::select(int control, std::int32_t start, std::int32_t end) {
   ScriptedWindow* w = top();
   ScriptedControl* c = w ? w->control(control) : nullptr;

@@ -53,8 +53,8 @@ class ScriptedRuntime : public WindowRuntime {
 
   // --- Script: user actions, taken in order ---------------------------
 
-  // Presses a button (which takes the focus) or chooses a menu item:
-  // accepted.
+  // Presses a button (which takes the focus) or chooses a menu item (the
+  // focus stays, the typed text is stored) or clicks a region: accepted.
   ScriptedRuntime& click(int control);
   // Presses the menu item whose key is `shortcut` ("Ctrl+N").
   ScriptedRuntime& shortcut(std::string_view shortcut);
@@ -80,7 +80,8 @@ class ScriptedRuntime : public WindowRuntime {
   ScriptedRuntime& chooseRadio(int radio);
   // Presses a key (key::...) in a control. A registered key raises its
   // alert or pre-alert event; an unregistered Enter breaks the line in a
-  // text box and presses the window's default button elsewhere.
+  // text box, presses a focused button, and presses the window's default
+  // button elsewhere.
   ScriptedRuntime& pressKey(int control, int keyCode);
   // The window's timer runs out once (only while it is on).
   ScriptedRuntime& tick(int times = 1);
@@ -190,6 +191,8 @@ class ScriptedRuntime : public WindowRuntime {
   const ScriptedControl* find(int number) const;
   void moveFocus(ScriptedWindow& w, int number);
   void leaveEditedControl(ScriptedWindow& w);
+  // A menu command keeps the focus where it is but sees what was typed.
+  void storeEditedControl(ScriptedWindow& w);
   void runDefaultAction(ScriptedWindow& w, const LoopEvent& e);
   template <typename F>
   void forRange(int first, int last, F f);

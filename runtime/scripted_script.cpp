@@ -46,7 +46,7 @@ ScriptedRuntime& ScriptedRuntime::click(int control) {
     if (!c) return;
     // A pressed button takes the focus; menu items and regions do not.
     if (c->kind == ui::ControlKind::Button) moveFocus(*top(), control);
-    else leaveEditedControl(*top());
+    else if (c->kind == ui::ControlKind::Item) storeEditedControl(*top());
     top()->pending.push_back({event::Accepted, control});
   });
 }
@@ -56,7 +56,7 @@ ScriptedRuntime& ScriptedRuntime::shortcut(std::string_view keys) {
     for (const auto& d : top()->description().controls)
       if (d.shortcut == keys && d.number) {
         if (!userControl(d.number, "shortcut")) return;
-        leaveEditedControl(*top());
+        storeEditedControl(*top());
         top()->pending.push_back({event::Accepted, d.number});
         return;
       }
@@ -187,6 +187,8 @@ ScriptedRuntime& ScriptedRuntime::pressKey(int control, int code) {
     } else if (code == key::Enter && c->kind == ui::ControlKind::Text) {
       // An unregistered Enter is the box's own: a line break, no event.
       runDefaultAction(w, {event::PreAlertKey, control});
+    } else if (code == key::Enter && c->kind == ui::ControlKind::Button) {
+      w.pending.push_back({event::Accepted, control});  // the focused button is pressed
     } else if (code == key::Enter) {
       for (const auto& d : w.description().controls)
         if (d.isDefault && d.number && userControl(d.number, "default button")) {

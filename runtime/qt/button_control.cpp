@@ -1,5 +1,7 @@
 // Push buttons: with a caption, or with an icon only and a tip. The
-// window's default button is pressed by Enter.
+// window's default button is pressed by Enter, as is a button that has the
+// focus.
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "runtime/events.h"
@@ -9,10 +11,27 @@
 namespace quillet::runtime::qt {
 namespace {
 
+// Enter presses the button that has the focus, as Space does; elsewhere in
+// a dialog it presses the described default button.
+class PushButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !isDefault() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
 class ButtonControl : public Control {
  public:
   ButtonControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    button_ = new QPushButton(host.client());
+    button_ = new PushButton(host.client());
     if (!d.icon.empty()) {
       button_->setIcon(programIcon(d.icon));
     } else {

@@ -1,6 +1,8 @@
 // One-line entries: the bound value through the picture, at most as many
 // characters as the picture shows, masked editing where the window asks.
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <functional>
 
 #include "runtime/events.h"
 #include "runtime/qt/control.h"
@@ -10,13 +12,41 @@
 namespace quillet::runtime::qt {
 namespace {
 
+// A line edit that lets a typed separator end a date or time field early.
+class MaskedLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  const ui::Picture* picture = nullptr;  // set while editing masked
+  std::function<void()> edited;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString typed = event->text();
+    if (picture && typed.size() == 1 && typed.at(0).unicode() < 0x80 && !hasSelectedText()) {
+      std::string shown = fromQt(displayText());
+      int cursor = cursorPosition();
+      if (endMaskedField(*picture, shown, cursor, char(typed.at(0).unicode()))) {
+        setText(toQt(shown));
+        setCursorPosition(cursor);
+        edited();
+        return;
+      }
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+};
+
 class EntryControl : public Control {
  public:
   EntryControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    edit_ = new QLineEdit(host.client());
+    edit_ = new MaskedLineEdit(host.client());
     picture_ = ui::parsePicture(d.picture).value_or(ui::Picture{});
     masked_ = host.description().maskedEntries && !inputMask(picture_).isEmpty();
-    if (masked_) edit_->setInputMask(inputMask(picture_));
+    if (masked_) {
+      edit_->setInputMask(inputMask(picture_));
+      edit_->picture = &picture_;
+    }
+    edit_->edited = [this] { dirty_ = true; };
     QObject::connect(edit_, &QLineEdit::textEdited, [this] { dirty_ = true; });
     QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
       if (dirty_) raise(event::Accepted);
@@ -73,7 +103,7 @@ class EntryControl : public Control {
   }
 
  private:
-  QLineEdit* edit_;
+  MaskedLineEdit* edit_;
   ui::Picture picture_;
   bool masked_ = false;
   bool dirty_ = false;

@@ -1,11 +1,26 @@
 #include "runtime/qt/field_text.h"
 
+#include <algorithm>
+
 #include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt {
 
-QValidator::State ByteLimitValidator::validate(QString& input, int&) const {
-  return std::size_t(input.toUtf8().size()) <= bytes_ ? Acceptable : Invalid;
+QValidator::State ByteLimitValidator::validate(QString& input, int& pos) const {
+  std::size_t bytes = std::size_t(input.toUtf8().size());
+  if (bytes <= bytes_) return Acceptable;
+  // What was typed or pasted ends at the cursor: keep as much of it as fits,
+  // whole characters only, and everything around it.
+  int at = std::min(pos, int(input.size()));
+  while (bytes > bytes_ && at > 0) {
+    int units = at >= 2 && input.at(at - 1).isLowSurrogate() && input.at(at - 2).isHighSurrogate() ? 2 : 1;
+    bytes -= std::size_t(input.mid(at - units, units).toUtf8().size());
+    at -= units;
+  }
+  if (bytes > bytes_) return Invalid;
+  input.remove(at, pos - at);
+  pos = at;
+  return Acceptable;
 }
 
 ui::Picture controlPicture(const std::string& picture, const Binding& binding) {
@@ -75,6 +90,27 @@ int fieldBytesBefore(const QString& text, int index, int breakBytes) {
     i += units;
   }
   return used;
+}
+
+bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor, char typed) {
+  const auto& positions = picture.positions;
+  const auto at = std::size_t(cursor);
+  if (at == 0 || at >= positions.size() || shown.size() < positions.size() || !positions[at].isDigit() ||
+      !positions[at - 1].isDigit() || positions[at - 1].kind != positions[at].kind)
+    return false;
+  // The field around the cursor, and the separator that closes it.
+  std::size_t first = at, end = at;
+  while (first > 0 && positions[first - 1].kind == positions[at].kind) --first;
+  while (end < positions.size() && positions[end].kind == positions[at].kind) ++end;
+  if (end >= positions.size() || positions[end].isDigit() || positions[end].character != typed) return false;
+  std::string digits;
+  for (std::size_t i = first; i < at; ++i)
+    if (shown[i] >= '0' && shown[i] <= '9') digits += shown[i];
+  if (digits.empty()) return false;
+  for (std::size_t i = first, fill = end - first - digits.size(); i < end; ++i)
+    shown[i] = i - first < fill ? positions[i].character : digits[i - first - fill];
+  cursor = int(end) + 1;
+  return true;
 }
 
 QString inputMask(const ui::Picture& picture) {

@@ -13,7 +13,8 @@
 
 namespace quillet::runtime::qt {
 
-// Refuses any edit whose UTF-8 text would exceed `bytes` bytes.
+// Keeps an entry's UTF-8 text within `bytes` bytes: of what was just typed
+// or pasted (the text before the cursor) only the characters that fit stay.
 class ByteLimitValidator : public QValidator {
  public:
   ByteLimitValidator(std::size_t bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
@@ -41,6 +42,14 @@ void storeTyped(const Binding& binding, const ui::Picture& picture, const std::s
 // An input mask for masked editing of a date or time picture ("00/00/00; "),
 // or an empty text for pictures that are not edited masked.
 QString inputMask(const ui::Picture& picture);
+
+// Masked editing: a separator typed inside a date or time field that holds
+// fewer digits than it has places ends that field, as "1/5/97" and "9:30"
+// are meant. The field's digits move to its last places, the places before
+// them take the picture's fill, and the cursor goes past the separator.
+// `shown` is the entry's text, `cursor` its cursor index. False when the key
+// does not end a field that way (the mask then handles it as usual).
+bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor, char typed);
 
 // Positions: the program counts bytes of the UTF-8 field (a line break of a
 // text box takes `breakBytes`, CR LF), Qt counts UTF-16 units of the text.

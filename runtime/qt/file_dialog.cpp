@@ -24,13 +24,8 @@ std::optional<std::string> showFileDialog(QWidget* parent, std::string_view titl
   if (style == FileDialogStyle::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // A name typed without extension takes the first filter's.
-    QString first = fileFilters(filter).value(0);
-    qsizetype dot = first.indexOf(QStringLiteral("*."));
-    if (dot >= 0) {
-      QString suffix = first.mid(dot + 2).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
-      if (!suffix.contains(QLatin1Char('*'))) dialog.setDefaultSuffix(suffix);
-    }
+    // No default suffix: a name typed without extension goes back as typed,
+    // and the storage gives it its own default extension.
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -124,13 +124,15 @@ class TabControl : public Control {
     int index = sheet_->indexOf(number());
     if (index >= 0) sheet_->selectIndex(index);
   }
+  // Captions are category names as the user typed them: an "&" is shown,
+  // never taken as a mnemonic.
   std::string caption() const override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
-    return index < 0 ? std::string() : fromQt(sheet_->bar()->tabText(index));
+    return index < 0 ? std::string() : fromQt(sheet_->bar()->tabText(index).replace("&&", "&"));
   }
   void setCaption(std::string_view text) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
-    if (index >= 0) sheet_->bar()->setTabText(index, toQt(text));
+    if (index >= 0) sheet_->bar()->setTabText(index, toQt(text).replace('&', "&&"));
   }
   void setEnabled(bool enabled) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;

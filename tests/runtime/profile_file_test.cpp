@@ -95,6 +95,19 @@ TEST_F(ProfileFileTest, BareNameLivesInConfigFolderAndRoundTrips) {
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
+TEST_F(ProfileFileTest, LinkedProfileIsWrittenThroughTheLink) {
+  std::filesystem::create_directories(dir_ / "quillet");
+  std::filesystem::create_directories(dir_ / "dotfiles");
+  std::ofstream(dir_ / "dotfiles" / "quillet.ini") << "; kept\n[CurrentFile]\nQuilletFile=/a.qlt\n";
+  std::filesystem::create_symlink(dir_ / "dotfiles" / "quillet.ini", dir_ / "quillet" / "QUILLET.INI");
+  ASSERT_TRUE(writeProfileString("QUILLET.INI", "CurrentFile", "QuilletFile", "/b.qlt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "quillet" / "QUILLET.INI"));
+  std::ifstream in(dir_ / "dotfiles" / "quillet.ini");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "; kept\n[CurrentFile]\nQuilletFile=/b.qlt\n");
+}
+
 TEST_F(ProfileFileTest, WriteFailsCleanlyWhenFolderCannotBeMade) {
   std::filesystem::create_directories(dir_);
   std::ofstream(dir_ / "quillet") << "a file in the way";

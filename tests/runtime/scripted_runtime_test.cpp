@@ -169,6 +169,25 @@ TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
                                      {event::CloseWindow, 0}};
   EXPECT_EQ(seen, expected);
 
+  // A menu command or its key leaves the focus in the box: the typed text is
+  // stored, but the box reports no change of its own.
+  {
+    ScriptedRuntime m;
+    MainVariables mv;
+    ASSERT_TRUE(m.openWindow(rt::kWindowDescription, rt::kMainWindow, mv.bindings()));
+    m.type(control::PhoneBox, "5551234").click(control::SaveCardItem).type(control::PhoneBox, "5559876").shortcut("Ctrl+N");
+    std::vector<std::string> stored;
+    LoopEvent e;
+    while (m.eventLoopPass(e))
+      if (e.event == event::Accepted) stored.push_back(std::string(quillet::ui::clip(quillet::ui::textOf(mv.phones))));
+    expected = {{event::Selected, control::PhoneBox},
+                {event::Accepted, control::SaveCardItem},
+                {event::Accepted, control::NewCardItem},
+                {event::CloseWindow, 0}};
+    EXPECT_EQ(m.delivered(), expected);
+    EXPECT_EQ(stored, (std::vector<std::string>{"5551234", "5559876"}));
+  }
+
   // A disabled button cannot be pressed; select() gives focus events.
   ScriptedRuntime r;
   MainVariables v;
@@ -313,14 +332,19 @@ TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {
   EXPECT_EQ(r.text(rt::export_dialog::DateEntry), " 2/29/24");
   // Typing 0:00 stores "no time", not midnight; Enter presses the default
   // button after the typed time is stored.
+  // Enter on the focused Cancel button presses Cancel.
+  r.pressKey(rt::export_dialog::ExportCancelButton, rt::key::Enter);
   r.type(rt::export_dialog::TimeEntry, "0:00").pressKey(rt::export_dialog::TimeEntry, rt::key::Enter);
   LoopEvent e;
+  bool cancelled = false;
   while (r.eventLoopPass(e)) {
+    if (e.event == event::Accepted && e.control == rt::export_dialog::ExportCancelButton) cancelled = true;
     if (e.control == rt::export_dialog::ExportOkButton) {
       EXPECT_EQ(time, 0);
       r.endLoop();
     }
   }
   EXPECT_EQ(r.delivered().back(), (LoopEvent{event::Accepted, rt::export_dialog::ExportOkButton}));
+  EXPECT_TRUE(cancelled);
   EXPECT_TRUE(problems.empty());
 }

@@ -53,6 +53,23 @@ TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
   EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
   EXPECT_EQ(time, 0);
   EXPECT_EQ(date, 72746);  // 29 February 2000
+
+  // A separator typed after one digit ends the field, as the user means it.
+  for (QLineEdit* entry : {dateEntry, timeEntry}) {
+    entry->setFocus();
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Delete);
+    entry->home(false);
+  }
+  QTest::keyClicks(dateEntry, "1/5/97");
+  QTest::keyClicks(timeEntry, "9:30");
+  EXPECT_EQ(dateEntry->displayText(), " 1/05/97");
+  EXPECT_EQ(timeEntry->displayText(), " 9:30");
+  drain();
+  QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
+  EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
+  EXPECT_EQ(date, 71596);   // 5 January 1997
+  EXPECT_EQ(time, 3420001);
 }
 
 TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
@@ -75,6 +92,11 @@ TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
                                               LoopEvent{event::Accepted, find_dialog::FindOkButton}));
   EXPECT_EQ(std::string(ui::clip(ui::textOf(findText))), "Smithson");
   EXPECT_TRUE(static_cast<QPushButton*>(widget(find_dialog::FindOkButton))->isDefault());
+  // Enter on the focused Cancel button presses Cancel, not the default.
+  widget(find_dialog::FindCancelButton)->setFocus();
+  drain();
+  QTest::keyClick(widget(find_dialog::FindCancelButton), Qt::Key_Return);
+  EXPECT_THAT(drain(), ::testing::ElementsAre(LoopEvent{event::Accepted, find_dialog::FindCancelButton}));
 
   // Escape or the frame asks to close; the main window is blocked meanwhile.
   QTest::keyClick(entry, Qt::Key_Escape);
@@ -101,6 +123,11 @@ TEST_F(DialogTest, AboutBoxShowsItsTextsAndPicture) {
   saveScreenshot(about, "about_box");
   QTest::mouseClick(ok, Qt::LeftButton);
   EXPECT_EQ(nextOf(event::Accepted).control, about_dialog::AboutOkButton);
+  // Not the default, but Enter presses it while it has the focus.
+  ok->setFocus();
+  QTest::keyClick(ok, Qt::Key_Return);
+  EXPECT_EQ(nextOf(event::Accepted).control, about_dialog::AboutOkButton);
+  EXPECT_FALSE(ok->isDefault());
 }
 
 TEST_F(DialogTest, MessageBoxesAndFileDialogsCanBeAnswered) {
@@ -172,6 +199,13 @@ TEST_F(DialogTest, RealFileDialogIsQtsOwnAndAsksBeforeReplacing) {
   EXPECT_TRUE(asked);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, existing.toStdString());
+
+  // A name typed without extension comes back as typed: the dialog adds none.
+  QTimer::singleShot(0, [] { QMetaObject::invokeMethod(QApplication::activeModalWidget(), "accept"); });
+  chosen = showFileDialog(runtime.windowWidget(), "New Quillet File", "Quillet|*.qlt|ALL|*.*",
+                          dir.filePath("newcards").toStdString(), FileDialogStyle::Save);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(*chosen, dir.filePath("newcards").toStdString());
 }
 
 TEST_F(DialogTest, FatalErrorGoesToTheInstalledHandler) {

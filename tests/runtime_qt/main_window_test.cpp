@@ -1,5 +1,6 @@
 // The main window built by the Qt runtime: layout, menus and shortcuts,
 // the card form's limits, the list box's keys, the letter bar and tabs.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -187,6 +188,12 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
     typeText(edit, QString::fromStdString(c.typed));
     EXPECT_EQ(edit->text().toStdString(), c.kept) << c.control;
   }
+  // A paste keeps what fits at the cursor and the text around it.
+  auto* company = static_cast<QLineEdit*>(widget(control::CompanyEntry));
+  company->setText("Acme");
+  company->setCursorPosition(0);
+  company->insert(QString::fromStdString(std::string(40, 'y')));
+  EXPECT_EQ(company->text().toStdString(), std::string(26, 'y') + "Acme");
   runtime.store(kAllControls);
   EXPECT_EQ(field(vars.lastName), std::string(30, 'x'));
   EXPECT_EQ(field(vars.firstName), "éééééééééé");
@@ -298,6 +305,16 @@ TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
   EXPECT_EQ(field(vars.lastName), "Smithson");
   EXPECT_EQ(vars.listByCompany, 1);
   EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents");
+
+  // A menu command leaves the focus in the box: the text is stored, and the
+  // box reports no change of its own.
+  auto* phones = widget(control::PhoneBox);
+  phones->setFocus();
+  drain();
+  QTest::keyClicks(phones, "5551234");
+  widgetNamed<QAction>("SaveCardItem")->trigger();
+  EXPECT_EQ(drain(), (std::vector<LoopEvent>{{event::Accepted, control::SaveCardItem}}));
+  EXPECT_EQ(field(vars.phones), "5551234");
 }
 
 TEST_F(MainWindowTest, LeavingAnEditedControlReportsItButSwitchingWindowsDoesNot) {
@@ -346,6 +363,10 @@ TEST_F(MainWindowTest, ComboDropDownListsTheBoundListInSixRows) {
   combo->setFocus();
   drain();
   combo->showPopup();
+  // The open drop-down shows six rows and scrolls to the others.
+  QAbstractItemView* view = combo->view();
+  EXPECT_EQ(view->viewport()->height(), 6 * view->sizeHintForRow(0));
+  EXPECT_TRUE(view->verticalScrollBar()->isVisible());
   QTest::keyClick(combo->view(), Qt::Key_Down);
   QTest::keyClick(combo->view(), Qt::Key_Return);
   EXPECT_EQ(nextOf(event::NewSelection).control, control::CategoryCombo);
@@ -379,6 +400,10 @@ TEST_F(MainWindowTest, TabsStayOnOneRow) {
   EXPECT_EQ(bar->height(), height);
   EXPECT_TRUE(bar->usesScrollButtons());
   EXPECT_EQ(runtime.caption(control::FirstAddedTab + 4), "CATEGORY4");
+  // A category's "&" is shown as typed, not taken as a mnemonic.
+  runtime.setCaption(control::FirstAddedTab, "R&D");
+  EXPECT_EQ(bar->tabText(1), "R&&D");
+  EXPECT_EQ(runtime.caption(control::FirstAddedTab), "R&D");
 
   runtime.select(control::FirstAddedTab + 1);
   EXPECT_EQ(runtime.choice(control::TabSheet), 3);
