@@ -1,5 +1,6 @@
 // Opening, closing and removing the physical file of a StorageFile.
 #include "storage/disk_file.h"
+#include "storage/flush.h"
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/storage_file.h"
@@ -74,16 +75,21 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
     file.disk->keyBlock = std::make_unique<KeyBlock>(deriveKeyBlock(password));
   }
 
-  if (result == 0 && syncHeader(file) != 0) {
+  if (const int sync = result == 0 ? syncHeader(file) : 0; sync != 0) {
     closeHandle(*file.disk, false);
     file.disk = newDiskFile();
-    return kInvalidHeader;
+    file.headerCurrent = false;
+    return sync;
   }
   file.opened = result == 0;
   return result;
 }
 
 void closeStorageFile(StorageFile& file) {
+  if (file.disk) {
+    (void)release(file);
+    (void)flush(file);
+  }
   dropCache(file);
   file.name.clear();
   freeSentinel(file);

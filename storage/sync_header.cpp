@@ -1,30 +1,76 @@
 #include "storage/sync_header.h"
 
 #include "storage/disk_file.h"
+#include "storage/file_header.h"
+#include "storage/format.h"
+#include "storage/lock_area.h"
 #include "storage/page_cache.h"
+#include "storage/recovery.h"
 #include "storage/storage_file.h"
 
 namespace quillet::storage {
 
+namespace {
+
+bool logBoundsAreSound(const FileHeader& header) {
+  return header.logStart() >= kHeaderSize && header.logStart() < header.logEnd() &&
+         header.logEnd() <= lock_layout::kBase;
+}
+
+// The header just read names a pending log: make the state it decides
+// current.  Returns 0, or while opening the control file's error when the
+// outcome cannot be decided.
+int recoverPendingLog(StorageFile& file) {
+  if (!readPendingLog(file)) return kInvalidHeader;
+  const MarkerCheck check = markerPending(file);
+  switch (check.outcome) {
+    case CommitOutcome::pending:
+      rollBack(file, false);
+      return 0;
+    case CommitOutcome::unknown:
+      rollBack(file, true);
+      return file.opened ? 0 : check.error;
+    case CommitOutcome::committed:
+      rollForward(file);
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int syncHeader(StorageFile& file) {
-  if (file.headerCurrent) return 0;
-  // Without compatibility sharing no other process writes the file, so a
-  // header read once stays current.
+  // A header given up by discardChanges is read again even within an
+  // operation; the locks below are taken again by the same open, which is
+  // harmless.
+  if (file.headerCurrent && file.header.hasSignature()) return 0;
+  if (file.compatibilitySharing) (void)lockRegion(*file.disk, 0, true, file.readingOnly);
+  file.headerCurrent = true;
   if (!file.compatibilitySharing && file.header.hasSignature()) return 0;
 
-  FileHeader stored;
-  const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, stored.data());
+  FileHeader buffer;
+  const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, buffer.data());
   if (got == 0) {
-    file.header.setSignature();  // a new, empty file
+    file.header.setSignature();
     return 0;
   }
-  if (got < kHeaderSize || !headerIsSound(stored)) return kInvalidHeader;
-  if (stored.changeCounter() <= file.header.changeCounter() && file.header.hasSignature()) return 0;
+  if (got != kHeaderSize || !buffer.hasSignature()) return kInvalidHeader;
+  // With a log pending the header at 0 is replaced by the logged one, which
+  // is checked instead: the one at 0 may be torn by a write cut short.
+  if (buffer.logStart() == buffer.logEnd() ? !headerIsSound(buffer) : !logBoundsAreSound(buffer))
+    return kInvalidHeader;
+  if (file.header.hasSignature() && buffer.changeCounter() <= file.header.changeCounter()) return 0;
 
-  // Another state of the file: nothing cached from the old one may be used.
   dropCache(file);
-  file.header = stored;
-  return 0;
+  file.header = buffer;
+  if (file.header.logStart() == file.header.logEnd()) return 0;
+  const int result = recoverPendingLog(file);
+  if (result != 0) {
+    // Nothing of an undecided or damaged state may stay for a later open.
+    dropCache(file);
+    file.header.reset();
+  }
+  return result;
 }
 
 }  // namespace quillet::storage

@@ -1,14 +1,19 @@
-// Bringing the in-memory header copy up to date with the file.
+// syncHeader: run first by every operation that reads the tree.  It takes
+// the lock the open mode asks for, notices changes made by other processes
+// (the header's change counter), and finishes or discards a log left
+// pending by a flush or commit that did not end.
 #pragma once
 
 namespace quillet::storage {
 
 struct StorageFile;
 
-// 0 when the header copy is current (a file of length 0, and a store that
-// was never opened, read as a new empty file), or kInvalidHeader when the
-// file's first bytes are not a sound header.  A header that changed on disk
-// since it was last read replaces the copy and empties the page cache.
+// 0 when the in-memory header is current (and locked where the mode needs
+// it); kInvalidHeader (36) when the header on disk is not a valid one.
+// While the file is being opened it may also answer the DOS code with which
+// the transaction control file named by a pending commit could not be
+// opened: the file then shows its old state and its log stays pending for
+// an opener that can reach that file.
 [[nodiscard]] int syncHeader(StorageFile& file);
 
 }  // namespace quillet::storage

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/disk_file.h"
+#include "storage/flush.h"
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/record_node.h"
@@ -300,6 +301,7 @@ TEST_F(StorageFileDeathTest, NextIdChecks) {
 TEST_F(StorageFileDeathTest, AHeaderDamagedWhileOpenEndsTheProgram) {
   writeWholeFile(path_, headerBytes(soundHeader(0, 1)));
   ASSERT_EQ(open(0x42), 0);  // compatibility sharing: every operation rereads the header
+  ASSERT_EQ(release(file_), 0);  // the open's operation ends
   writeWholeFile(path_, std::string(300, 'x'));
   EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
               "Internal error : ksfbt line 1174");

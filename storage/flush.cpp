@@ -1,0 +1,190 @@
+#include "storage/flush.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "storage/disk_file.h"
+#include "storage/endian.h"
+#include "storage/file_header.h"
+#include "storage/format.h"
+#include "storage/internal_error.h"
+#include "storage/lock_area.h"
+#include "storage/log_entry.h"
+#include "storage/page_cache.h"
+#include "storage/page_format.h"
+#include "storage/regions.h"
+#include "storage/storage_file.h"
+
+namespace quillet::storage {
+
+namespace {
+
+// A log entry is a page image or the header.
+constexpr std::uint32_t kMaxEntrySize = page_format::kMaxImageSize;
+
+constexpr int kErrLogEntry = 2188;  // a log entry whose size leaves the log
+
+
+// Runs writePage in `mode` on the first `count` pages of the dirty ring, in
+// ring order.  A page written home leaves the ring, so the successor is
+// taken before the call.
+void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
+  PageBuffer* page = file.dirtyRing;
+  for (std::uint32_t i = 0; i < count && page != nullptr; ++i) {
+    PageBuffer* next = page->ringNext;
+    writePage(file, *page, mode);
+    page = next;
+  }
+}
+
+// The whole-file lock around in-place writes, for the one writer of a
+// deny-write file (readers in compatibility sharing hold reader slots).
+void lockForInPlaceWrites(StorageFile& file) {
+  if (file.denyWrite) (void)lockRegion(*file.disk, 0, true, false);
+}
+void unlockAfterInPlaceWrites(StorageFile& file) {
+  if (file.denyWrite) unlockRegion(*file.disk, 0, false);
+}
+
+}  // namespace
+
+int flush(StorageFile& file) {
+  const int result = writeLog(file);
+  if (result == 0) applyChanges(file);
+  return result;
+}
+
+int writeLog(StorageFile& file) {
+  if (!file.modified) return 0;
+  if (!file.opened) {
+    discardChanges(file);
+    return file.disk->writeError;
+  }
+  const FileHeader before = file.header;
+  FileHeader old = before;
+  file.oldDataEnd = dataEnd(file.header);
+
+  // Give every changed page its final size and place.
+  writeDirtyPages(file, file.dirtyCount, WriteMode::place);
+  compactRegions(file);
+
+  const std::uint32_t logStart = std::max(dataEnd(file.header), file.oldDataEnd);
+  file.header.setLogStart(logStart);
+  file.header.setLogEnd(logStart);
+  file.header.setChangeCounter(file.header.changeCounter() + 1);
+  file.disk->writeError = 0;
+
+  // Pages beyond the old data end go home now; the others into the log,
+  // and the new header last.
+  writeDirtyPages(file, file.dirtyCount, WriteMode::log);
+  (void)writeEntry(file, file.header.data(), kHeaderSize, WriteMode::log);
+  if (file.disk->writeError != 0) {
+    const int code = file.disk->writeError;
+    discardChanges(file);
+    return code;
+  }
+
+  // Commit point of a single file: the old header names the durable log.
+  commitToDisk(*file.disk);
+  old.setLogStart(file.header.logStart());
+  old.setLogEnd(file.header.logEnd());
+  writeBlocks(*file.disk, 0, kHeaderSize, old.data());
+  if (file.disk->writeError != 0) {
+    // The header at 0 may now be torn and name the log or not.  Put the old
+    // one back, so that a reported failure really leaves the old state.
+    const int code = file.disk->writeError;
+    file.disk->writeError = 0;
+    if (dataEnd(before) == kHeaderSize) {
+      setFileSize(*file.disk, 0);  // the file held no flushed tree yet
+    } else {
+      writeBlocks(*file.disk, 0, kHeaderSize, before.data());
+    }
+    commitToDisk(*file.disk);
+    discardChanges(file);
+    return code;
+  }
+  commitToDisk(*file.disk);
+  return 0;
+}
+
+void applyChanges(StorageFile& file) {
+  if (!file.modified) return;
+  if (!file.opened) {
+    discardChanges(file);
+    return;
+  }
+  lockForInPlaceWrites(file);
+  writeDirtyPages(file, file.dirtyCount, WriteMode::home);
+  writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
+  resetLog(file);
+  unlockAfterInPlaceWrites(file);
+  file.modified = false;
+  if (file.disk->writeError != 0) {
+    // The log on disk is still pending while some pages at home may be old:
+    // read the header again next time, which completes the log.
+    file.header.clearSignature();
+  } else {
+    const std::uint32_t end = dataEnd(file.header);
+    file.header.setLogStart(end);
+    file.header.setLogEnd(end);
+  }
+}
+
+void applyLog(StorageFile& file) {
+  std::vector<std::uint8_t> buffer(kMaxEntrySize);
+  const std::uint32_t end = file.header.logEnd();
+  for (std::uint32_t pos = file.header.logStart(); pos < end;) {
+    readExact(*file.disk, pos, kBlockSize, buffer.data());
+    const std::uint32_t n = roundToBlock(loadLe16(buffer.data() + page_format::kStoredSizeOffset));
+    // invariant: every log entry is 1 to 59 blocks and lies inside the log
+    if (n == 0 || n > kMaxEntrySize || n > end - pos) internalError(kErrLogEntry);
+    if (n > kBlockSize) readExact(*file.disk, pos + kBlockSize, n - kBlockSize, buffer.data() + kBlockSize);
+    writeBlocks(*file.disk, loadLe32(buffer.data() + page_format::kHomeAddressOffset), n, buffer.data());
+    pos += n;
+  }
+}
+
+void resetLog(StorageFile& file) {
+  commitToDisk(*file.disk);
+  FileHeader onDisk;
+  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
+  const std::uint32_t end = dataEnd(onDisk);
+  onDisk.setLogStart(end);
+  onDisk.setLogEnd(end);
+  writeBlocks(*file.disk, 0, kHeaderSize, onDisk.data());
+  commitToDisk(*file.disk);
+}
+
+int release(StorageFile& file) {
+  const int result = flush(file);
+  if (file.headerCurrent) {
+    file.headerCurrent = false;
+    if (file.compatibilitySharing) unlockRegion(*file.disk, 0, file.readingOnly);
+  }
+  return result;
+}
+
+void enterSharedMode(StorageFile& file) {
+  (void)release(file);
+  file.readingOnly = true;
+}
+
+void enterExclusiveMode(StorageFile& file) {
+  if (file.readingOnly) (void)release(file);
+  file.readingOnly = false;
+}
+
+void discardChanges(StorageFile& file) {
+  if (!file.modified) return;
+  file.modified = false;
+  // Nothing of the abandoned state may survive, not even in the header
+  // copy: a file with no bytes on disk starts again from an empty tree.
+  dropCache(file);
+  file.header.reset();
+  file.tempPageCounter = 0;
+}
+
+int lockRecord(StorageFile& file, std::uint32_t id) { return lockRecord(*file.disk, id); }
+void unlockRecord(StorageFile& file, std::uint32_t id) { unlockRecord(*file.disk, id); }
+
+}  // namespace quillet::storage

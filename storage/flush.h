@@ -1,0 +1,57 @@
+// The two-phase flush of a StorageFile and the operations that end, switch
+// or abandon the changes of an operation.
+//
+// States of a file on disk, and what moves between them:
+//   clean            log start = log end; the header at offset 0 describes
+//                    the data.
+//   pending log      the header at 0 still describes the old data and names
+//                    a complete log behind it: copies of every changed page
+//                    and, last, the new header.  writeLog (clean -> pending)
+//                    makes it durable before the header is written.
+//   partly applied   applyChanges (or a roll forward, applyLog) is writing
+//                    the logged pages home; the still-pending log repairs
+//                    any crash here.  resetLog (-> clean) empties the log
+//                    only after a commitToDisk, so a log is declared empty
+//                    only when every page it describes is on the disk.
+// A crash therefore leaves the old state, or the old state plus a complete
+// log that the next opener applies or (multi-file commit not reached its
+// commit point) discards; see sync_header.h.
+#pragma once
+
+#include <cstdint>
+
+namespace quillet::storage {
+
+struct StorageFile;
+
+// Makes every change durable: writeLog, then applyChanges.  Returns 0 or the
+// DOS code of the first failed write (5 for a short write); on failure the
+// changes are discarded in memory and the disk keeps the old state.
+[[nodiscard]] int flush(StorageFile& file);
+
+// First phase: changed pages and the new header go into a log behind the
+// data, and the header at offset 0 is pointed at it.  0 or the write error.
+[[nodiscard]] int writeLog(StorageFile& file);
+// Second phase: the logged pages go home, the header follows, and the log is
+// emptied.  Write failures here are not reported: the log stays pending and
+// the next reload of the header completes it.
+void applyChanges(StorageFile& file);
+// Copies every logged entry to its home address.
+void applyLog(StorageFile& file);
+// Declares the log on disk empty (log start = log end = data end) between
+// two commits to disk.
+void resetLog(StorageFile& file);
+
+// Ends an operation: flush, then give up the lock taken by syncHeader.
+int release(StorageFile& file);
+void enterSharedMode(StorageFile& file);
+void enterExclusiveMode(StorageFile& file);
+// Forgets every change not yet flushed; the next syncHeader reads the header.
+void discardChanges(StorageFile& file);
+
+// Record locks between processes: 1 when another open holds `id`, else 0.
+// They never wait.
+[[nodiscard]] int lockRecord(StorageFile& file, std::uint32_t id);
+void unlockRecord(StorageFile& file, std::uint32_t id);
+
+}  // namespace quillet::storage

@@ -1,0 +1,133 @@
+#include "storage/recovery.h"
+
+#include <array>
+#include <cstring>
+
+#include "storage/disk_file.h"
+#include "storage/endian.h"
+#include "storage/file_header.h"
+#include "storage/flush.h"
+#include "storage/format.h"
+#include "storage/lock_area.h"
+#include "storage/page_cache.h"
+#include "storage/page_format.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/storage_file.h"
+
+namespace quillet::storage {
+
+namespace {
+
+// A log entry is a page image or the header.
+constexpr std::uint32_t kMaxEntrySize = page_format::kMaxImageSize;
+
+constexpr std::uint16_t kControlFileLookupMode = 0x40;  // read-only, deny none
+
+
+// Whether the control file at `path` still holds the record of `id`.
+MarkerCheck lookUpTransaction(const std::string& path, std::uint32_t id) {
+  MarkerCheck check;
+  StorageFile control;
+  initStorageFile(control);
+  const int opened = openStorageFile(control, path.c_str(), nullptr, kControlFileLookupMode);
+  if (opened != 0) {
+    check.outcome = CommitOutcome::unknown;
+    check.error = opened;
+    closeStorageFile(control);
+    return check;
+  }
+  // A control file whose tree was never written holds no transaction.
+  if (control.header.changeCounter() != 0) {
+    std::array<std::uint8_t, 4> key{};
+    storeLe32(key.data(), id);
+    RecordPtr probe(makeRecord(key));
+    if (findExact(control, *probe) != nullptr) check.outcome = CommitOutcome::pending;
+  }
+  closeStorageFile(control);
+  return check;
+}
+
+}  // namespace
+
+bool parseMarker(const std::uint8_t* data, std::size_t length, Marker& out) {
+  if (length < 5) return false;
+  out.transactionId = loadLe32(data);
+  const auto* path = reinterpret_cast<const char*>(data + 4);
+  const std::size_t room = length - 4;
+  const std::size_t n = strnlen(path, room);
+  if (n == room || n == 0) return false;  // the path ends with its zero byte
+  out.controlFile.assign(path, n);
+  return true;
+}
+
+bool readPendingLog(StorageFile& file) {
+  const std::uint32_t start = file.header.logStart();
+  const std::uint32_t end = file.header.logEnd();
+  if (end < start || end - start < kHeaderSize) return false;
+  file.redirects.clear();
+  std::array<std::uint8_t, kBlockSize> first{};
+  std::uint32_t headerAt = 0;
+  bool haveHeader = false;
+  for (std::uint32_t pos = start; pos < end;) {
+    readExact(*file.disk, pos, kBlockSize, first.data());
+    const std::uint32_t home = loadLe32(first.data() + page_format::kHomeAddressOffset);
+    const std::uint32_t n = roundToBlock(loadLe16(first.data() + page_format::kStoredSizeOffset));
+    // invariant: every entry is 1 to 59 blocks and lies inside the log
+    if (n == 0 || n > kMaxEntrySize || n > end - pos) return false;
+    file.redirects.insert(file.redirects.begin(), Redirect{home, pos});
+    if (home == 0) {
+      if (n != kHeaderSize) return false;
+      headerAt = pos;
+      haveHeader = true;
+    }
+    pos += n;
+  }
+  if (!haveHeader) return false;
+  FileHeader logged;
+  readExact(*file.disk, headerAt, kHeaderSize, logged.data());
+  if (!headerIsSound(logged)) return false;
+  file.header = logged;
+  return true;
+}
+
+MarkerCheck markerPending(StorageFile& file) {
+  const std::uint8_t markerKey[] = {kMarkerKey};
+  RecordPtr probe(makeRecord(markerKey));
+  const RecordNode* marker = findExact(file, *probe);
+  if (marker == nullptr) return {};
+  Marker parsed;
+  if (!parseMarker(marker->data().data(), marker->dataLength(), parsed)) {
+    // A marker that names no control file cannot be decided.
+    return MarkerCheck{CommitOutcome::unknown, kInvalidHeader};
+  }
+  return lookUpTransaction(parsed.controlFile, parsed.transactionId);
+}
+
+void rollBack(StorageFile& file, bool keepLog) {
+  dropCache(file);
+  readExact(*file.disk, 0, kHeaderSize, file.header.data());
+  if (!keepLog && !file.readingOnly) resetLog(file);
+}
+
+void rollForward(StorageFile& file) {
+  if (file.readingOnly) return;
+  dropCache(file);
+  if (file.denyWrite) (void)lockRegion(*file.disk, 0, true, false);
+  // Recovery is a write phase of its own: an earlier failed write of this
+  // process must not keep the log from being completed.
+  file.disk->writeError = 0;
+  applyLog(file);
+  resetLog(file);
+  if (file.denyWrite) unlockRegion(*file.disk, 0, false);
+  if (file.disk->writeError != 0) {
+    // The log is still pending on disk; keep reading the new state from it.
+    (void)readPendingLog(file);
+    return;
+  }
+  const std::uint32_t end = dataEnd(file.header);
+  file.header.setLogStart(end);
+  file.header.setLogEnd(end);
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,146 @@
+#include "storage/transaction.h"
+
+#include <array>
+#include <vector>
+
+#include "storage/disk_file.h"
+#include "storage/dos_file.h"
+#include "storage/endian.h"
+#include "storage/flush.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/recovery.h"
+#include "storage/storage_file.h"
+#include "storage/tcf_path.h"
+
+namespace quillet::storage {
+
+namespace {
+
+constexpr std::uint16_t kControlFileCommitMode = 0x142;  // read/write, deny none, create
+
+using TransactionKey = std::array<std::uint8_t, 4>;
+
+TransactionKey keyOf(std::uint32_t id) {
+  TransactionKey key{};
+  storeLe32(key.data(), id);
+  return key;
+}
+
+bool controlHolds(StorageFile& control, std::uint32_t id) {
+  RecordPtr probe(makeRecord(keyOf(id)));
+  return findExact(control, *probe) != nullptr;
+}
+
+// The marker that ties a data file's log to the commit `id`.
+RecordNode* makeMarker(std::uint32_t id, const std::string& controlFile) {
+  std::vector<std::uint8_t> data(4 + controlFile.size() + 1, 0);
+  storeLe32(data.data(), id);
+  std::copy(controlFile.begin(), controlFile.end(), data.begin() + 4);
+  const std::uint8_t key[] = {kMarkerKey};
+  return makeRecord(key, data);
+}
+
+void replaceMarker(StorageFile& file, std::uint32_t id, const std::string& controlFile) {
+  const std::uint8_t key[] = {kMarkerKey};
+  RecordPtr probe(makeRecord(key));
+  deleteRecord(file, findExact(file, *probe));
+  insertRecord(file, makeMarker(id, controlFile));
+}
+
+// Logs every modified joined file under the marker of `id`.  On a failure
+// the logs already written are dropped on disk again.
+int logJoinedFiles(TransactionList& list, std::uint32_t id) {
+  for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {
+    if (!file->modified) continue;
+    replaceMarker(*file, id, list.controlFile);
+    const int result = writeLog(*file);
+    if (result == 0) continue;
+    for (StorageFile* done = list.first; done != file; done = done->nextInTransaction) {
+      if (done->modified) resetLog(*done);
+    }
+    return result;
+  }
+  return 0;
+}
+
+int commitSeveral(TransactionList& list) {
+  StorageFile control;
+  initStorageFile(control);
+  int result = openStorageFile(control, list.controlFile.c_str(), nullptr, kControlFileCommitMode);
+  if (result == 0) {
+    std::uint32_t id = localCalendarSeconds();
+    while (controlHolds(control, id)) ++id;
+    insertRecord(control, makeRecord(keyOf(id)));
+    result = flush(control);
+    if (result == 0) {
+      result = logJoinedFiles(list, id);
+      // Commit point: with the id gone from the control file every logged
+      // file rolls forward.  After a failure above the id goes as well; the
+      // logs it covered were dropped already.
+      RecordPtr probe(makeRecord(keyOf(id)));
+      deleteRecord(control, findExact(control, *probe));
+      const int committed = flush(control);
+      if (result == 0) result = committed;
+    }
+  }
+  closeStorageFile(control);
+  if (result == 0) {
+    for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction)
+      applyChanges(*file);
+  }
+  return result;
+}
+
+}  // namespace
+
+void transactionInit(TransactionList& list) {
+  list.controlFile = defaultTcfPath();
+  list.first = nullptr;
+}
+
+void transactionFreeName(TransactionList& list) { std::string().swap(list.controlFile); }
+
+void transactionSetControlFile(TransactionList& list, const std::string& path) {
+  list.controlFile = path;
+}
+
+void transactionJoin(TransactionList& list, StorageFile& file) {
+  if (file.inTransaction) return;
+  file.inTransaction = true;
+  file.nextInTransaction = list.first;
+  list.first = &file;
+}
+
+int transactionCommit(TransactionList& list) {
+  int modified = 0;
+  StorageFile* only = nullptr;
+  for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {
+    if (file->modified) {
+      ++modified;
+      only = file;
+    }
+  }
+  int result = 0;
+  if (modified == 1) {
+    result = flush(*only);
+  } else if (modified > 1) {
+    result = commitSeveral(list);
+  }
+  transactionEnd(list);
+  return result;
+}
+
+void transactionEnd(TransactionList& list) {
+  StorageFile* file = list.first;
+  while (file != nullptr) {
+    StorageFile* next = file->nextInTransaction;
+    discardChanges(*file);
+    file->inTransaction = false;
+    file->nextInTransaction = nullptr;
+    file = next;
+  }
+  list.first = nullptr;
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,164 @@
+#include "storage/flush.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/disk_file.h"
+#include "storage/endian.h"
+#include "storage/fault_file_system.h"
+#include "storage/file_header.h"
+#include "storage/record_tree.h"
+#include "storage/storage_file.h"
+#include "tests/storage/support/scratch_dir.h"
+#include "tests/storage/support/store_helpers.h"
+
+namespace quillet::storage {
+namespace {
+
+using testing::kCreateDenyWrite;
+using testing::kReader;
+using testing::OpenFile;
+using testing::readWholeFile;
+using testing::ScratchDir;
+
+// Counts positioned writes for as long as it is installed.
+class WriteCounter {
+ public:
+  WriteCounter() : layer_(fileSystem()) { setFileSystem(&layer_); }
+  ~WriteCounter() { setFileSystem(nullptr); }
+  std::uint64_t writes() const { return layer_.writes(); }
+
+ private:
+  ForwardingFileSystem layer_;
+};
+
+FileHeader headerOnDisk(const std::string& path) {
+  FileHeader h;
+  const std::string bytes = readWholeFile(path);
+  std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), kHeaderSize), h.bytes.begin());
+  return h;
+}
+
+class FlushTest : public ::testing::Test {
+ protected:
+  // A file with records k00..k59 on disk, flushed.
+  void makeFile() {
+    OpenFile f;
+    ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+    for (int i = 0; i < 60; ++i) testing::put(*f, "k" + std::to_string(10 + i), std::string(70, 'o'));
+    ASSERT_EQ(flush(*f), 0);
+  }
+
+  ScratchDir dir_;
+  std::string path_ = dir_.file("cards.ksf");
+};
+
+TEST_F(FlushTest, FirstFlushOfANewFileWritesRootHomeAndLogsOnlyTheHeader) {
+  OpenFile f;
+  ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+  (void)getRoot(*f);  // creates the tree with its empty-key record
+  ASSERT_EQ(flush(*f), 0);
+  EXPECT_FALSE(f->modified);
+  const FileHeader h = headerOnDisk(path_);
+  EXPECT_EQ(readWholeFile(path_).size(), 1280u);
+  EXPECT_EQ(h.logStart(), 768u);
+  EXPECT_EQ(h.logEnd(), 768u);
+  EXPECT_EQ(h.rootPage(), 0);
+  EXPECT_EQ(h.changeCounter(), 2u);
+}
+
+TEST_F(FlushTest, FlushWithoutChangesWritesNothing) {
+  makeFile();
+  OpenFile f;
+  ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::get(*f, "k20"), std::string(70, 'o'));
+  WriteCounter counter;
+  EXPECT_EQ(flush(*f), 0);
+  EXPECT_EQ(release(*f), 0);
+  EXPECT_EQ(counter.writes(), 0u);
+}
+
+TEST_F(FlushTest, CrashAfterTheLogIsWrittenRollsForwardOnNextOpen) {
+  makeFile();
+  {
+    OpenFile f;
+    ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+    testing::put(*f, "k10", "changed");
+    testing::erase(*f, "k11");
+    testing::put(*f, "new", "record");
+    ASSERT_EQ(writeLog(*f), 0);
+    f.abandon();  // the process ends before the changes go home
+  }
+  const FileHeader pending = headerOnDisk(path_);
+  ASSERT_NE(pending.logStart(), pending.logEnd());
+
+  // A reader sees the new state through the log and writes nothing.
+  const std::string before = readWholeFile(path_);
+  const auto seen = testing::recordsOf(path_);
+  EXPECT_EQ(seen.at("k10"), "changed");
+  EXPECT_EQ(seen.count("k11"), 0u);
+  EXPECT_EQ(seen.at("new"), "record");
+  EXPECT_EQ(readWholeFile(path_), before);
+
+  // A writer completes the log on disk.
+  OpenFile w;
+  ASSERT_EQ(w.open(path_, kCreateDenyWrite), 0);
+  const FileHeader done = headerOnDisk(path_);
+  EXPECT_EQ(done.logStart(), done.logEnd());
+  EXPECT_EQ(done.logStart(), dataEnd(done));
+  EXPECT_EQ(testing::records(*w), seen);
+}
+
+TEST_F(FlushTest, FailedWriteDiscardsTheChangesAndKeepsTheOldState) {
+  makeFile();
+  const auto old = testing::recordsOf(path_);
+  OpenFile f;
+  ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+  testing::put(*f, "k30", "lost");
+  FullDiskFileSystem full(fileSystem(), 1, true);
+  setFileSystem(&full);
+  EXPECT_EQ(flush(*f), 5);
+  setFileSystem(nullptr);
+  EXPECT_FALSE(f->modified);
+  // Later operations see the file as it is on disk.
+  EXPECT_EQ(testing::get(*f, "k30"), std::string(70, 'o'));
+  f.close();
+  EXPECT_EQ(testing::recordsOf(path_), old);
+}
+
+TEST_F(FlushTest, DiscardChangesForgetsEverythingSinceTheLastFlush) {
+  makeFile();
+  OpenFile f;
+  ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+  testing::put(*f, "k40", "changed");
+  (void)nextId(*f);
+  discardChanges(*f);
+  EXPECT_EQ(testing::get(*f, "k40"), std::string(70, 'o'));
+  EXPECT_EQ(f->header.idCounter(), (IdBytes{0, 0, 0, 0}));
+
+  // A store that was never opened is emptied.
+  OpenFile store;
+  testing::put(*store, "a", "1");
+  discardChanges(*store);
+  EXPECT_TRUE(testing::records(*store).empty());
+  testing::put(*store, "b", "2");
+  EXPECT_EQ(flush(*store), 0);  // a store in memory only: the flush discards
+  EXPECT_TRUE(testing::records(*store).empty());
+}
+
+TEST_F(FlushTest, SharedAndExclusiveModesSwitchReadingOnly) {
+  makeFile();
+  OpenFile f;
+  ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+  testing::put(*f, "k50", "x");
+  enterSharedMode(*f);  // flushes first
+  EXPECT_TRUE(f->readingOnly);
+  EXPECT_EQ(testing::recordsOf(path_).at("k50"), "x");
+  enterExclusiveMode(*f);
+  EXPECT_FALSE(f->readingOnly);
+  testing::put(*f, "k51", "y");
+  EXPECT_EQ(release(*f), 0);
+  EXPECT_EQ(testing::recordsOf(path_).at("k51"), "y");
+}
+
+}  // namespace
+}  // namespace quillet::storage

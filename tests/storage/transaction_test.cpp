@@ -1,0 +1,152 @@
+#include "storage/transaction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "storage/disk_file.h"
+#include "storage/endian.h"
+#include "storage/file_header.h"
+#include "storage/flush.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/recovery.h"
+#include "storage/storage_file.h"
+#include "tests/storage/support/scratch_dir.h"
+#include "tests/storage/support/store_helpers.h"
+
+namespace quillet::storage {
+namespace {
+
+using testing::kCreateDenyWrite;
+using testing::kCreateShared;
+using testing::OpenFile;
+using testing::readWholeFile;
+using testing::ScratchDir;
+
+constexpr std::uint32_t kId = 4242;
+
+std::string idKey(std::uint32_t id) {
+  std::string key(4, '\0');
+  storeLe32(reinterpret_cast<std::uint8_t*>(key.data()), id);
+  return key;
+}
+
+class TransactionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    transactionInit(list_);
+    transactionSetControlFile(list_, tcf_);
+    for (const std::string& path : {a_, b_}) {
+      OpenFile f;
+      ASSERT_EQ(f.open(path, kCreateDenyWrite), 0);
+      testing::put(*f, "old", path);
+      ASSERT_EQ(flush(*f), 0);
+    }
+  }
+  void TearDown() override { transactionFreeName(list_); }
+
+  // Leaves `path` with a pending log of a commit `kId` whose decision lies
+  // in the control file, as a process cut off before the commit point does.
+  void leavePendingCommit(const std::string& path, bool idInControlFile) {
+    OpenFile control;
+    ASSERT_EQ(control.open(tcf_, kCreateShared), 0);
+    testing::put(*control, idKey(kId), "");
+    if (!idInControlFile) testing::erase(*control, idKey(kId));
+    ASSERT_EQ(release(*control), 0);
+    OpenFile f;
+    ASSERT_EQ(f.open(path, kCreateDenyWrite), 0);
+    testing::put(*f, "new", "record");
+    std::string marker = idKey(kId) + tcf_;
+    marker.push_back('\0');
+    testing::put(*f, std::string(1, '\xFF'), marker);
+    ASSERT_EQ(writeLog(*f), 0);
+    f.abandon();
+  }
+
+  ScratchDir dir_;
+  std::string a_ = dir_.file("a.ksf"), b_ = dir_.file("b.ksf"), tcf_ = dir_.file("kestrove.tcf");
+  TransactionList list_;
+};
+
+TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
+  OpenFile a, b;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
+  transactionJoin(list_, *a);
+  transactionJoin(list_, *b);
+  transactionJoin(list_, *a);  // joining twice changes nothing
+  testing::put(*a, "new", "in a");
+  testing::put(*b, "new", "in b");
+  EXPECT_EQ(transactionCommit(list_), 0);
+  EXPECT_EQ(list_.first, nullptr);
+  EXPECT_FALSE(a->inTransaction);
+  EXPECT_EQ(testing::recordsOf(a_).at("new"), "in a");
+  EXPECT_EQ(testing::recordsOf(b_).at("new"), "in b");
+  // Each file keeps the marker of its last commit; the control file is empty again.
+  const auto markerData = testing::get(*a, std::string(1, '\xFF'));
+  ASSERT_TRUE(markerData.has_value());
+  Marker marker;
+  ASSERT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(markerData->data()), markerData->size(), marker));
+  EXPECT_EQ(marker.controlFile, tcf_);
+  EXPECT_EQ(testing::recordsOf(tcf_).size(), 0u);
+}
+
+TEST_F(TransactionTest, EndDiscardsTheChangesOfEveryJoinedFile) {
+  OpenFile a;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  transactionJoin(list_, *a);
+  testing::put(*a, "new", "lost");
+  transactionEnd(list_);
+  EXPECT_FALSE(testing::get(*a, "new").has_value());
+  EXPECT_FALSE(testing::recordsOf(a_).count("new"));
+}
+
+TEST_F(TransactionTest, PendingCommitRollsBackWhileItsIdIsInTheControlFile) {
+  leavePendingCommit(a_, true);
+  OpenFile a;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  EXPECT_FALSE(testing::get(*a, "new").has_value());
+  const std::string bytes = readWholeFile(a_);
+  FileHeader h;
+  std::copy_n(bytes.begin(), kHeaderSize, h.bytes.begin());
+  EXPECT_EQ(h.logStart(), h.logEnd());  // the log was dropped
+}
+
+TEST_F(TransactionTest, PendingCommitRollsForwardOnceItsIdIsGone) {
+  leavePendingCommit(a_, false);
+  EXPECT_EQ(testing::recordsOf(a_).at("new"), "record");  // a reader, too
+  OpenFile a;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::get(*a, "new"), "record");
+}
+
+TEST_F(TransactionTest, UnreachableControlFileKeepsTheOldStateAndIsReported) {
+  leavePendingCommit(a_, false);
+  const std::string control = readWholeFile(tcf_);
+  ASSERT_EQ(std::remove(tcf_.c_str()), 0);
+  const std::string before = readWholeFile(a_);
+  OpenFile a;
+  EXPECT_EQ(a.open(a_, kCreateDenyWrite), 2);  // the control file's "File Not Found"
+  EXPECT_EQ(readWholeFile(a_), before);        // nothing guessed, the log stays
+  testing::writeWholeFile(tcf_, control);
+  EXPECT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::get(*a, "new"), "record");
+}
+
+TEST_F(TransactionTest, CommitFailsCleanlyWhenTheControlFileCannotBeMade) {
+  transactionSetControlFile(list_, dir_.file("missing/dir/kestrove.tcf"));
+  OpenFile a, b;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
+  transactionJoin(list_, *a);
+  transactionJoin(list_, *b);
+  testing::put(*a, "new", "x");
+  testing::put(*b, "new", "y");
+  EXPECT_NE(transactionCommit(list_), 0);
+  EXPECT_FALSE(testing::get(*a, "new").has_value());
+  EXPECT_FALSE(testing::recordsOf(b_).count("new"));
+}
+
+}  // namespace
+}  // namespace quillet::storage

@@ -1,0 +1,198 @@
+// A ksftool process cut off at every positioned write of a flush or of a
+// multi-file commit, or meeting a failed write there, leaves every file in
+// its old or its new state, and all files of one commit in the same one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/tools/support/ksftool_runner.h"
+
+namespace quillet::tools_test {
+namespace {
+
+constexpr int kPowerCut = 75;
+
+std::string hexOf(const std::string& text) {
+  std::string out;
+  char two[3];
+  for (unsigned char c : text) {
+    std::snprintf(two, sizeof two, "%02x", c);
+    out += two;
+  }
+  return out;
+}
+
+std::string putLine(const std::string& key, const std::string& data) {
+  return "put " + hexOf(key) + " " + hexOf(data) + "\n";
+}
+
+// Records enough to fill several pages of the file numbered `f` (a
+// commit over several files needs fewer to touch several pages in all).
+std::string oldOps(int f, int count) {
+  std::string ops;
+  for (int i = 0; i < count; ++i)
+    ops += putLine("f" + std::to_string(f) + "-k" + std::to_string(100 + i), std::string(60, 'a' + i % 26));
+  return ops;
+}
+
+// Inserts, replacements and deletions spread over those pages.
+std::string newOps(int f) {
+  std::string ops;
+  const std::string p = "f" + std::to_string(f) + "-k";
+  for (int i = 0; i < 14; ++i) ops += putLine(p + std::to_string(100 + 3 * i) + "x", std::string(40, 'n'));
+  for (int i = 0; i < 4; ++i) ops += putLine(p + std::to_string(101 + 9 * i), "replaced");
+  for (int i = 0; i < 4; ++i) ops += "del " + hexOf(p + std::to_string(105 + 9 * i)) + "\n";
+  return ops;
+}
+
+struct Commit {
+  std::vector<std::string> files;
+  std::string tcf;
+  std::string oldInput, newInput;
+  std::vector<std::string> baseBytes;  // files, then the TCF
+  std::vector<std::string> oldDump, newDump;
+};
+
+std::string dump(const std::string& file) { return dumpInProcess(file); }
+
+std::vector<std::string> applyArgs(const Commit& c, const std::vector<std::string>& extra) {
+  std::vector<std::string> args{"apply", "--tcf", c.tcf};
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.insert(args.end(), c.files.begin(), c.files.end());
+  return args;
+}
+
+void restore(const Commit& c) {
+  for (std::size_t i = 0; i < c.files.size(); ++i) writeFile(c.files[i], c.baseBytes[i]);
+  writeFile(c.tcf, c.baseBytes.back());
+}
+
+// Builds the old state on disk and learns the dumps of both states.
+Commit prepare(const Scratch& dir, int fileCount) {
+  Commit c;
+  c.tcf = dir.file("control.tcf");
+  for (int f = 0; f < fileCount; ++f) {
+    c.files.push_back(dir.file("data" + std::to_string(f) + ".ksf"));
+    c.oldInput += "file " + std::to_string(f) + "\n" + oldOps(f, fileCount == 1 ? 80 : 45);
+    c.newInput += "file " + std::to_string(f) + "\n" + newOps(f);
+  }
+  EXPECT_EQ(ksftool(applyArgs(c, {}), c.oldInput).status, 0);
+  for (const std::string& f : c.files) c.baseBytes.push_back(readFile(f));
+  c.baseBytes.push_back(readFile(c.tcf));
+  for (const std::string& f : c.files) c.oldDump.push_back(dump(f));
+  EXPECT_EQ(ksftool(applyArgs(c, {}), c.newInput).status, 0);
+  for (const std::string& f : c.files) c.newDump.push_back(dump(f));
+  restore(c);
+  return c;
+}
+
+// Every file old, or every file new.
+void expectOneState(const Commit& c, const std::string& where) {
+  std::vector<std::string> now;
+  for (const std::string& f : c.files) now.push_back(dump(f));
+  EXPECT_TRUE(now == c.oldDump || now == c.newDump) << where << ": a mix of old and new states";
+}
+
+void expectSound(const Commit& c, const std::string& where) {
+  for (const std::string& f : c.files) {
+    const RunResult check = ksftool({"check", f});
+    EXPECT_EQ(check.status, 0) << where << ": " << check.out << check.err;
+  }
+}
+
+// Opens every file for writing with no changes: recovery on disk.
+void recoverByWriter(const Commit& c, const std::string& where) {
+  const RunResult r = ksftool(applyArgs(c, {}), "");
+  EXPECT_EQ(r.status, 0) << where << ": " << r.err;
+}
+
+void crashAtEveryWrite(int fileCount, const std::vector<std::string>& dropSeed) {
+  Scratch dir;
+  const Commit c = prepare(dir, fileCount);
+  for (int n = 1;; ++n) {
+    restore(c);
+    std::vector<std::string> extra{"--crash-after-writes", std::to_string(n)};
+    if (!dropSeed.empty()) extra.insert(extra.end(), {"--drop-unsynced", dropSeed[0]});
+    const RunResult r = ksftool(applyArgs(c, extra), c.newInput);
+    const std::string where = "crash at write " + std::to_string(n);
+    if (r.status == 0) {  // fewer writes than n: the run completed
+      expectOneState(c, where);
+      for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.newDump[i]);
+      break;
+    }
+    ASSERT_EQ(r.status, kPowerCut) << where << ": " << r.err;
+    expectOneState(c, where + ", read-only recovery");
+    recoverByWriter(c, where);
+    expectOneState(c, where + ", recovery by a writer");
+    expectSound(c, where);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The positioned writes of one clean run, found by cutting the power
+// (a cut beyond the last write never happens).
+int writeCount(const Commit& c) {
+  int low = 0, high = 1;  // low writes happen for sure; high unknown
+  auto cutHappens = [&](int n) {
+    restore(c);
+    return ksftool(applyArgs(c, {"--crash-after-writes", std::to_string(n)}), c.newInput).status == kPowerCut;
+  };
+  while (cutHappens(high)) {
+    low = high;
+    high *= 2;
+  }
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    (cutHappens(mid) ? low : high) = mid;
+  }
+  return low;
+}
+
+void failAtEveryWrite(int fileCount) {
+  Scratch dir;
+  const Commit c = prepare(dir, fileCount);
+  const int writes = writeCount(c);
+  ASSERT_GT(writes, 0);
+  for (int n = 1; n <= writes; ++n) {
+    restore(c);
+    const RunResult r = ksftool(applyArgs(c, {"--fail-write", std::to_string(n)}), c.newInput);
+    const std::string where = "failed write " + std::to_string(n);
+    if (r.status == 0) {
+      // Not reported: the new state stands or is completed by the next opener.
+      expectOneState(c, where);
+      for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.newDump[i]) << where;
+    } else {
+      EXPECT_EQ(r.status, 1) << where;
+      EXPECT_NE(r.err.find("error 5 (Access Denied)"), std::string::npos) << where << ": " << r.err;
+      recoverByWriter(c, where);
+      for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where;
+    }
+    expectSound(c, where);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(KsftoolCrashTest, PowerCutAtEveryWriteOfAFlushLeavesOldOrNewState) {
+  crashAtEveryWrite(1, {});
+  crashAtEveryWrite(1, {"7"});
+}
+
+TEST(KsftoolCrashTest, PowerCutAtEveryWriteOfATwoFileCommitLeavesOneStateForAll) {
+  crashAtEveryWrite(2, {});
+  crashAtEveryWrite(2, {"11"});
+}
+
+TEST(KsftoolCrashTest, PowerCutAtEveryWriteOfAThreeFileCommitLeavesOneStateForAll) {
+  crashAtEveryWrite(3, {});
+  crashAtEveryWrite(3, {"5"});
+}
+
+TEST(KsftoolCrashTest, FailedWriteAtEveryPointIsReportedWithOldStateOrCompletesNewState) {
+  failAtEveryWrite(1);
+  failAtEveryWrite(2);
+}
+
+}  // namespace
+}  // namespace quillet::tools_test

@@ -1,0 +1,174 @@
+// ksftool apply: runs put/del/file/flush lines against open files, every
+// change through the engine's record operations and flush or commit.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "storage/dos_file.h"
+#include "storage/fault_file_system.h"
+#include "storage/flush.h"
+#include "storage/format.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/disk_file.h"
+#include "storage/storage_file.h"
+#include "storage/transaction.h"
+#include "tools/ksftool/commands.h"
+#include "tools/ksftool/options.h"
+
+namespace quillet::ksftool {
+
+namespace {
+
+using storage::StorageFile;
+
+// Longest key and record that never make a page unsplittable.
+constexpr std::size_t kMaxKeyLength = 15072;
+constexpr std::size_t kMaxRecordLength = 15076;
+
+class Session {
+ public:
+  explicit Session(const Options& options) : options_(options) {
+    storage::transactionInit(list_);
+    if (!options.tcf.empty()) storage::transactionSetControlFile(list_, absolutePath(options.tcf));
+  }
+  ~Session() {
+    for (auto& file : files_) storage::closeStorageFile(*file);
+    storage::transactionFreeName(list_);
+  }
+
+  bool open() {
+    for (const std::string& name : options_.files) {
+      auto file = std::make_unique<StorageFile>();
+      storage::initStorageFile(*file);
+      const int code = storage::openStorageFile(*file, name.c_str(), options_.password.c_str(),
+                                                options_.mode);
+      files_.push_back(std::move(file));
+      if (code != 0) return fail("cannot open " + name + ": " + describeError(code));
+    }
+    return true;
+  }
+
+  bool run(std::istream& in) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      if (!runLine(line, number)) return false;
+    }
+    return flushAll();
+  }
+
+  void holdOpen() const {
+    if (options_.holdOpenSeconds > 0) ::sleep(options_.holdOpenSeconds);
+  }
+
+ private:
+  static std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+    return std::string(cwd) + "/" + path;
+  }
+
+  bool fail(const std::string& message) {
+    std::fprintf(stderr, "ksftool: %s\n", message.c_str());
+    return false;
+  }
+
+  bool runLine(const std::string& line, int number) {
+    std::istringstream words(line);
+    std::string op, first, second, extra;
+    words >> op >> first >> second >> extra;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (op.empty()) return true;
+    if (op == "flush" && first.empty()) return flushAll();
+    if (op == "file" && !first.empty() && second.empty()) {
+      char* end = nullptr;
+      const unsigned long i = std::strtoul(first.c_str(), &end, 10);
+      if (*end != '\0' || i >= files_.size()) return fail(where + "no file " + first);
+      current_ = i;
+      return true;
+    }
+    // An empty data part may be left out: "put KEYHEX".
+    if ((op == "put" && !first.empty() && extra.empty()) ||
+        (op == "del" && !first.empty() && second.empty())) {
+      std::vector<std::uint8_t> key, data;
+      if (!fromHex(first, key) || !fromHex(second, data)) return fail(where + "bad hex");
+      if (key.empty() || key[0] == 0xFF)
+        return fail(where + "keys must not be empty or begin with ff (reserved by the engine)");
+      if (key.size() > kMaxKeyLength || key.size() + data.size() > kMaxRecordLength)
+        return fail(where + "record too long");
+      StorageFile& file = *files_[current_];
+      if (file.readingOnly) return fail(where + "file opened for reading only");
+      put(file, key, data, op == "put");
+      return true;
+    }
+    return fail(where + "expected put KEYHEX DATAHEX, del KEYHEX, file I or flush");
+  }
+
+  static void put(StorageFile& file, const std::vector<std::uint8_t>& key,
+                  const std::vector<std::uint8_t>& data, bool insert) {
+    storage::RecordPtr probe(storage::makeRecord(key));
+    storage::deleteRecord(file, storage::findExact(file, *probe));
+    if (insert) storage::insertRecord(file, storage::makeRecord(key, data));
+  }
+
+  // One flush with one file, one commit across all files with several.
+  bool flushAll() {
+    int code = 0;
+    if (files_.size() == 1) {
+      code = storage::release(*files_[0]);
+    } else {
+      for (auto& file : files_) storage::transactionJoin(list_, *file);
+      code = storage::transactionCommit(list_);
+      for (auto& file : files_) (void)storage::release(*file);
+    }
+    if (code != 0) return fail("flush failed: " + describeError(code));
+    return true;
+  }
+
+  const Options& options_;
+  storage::TransactionList list_;
+  std::vector<std::unique_ptr<StorageFile>> files_;
+  std::size_t current_ = 0;
+};
+
+// Installs the fault layer the options ask for; null when none.
+std::unique_ptr<storage::DosFileSystem> faultLayer(const Options& options) {
+  storage::DosFileSystem& base = storage::fileSystem();
+  if (options.crashAfterWrites != 0 && options.dropUnsyncedSeed)
+    return std::make_unique<storage::WriteCacheFileSystem>(base, options.crashAfterWrites,
+                                                           *options.dropUnsyncedSeed);
+  if (options.crashAfterWrites != 0)
+    return std::make_unique<storage::PowerCutFileSystem>(base, options.crashAfterWrites);
+  if (options.failWrite != 0)
+    return std::make_unique<storage::FullDiskFileSystem>(base, options.failWrite, false);
+  return nullptr;
+}
+
+}  // namespace
+
+int runApply(std::span<char* const> args) {
+  Options options;
+  if (!parseOptions(args, true, options)) return 2;
+  std::unique_ptr<storage::DosFileSystem> layer = faultLayer(options);
+  if (layer) storage::setFileSystem(layer.get());
+  bool ok = false;
+  {
+    Session session(options);
+    ok = session.open() && session.run(std::cin);
+    if (ok) session.holdOpen();
+  }
+  storage::setFileSystem(nullptr);
+  return ok ? 0 : 1;
+}
+
+}  // namespace quillet::ksftool

@@ -1,0 +1,73 @@
+#include "tools/ksftool/options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace quillet::ksftool {
+
+namespace {
+
+bool parseNumber(const char* text, int base, std::uint64_t& out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, base);
+  if (errno != 0 || *end != '\0' || text[0] == '-') return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string arg = args[i];
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      out.files.push_back(arg);
+      continue;
+    }
+    const char* value = i + 1 < args.size() ? args[i + 1] : nullptr;
+    std::uint64_t number = 0;
+    bool ok = value != nullptr;
+    if (arg == "--password") {
+      if (ok) out.password = value;
+    } else if (!applyOptions) {
+      ok = false;
+    } else if (arg == "--tcf") {
+      if (ok) out.tcf = value;
+    } else if (arg == "--mode") {
+      ok = ok && parseNumber(value, 16, number) && number <= 0xFFFF;
+      out.mode = static_cast<std::uint16_t>(number);
+    } else if (arg == "--crash-after-writes") {
+      ok = ok && parseNumber(value, 10, out.crashAfterWrites);
+    } else if (arg == "--drop-unsynced") {
+      ok = ok && parseNumber(value, 10, number);
+      out.dropUnsyncedSeed = number;
+    } else if (arg == "--fail-write") {
+      ok = ok && parseNumber(value, 10, out.failWrite);
+    } else if (arg == "--hold-open") {
+      ok = ok && parseNumber(value, 10, number) && number <= 86400;
+      out.holdOpenSeconds = static_cast<unsigned>(number);
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "ksftool: bad option %s\n", arg.c_str());
+      return false;
+    }
+    ++i;
+  }
+  if (out.files.empty()) {
+    std::fputs("ksftool: no file given\n", stderr);
+    return false;
+  }
+  if (out.dropUnsyncedSeed && out.crashAfterWrites == 0) {
+    std::fputs("ksftool: --drop-unsynced needs --crash-after-writes\n", stderr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quillet::ksftool

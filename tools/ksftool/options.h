@@ -1,0 +1,27 @@
+// Command-line options shared by the ksftool commands.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillet::ksftool {
+
+struct Options {
+  std::uint16_t mode = 0x122;  // create when missing, read/write, deny write
+  std::string password;
+  std::string tcf;
+  std::uint64_t crashAfterWrites = 0;
+  std::optional<std::uint64_t> dropUnsyncedSeed;
+  std::uint64_t failWrite = 0;
+  unsigned holdOpenSeconds = 0;
+  std::vector<std::string> files;
+};
+
+// Parses `args`; only --password is accepted unless `applyOptions`.  On a
+// bad argument prints a message and answers false.
+bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out);
+
+}  // namespace quillet::ksftool
