@@ -7,6 +7,7 @@
 // QUILLET_SEED replays the random part; QUILLET_HOSTILE_ROUNDS sets how many
 // random cases run (default 120).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,6 +274,10 @@ void HostileFileTest::SetUpTestSuite() {
   build("marked", fillSmall, std::function<void(StorageFile&)>([&](StorageFile& f) {
           changeSmall(f, dir.file("missing.tcf"));
         }));
+  // The marker names a FIFO: deciding the commit must not wait for a writer.
+  const std::string fifo = dir.file("control.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0);
+  build("marked fifo", fillSmall, std::function<void(StorageFile&)>([&](StorageFile& f) { changeSmall(f, fifo); }));
   // The control file still holds the commit: the log is rolled back.
   const std::string control = dir.file("control.tcf");
   {
@@ -291,8 +296,9 @@ TEST_F(HostileFileTest, UndamagedFilesReadSoundly) {
     EXPECT_GE(b.layout.pages.size(), 3u);
     run(b, Damage{"none", {}, std::nullopt}, {kReadOnly, kReadWrite});
   }
-  EXPECT_EQ(ends_[End::sound], 8);  // "marked" is refused: its commit cannot be decided
-  EXPECT_EQ(ends_[End::refused], 2);
+  // The two "marked" files are refused: their commits cannot be decided.
+  EXPECT_EQ(ends_[End::sound], 8);
+  EXPECT_EQ(ends_[End::refused], 4);
   EXPECT_EQ(base("deep").layout.height, 3u);
   EXPECT_FALSE(base("pending").layout.log.empty());
 }
