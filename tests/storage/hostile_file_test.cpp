@@ -5,7 +5,8 @@
 // report; a signal, a sanitizer report or a hang is a fault.
 //
 // QUILLET_SEED replays the random part; QUILLET_HOSTILE_ROUNDS sets how many
-// random cases run (default 120).
+// random cases run (default 120); QUILLET_FUZZ_CORPUS names a directory that
+// receives the undamaged files as seeds for the fuzz harness.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,11 +27,10 @@
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 #include "storage/page_format.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
 #include "support/hostile_damage.h"
+#include "support/hostile_walk.h"
 #include "support/isolated_run.h"
 #include "support/scratch_dir.h"
 #include "support/store_helpers.h"
@@ -42,58 +42,9 @@ namespace {
 using testing::Damage;
 using testing::FileLayout;
 
-constexpr std::uint16_t kReadOnly = 0x40;   // read-only, deny none
-constexpr std::uint16_t kReadWrite = 0x22;  // read/write, deny write
-constexpr unsigned kCaseSeconds = 20;       // generous: a walk takes milliseconds
-
-// Exit statuses of the child besides the fatal report's.
-constexpr int kExitSound = 0;
-constexpr int kExitInvalid = kInvalidHeader;
-constexpr int kExitRefused = 37;  // open answered another code
-constexpr int kExitEndless = 71;  // the walk did not end
-
-// No file here holds more records than this, so a longer walk is endless.
-constexpr int kMaxSteps = 100000;
-
-// Walks every record with findNext, looks a sample of them up again, and
-// (writing) inserts, deletes and flushes. Returns the number of steps or -1.
-int walk(StorageFile& file, bool writing) {
-  RecordPtr key(newRecord(0, 0));
-  std::vector<RecordPtr> seen;
-  int steps = 0;
-  for (const RecordNode* n = findNext(file, *key); n != nullptr; n = findNext(file, *key)) {
-    if (++steps > kMaxSteps) return -1;
-    key.reset(keyCopy(*n));
-    if (steps % 5 == 1) seen.emplace_back(keyCopy(*n));
-  }
-  for (const RecordPtr& k : seen) {
-    (void)findExact(file, *k);
-    if (k->keyLength != 0) (void)findPrevious(file, *k);
-  }
-  if (!writing) return steps;
-  const std::string addedKey = "zz hostile";
-  RecordPtr added(tree_test::record(addedKey, std::string(700, 'h')));
-  if (findExact(file, *added) == nullptr) insertRecord(file, added.release());
-  if (!seen.empty() && seen.back()->keyLength != 0) deleteRecord(file, findExact(file, *seen.back()));
-  (void)flush(file);
-  return steps;
-}
-
-// The child's part of one case.
-int openAndWalk(const std::string& path, std::uint16_t mode) {
-  const bool writing = mode != kReadOnly;
-  for (int round = 0; round < (writing ? 2 : 1); ++round) {
-    StorageFile file;
-    initStorageFile(file);
-    const int opened = openStorageFile(file, path.c_str(), nullptr, mode);
-    if (opened == kInvalidHeader) return kExitInvalid;
-    if (opened != 0) return kExitRefused;
-    (void)checkRecordTree(file);
-    if (walk(file, writing && round == 0) < 0) return kExitEndless;
-    closeStorageFile(file);
-  }
-  return kExitSound;
-}
+constexpr std::uint16_t kReadOnly = testing::kWalkReadOnly;
+constexpr std::uint16_t kReadWrite = testing::kWalkReadWrite;
+constexpr unsigned kCaseSeconds = 20;  // generous: a walk takes milliseconds
 
 enum class End { sound, invalid, refused, fatal, fault };
 
@@ -105,11 +56,11 @@ struct Verdict {
 Verdict classify(const testing::IsolatedOutcome& o) {
   if (!o.exited) return {End::fault, testing::describe(o) + "\n" + o.errorText};
   switch (o.status) {
-    case kExitSound:
+    case testing::kWalkSound:
       return {End::sound, ""};
-    case kExitInvalid:
+    case testing::kWalkInvalid:
       return {End::invalid, ""};
-    case kExitRefused:
+    case testing::kWalkRefused:
       return {End::refused, ""};
     case kFatalExitStatus: {
       const std::size_t at = o.errorText.find("line ");
@@ -117,7 +68,7 @@ Verdict classify(const testing::IsolatedOutcome& o) {
       if (o.errorText.find("Read Fault") != std::string::npos) return {End::fatal, "read fault"};
       return {End::fault, "fatal exit without a report\n" + o.errorText};
     }
-    case kExitEndless:
+    case testing::kWalkEndless:
       return {End::fault, "endless walk"};
     default:
       return {End::fault, testing::describe(o) + "\n" + o.errorText};
@@ -241,7 +192,8 @@ void changeSmall(StorageFile& file, const std::string& controlFile) {
 // A request is "<mode> <path>".
 int runRequest(const std::string& request) {
   const std::size_t space = request.find(' ');
-  return openAndWalk(request.substr(space + 1), static_cast<std::uint16_t>(std::stoi(request.substr(0, space))));
+  return testing::openAndWalk(request.substr(space + 1),
+                              static_cast<std::uint16_t>(std::stoi(request.substr(0, space))));
 }
 
 void HostileFileTest::SetUpTestSuite() {
@@ -265,6 +217,8 @@ void HostileFileTest::SetUpTestSuite() {
     }
     std::string bytes = testing::readWholeFile(path);
     bases().push_back(Base{name, bytes, testing::layoutOf(bytes)});
+    // Seeds for the fuzz harness of tests/fuzz.
+    if (const char* corpus = std::getenv("QUILLET_FUZZ_CORPUS")) testing::writeWholeFile(std::string(corpus) + "/" + name, bytes);
   };
   std::function<void(StorageFile&)> none;
   build("small", fillSmall, none);
