@@ -102,6 +102,10 @@ class HostileFileTest : public ::testing::Test {
     static std::vector<Base> all;
     return all;
   }
+  static Base& selfMarked() {
+    static Base one;
+    return one;
+  }
   static const Base& base(const std::string& name) {
     for (const Base& b : bases())
       if (b.name == name) return b;
@@ -201,7 +205,7 @@ void HostileFileTest::SetUpTestSuite() {
   runner() = std::make_unique<testing::IsolatedRunner>(runRequest);
   suiteDir() = std::make_unique<testing::ScratchDir>(testing::memoryBackedTemp());
   const testing::ScratchDir& dir = *suiteDir();
-  auto build = [&](const std::string& name, auto fill, auto change) {
+  auto make = [&](Base& out, const std::string& name, auto fill, auto change) {
     const std::string path = dir.file(name + ".ksf");
     {
       testing::OpenFile f;
@@ -216,9 +220,13 @@ void HostileFileTest::SetUpTestSuite() {
       }
     }
     std::string bytes = testing::readWholeFile(path);
-    bases().push_back(Base{name, bytes, testing::layoutOf(bytes)});
     // Seeds for the fuzz harness of tests/fuzz.
-    if (const char* corpus = std::getenv("QUILLET_FUZZ_CORPUS")) testing::writeWholeFile(std::string(corpus) + "/" + name, bytes);
+    if (const char* corpus = std::getenv("QUILLET_FUZZ_CORPUS"))
+      testing::writeWholeFile(std::string(corpus) + "/" + name, bytes);
+    out = Base{name, bytes, testing::layoutOf(bytes)};
+  };
+  auto build = [&](const std::string& name, auto fill, auto change) {
+    make(bases().emplace_back(), name, fill, change);
   };
   std::function<void(StorageFile&)> none;
   build("small", fillSmall, none);
@@ -232,6 +240,11 @@ void HostileFileTest::SetUpTestSuite() {
   const std::string fifo = dir.file("control.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0444), 0);
   build("marked fifo", fillSmall, std::function<void(StorageFile&)>([&](StorageFile& f) { changeSmall(f, fifo); }));
+  // The marker names the file itself as its control file (kept apart: see
+  // the test below).
+  make(selfMarked(), "marked self", fillSmall, std::function<void(StorageFile&)>([&](StorageFile& f) {
+         changeSmall(f, dir.file("marked self.ksf"));
+       }));
   // The control file still holds the commit: the log is rolled back.
   const std::string control = dir.file("control.tcf");
   {
@@ -255,6 +268,14 @@ TEST_F(HostileFileTest, UndamagedFilesReadSoundly) {
   EXPECT_EQ(ends_[End::refused], 4);
   EXPECT_EQ(base("deep").layout.height, 3u);
   EXPECT_FALSE(base("pending").layout.log.empty());
+}
+
+// Deciding the marker's commit opens the control file it names, here the
+// file itself, whose own pending log and marker lead to the same open again
+// without end: the recovery hangs (or overflows the stack) until the lookup
+// of a control file stops following markers.
+TEST_F(HostileFileTest, DISABLED_AMarkerNamingItsOwnFileEndsInAnAnswer) {
+  run(selfMarked(), Damage{"none", {}, std::nullopt}, {kReadOnly, kReadWrite});
 }
 
 // A writer walks first and then changes the file, so one mode covers the
