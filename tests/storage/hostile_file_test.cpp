@@ -20,13 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "storage/endian.h"
+#include "storage/cursor.h"
 #include "storage/file_header.h"
 #include "storage/flush.h"
 #include "storage/format.h"
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
-#include "storage/page_format.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
 #include "support/hostile_damage.h"
@@ -276,6 +275,20 @@ TEST_F(HostileFileTest, UndamagedFilesReadSoundly) {
 // of a control file stops following markers.
 TEST_F(HostileFileTest, DISABLED_AMarkerNamingItsOwnFileEndsInAnAnswer) {
   run(selfMarked(), Damage{"none", {}, std::nullopt}, {kReadOnly, kReadWrite});
+}
+
+// A reader of a file without a tree (length 0, or a change counter of 0)
+// finds no leaf for a cursor; cursorCurrent binds the missing leaf all the
+// same.
+TEST_F(HostileFileTest, DISABLED_ACursorOfAReaderOfAnEmptyFileFindsNothing) {
+  testing::writeWholeFile(copy_, "");
+  testing::OpenFile reader;
+  ASSERT_EQ(reader.open(copy_, kReadOnly), 0);
+  RecordCursor cursor;
+  cursorInit(cursor, *reader);
+  cursorSet(cursor, tree_test::record("a"), false);
+  EXPECT_EQ(cursorCurrent(cursor), nullptr);
+  cursorReset(cursor);
 }
 
 // A writer walks first and then changes the file, so one mode covers the

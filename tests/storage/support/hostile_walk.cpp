@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "storage/cursor.h"
 #include "storage/flush.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
@@ -20,6 +21,31 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// A cursor set on each sampled key (and on one that is not stored) and
+// found again, as the table layer moves one; a writer inserts through it and
+// deletes back.
+void moveCursor(StorageFile& file, const std::vector<RecordPtr>& keys, bool writing) {
+  // A reader of a file whose tree was never made has no leaf to put a
+  // cursor on, and cursorCurrent does not yet allow for that (see the
+  // disabled test of hostile_file_test.cpp).
+  if (file.readingOnly && file.header.changeCounter() == 0) return;
+  RecordCursor cursor;
+  cursorInit(cursor, file);
+  const std::string probe = "probe";
+  cursorSet(cursor, makeRecord(bytesOf(probe)), false);
+  (void)cursorCurrent(cursor);
+  for (const RecordPtr& k : keys) {
+    cursorSet(cursor, keyCopy(*k), false);
+    (void)cursorCurrent(cursor);
+  }
+  if (writing) {
+    const std::string key = "zz cursor", data(300, 'c');
+    if (cursorCurrent(cursor) != nullptr) (void)cursorInsert(cursor, makeRecord(bytesOf(key), bytesOf(data)));
+    cursorDeleteBack(cursor);
+  }
+  cursorReset(cursor);
+}
+
 }  // namespace
 
 int walkRecords(StorageFile& file, bool writing) {
@@ -35,6 +61,7 @@ int walkRecords(StorageFile& file, bool writing) {
     (void)findExact(file, *k);
     if (k->keyLength != 0) (void)findPrevious(file, *k);
   }
+  moveCursor(file, seen, writing);
   if (!writing) return steps;
   const std::string addedKey = "zz hostile", addedData(700, 'h');
   RecordPtr added(makeRecord(bytesOf(addedKey), bytesOf(addedData)));
