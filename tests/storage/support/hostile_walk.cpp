@@ -67,7 +67,8 @@ int walkRecords(StorageFile& file, bool writing) {
   RecordPtr added(makeRecord(bytesOf(addedKey), bytesOf(addedData)));
   if (findExact(file, *added) == nullptr) insertRecord(file, added.release());
   if (!seen.empty() && seen.back()->keyLength != 0) deleteRecord(file, findExact(file, *seen.back()));
-  (void)flush(file);
+  (void)nextId(file);
+  if (flush(file) == 0) truncateToData(file);
   return steps;
 }
 

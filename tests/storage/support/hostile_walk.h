@@ -23,8 +23,8 @@ inline constexpr int kWalkRefused = 37;  // the open answered another code
 inline constexpr int kWalkEndless = 71;  // the walk did not end
 
 // Walks every record with findNext, looks a sample of them up again with
-// findExact and findPrevious and, when writing, inserts one record, deletes
-// another and flushes. Answers the records walked, or -1 when the walk went
+// findExact and findPrevious, moves a cursor and, when writing, inserts one
+// record, deletes another, takes an id, flushes and cuts the file to its data. Answers the records walked, or -1 when the walk went
 // on beyond any number a file could hold.
 int walkRecords(StorageFile& file, bool writing);
 
