@@ -12,6 +12,9 @@
 #include "storage/log_entry.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
+#include "storage/record_node.h"
+#include "storage/record_tree.h"
+#include "storage/recovery.h"
 #include "storage/regions.h"
 #include "storage/storage_file.h"
 
@@ -23,7 +26,6 @@ namespace {
 constexpr std::uint32_t kMaxEntrySize = page_format::kMaxImageSize;
 
 constexpr int kErrLogEntry = 2188;  // a log entry whose size leaves the log
-
 
 // Runs writePage in `mode` on the first `count` pages of the dirty ring, in
 // ring order.  A page written home leaves the ring, so the successor is
@@ -46,9 +48,35 @@ void unlockAfterInPlaceWrites(StorageFile& file) {
   if (file.denyWrite) unlockRegion(*file.disk, 0, false);
 }
 
+void dropMarker(StorageFile& file) {
+  const std::uint8_t key[] = {kMarkerKey};
+  RecordPtr probe(makeRecord(key));
+  deleteRecord(file, findExact(file, *probe));
+}
+
+// The header write at offset 0 failed and may have torn the header, which
+// then may or may not name the log.  Puts the old one back, so that the
+// reported failure really leaves the old state, and answers the error.
+int putOldHeaderBack(StorageFile& file, const FileHeader& before) {
+  const int code = file.disk->writeError;
+  file.disk->writeError = 0;
+  if (dataEnd(before) == kHeaderSize) {
+    setFileSize(*file.disk, 0);  // the file held no flushed tree yet
+  } else {
+    writeBlocks(*file.disk, 0, kHeaderSize, before.data());
+  }
+  commitToDisk(*file.disk);
+  discardChanges(file);
+  return code;
+}
+
 }  // namespace
 
 int flush(StorageFile& file) {
+  // A marker left by an earlier multi-file commit would tie this flush's log
+  // to that commit's id, which a later commit may take again: a single-file
+  // flush must always roll forward.
+  if (file.modified && file.opened && file.header.changeCounter() != 0) dropMarker(file);
   const int result = writeLog(file);
   if (result == 0) applyChanges(file);
   return result;
@@ -89,20 +117,7 @@ int writeLog(StorageFile& file) {
   old.setLogStart(file.header.logStart());
   old.setLogEnd(file.header.logEnd());
   writeBlocks(*file.disk, 0, kHeaderSize, old.data());
-  if (file.disk->writeError != 0) {
-    // The header at 0 may now be torn and name the log or not.  Put the old
-    // one back, so that a reported failure really leaves the old state.
-    const int code = file.disk->writeError;
-    file.disk->writeError = 0;
-    if (dataEnd(before) == kHeaderSize) {
-      setFileSize(*file.disk, 0);  // the file held no flushed tree yet
-    } else {
-      writeBlocks(*file.disk, 0, kHeaderSize, before.data());
-    }
-    commitToDisk(*file.disk);
-    discardChanges(file);
-    return code;
-  }
+  if (file.disk->writeError != 0) return putOldHeaderBack(file, before);
   commitToDisk(*file.disk);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "storage/recovery.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -73,9 +74,13 @@ bool readPendingLog(StorageFile& file) {
     readExact(*file.disk, pos, kBlockSize, first.data());
     const std::uint32_t home = loadLe32(first.data() + page_format::kHomeAddressOffset);
     const std::uint32_t n = roundToBlock(loadLe16(first.data() + page_format::kStoredSizeOffset));
-    // invariant: every entry is 1 to 59 blocks and lies inside the log
+    // invariant: every entry is 1 to 59 blocks, lies inside the log, and
+    // belongs at the header or at a page slot in front of the log
     if (n == 0 || n > kMaxEntrySize || n > end - pos) return false;
-    file.redirects.insert(file.redirects.begin(), Redirect{home, pos});
+    if (home != 0 && (home < kHeaderSize || (home - kHeaderSize) % kBlockSize != 0 || n > start ||
+                      home > start - n))
+      return false;
+    file.redirects.push_back(Redirect{home, pos});
     if (home == 0) {
       if (n != kHeaderSize) return false;
       headerAt = pos;
@@ -84,6 +89,7 @@ bool readPendingLog(StorageFile& file) {
     pos += n;
   }
   if (!haveHeader) return false;
+  std::reverse(file.redirects.begin(), file.redirects.end());  // newest first
   FileHeader logged;
   readExact(*file.disk, headerAt, kHeaderSize, logged.data());
   if (!headerIsSound(logged)) return false;
@@ -104,10 +110,13 @@ MarkerCheck markerPending(StorageFile& file) {
   return lookUpTransaction(parsed.controlFile, parsed.transactionId);
 }
 
-void rollBack(StorageFile& file, bool keepLog) {
+bool rollBack(StorageFile& file, bool keepLog) {
   dropCache(file);
   readExact(*file.disk, 0, kHeaderSize, file.header.data());
+  // The old header was read past while a log was pending; check it now.
+  if (!headerIsSound(file.header)) return false;
   if (!keepLog && !file.readingOnly) resetLog(file);
+  return true;
 }
 
 void rollForward(StorageFile& file) {

@@ -31,8 +31,9 @@ struct MarkerCheck {
 [[nodiscard]] MarkerCheck markerPending(StorageFile& file);
 
 // Makes the old state current again: the header at offset 0, no redirects;
-// unless reading-only or `keepLog`, the log on disk is emptied.
-void rollBack(StorageFile& file, bool keepLog);
+// unless reading-only or `keepLog`, the log on disk is emptied.  False when
+// that header is not sound.
+[[nodiscard]] bool rollBack(StorageFile& file, bool keepLog);
 // Writes the log home and empties it.  A reader only keeps seeing the new
 // state through the redirect list.
 void rollForward(StorageFile& file);

@@ -25,10 +25,9 @@ int recoverPendingLog(StorageFile& file) {
   const MarkerCheck check = markerPending(file);
   switch (check.outcome) {
     case CommitOutcome::pending:
-      rollBack(file, false);
-      return 0;
+      return rollBack(file, false) ? 0 : kInvalidHeader;
     case CommitOutcome::unknown:
-      rollBack(file, true);
+      if (!rollBack(file, true)) return kInvalidHeader;
       return file.opened ? 0 : check.error;
     case CommitOutcome::committed:
       rollForward(file);
@@ -59,7 +58,12 @@ int syncHeader(StorageFile& file) {
   // is checked instead: the one at 0 may be torn by a write cut short.
   if (buffer.logStart() == buffer.logEnd() ? !headerIsSound(buffer) : !logBoundsAreSound(buffer))
     return kInvalidHeader;
-  if (file.header.hasSignature() && buffer.changeCounter() <= file.header.changeCounter()) return 0;
+  // A reader that sees a state through a log reads the header again in
+  // full: the writer may empty that log and write the next one without
+  // moving the change counter at 0 past the one read from the log.
+  if (file.header.hasSignature() && file.redirects.empty() &&
+      buffer.changeCounter() <= file.header.changeCounter())
+    return 0;
 
   dropCache(file);
   file.header = buffer;

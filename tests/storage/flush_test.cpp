@@ -160,5 +160,55 @@ TEST_F(FlushTest, SharedAndExclusiveModesSwitchReadingOnly) {
   EXPECT_EQ(testing::recordsOf(path_).at("k51"), "y");
 }
 
+
+TEST_F(FlushTest, ReaderThatMetAPendingLogFollowsTheWritersLaterFlushes) {
+  makeFile();
+  OpenFile writer;
+  ASSERT_EQ(writer.open(path_, kCreateDenyWrite), 0);
+  testing::put(*writer, "k10", "first");
+  ASSERT_EQ(writeLog(*writer), 0);  // the writer between its two phases
+
+  OpenFile reader;
+  ASSERT_EQ(reader.open(path_, kReader), 0);
+  EXPECT_EQ(testing::get(*reader, "k10"), "first");  // read through the log
+  ASSERT_EQ(release(*reader), 0);
+  applyChanges(*writer);
+
+  // The next flush writes its log where the last one was.
+  for (int i = 0; i < 60; ++i) testing::put(*writer, "k" + std::to_string(10 + i), "second");
+  ASSERT_EQ(writeLog(*writer), 0);
+  const auto seen = testing::records(*reader);
+  ASSERT_EQ(seen.size(), 60u);
+  for (const auto& [key, data] : seen) EXPECT_EQ(data, "second") << key;
+  ASSERT_EQ(release(*reader), 0);
+  applyChanges(*writer);
+}
+
+
+TEST_F(FlushTest, DamagedPendingLogMakesTheFileInvalidInsteadOfBeingApplied) {
+  makeFile();
+  std::string bytes = readWholeFile(path_);
+  FileHeader h = headerOnDisk(path_);
+  const std::uint32_t end = dataEnd(h);
+  const struct {
+    const char* what;
+    std::string entry;  // what lies at the log start
+  } cases[] = {
+      {"no header entry", std::string(512, '\0')},
+      {"entry longer than the log", std::string("\0\x06\0\0\xFF\x3F", 6) + std::string(506, 'x')},
+      {"entry belonging in the lock area", std::string("\0\0\0\x80\0\x01", 6) + std::string(506, 'x')},
+  };
+  for (const auto& c : cases) {
+    h.setLogStart(end);
+    h.setLogEnd(end + 512);
+    std::string damaged = bytes.substr(0, end) + c.entry;
+    std::copy(h.bytes.begin(), h.bytes.end(), damaged.begin());
+    testing::writeWholeFile(path_, damaged);
+    OpenFile f;
+    EXPECT_EQ(f.open(path_, kCreateDenyWrite), kInvalidHeader) << c.what;
+    EXPECT_TRUE(readWholeFile(path_) == damaged) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace quillet::storage

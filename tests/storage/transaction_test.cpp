@@ -6,6 +6,7 @@
 
 #include "storage/disk_file.h"
 #include "storage/endian.h"
+#include "storage/fault_file_system.h"
 #include "storage/file_header.h"
 #include "storage/flush.h"
 #include "storage/record_node.h"
@@ -46,6 +47,24 @@ class TransactionTest : public ::testing::Test {
   }
   void TearDown() override { transactionFreeName(list_); }
 
+  // Opens both data files as the application does and joins them.
+  void openJoined(OpenFile& a, OpenFile& b) {
+    ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+    ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
+    transactionJoin(list_, *a);
+    transactionJoin(list_, *b);
+  }
+
+  static Marker markerOf(StorageFile& file) {
+    Marker parsed;
+    const auto data = testing::get(file, std::string(1, '\xFF'));
+    EXPECT_TRUE(data.has_value());
+    if (data) {
+      EXPECT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(data->data()), data->size(), parsed));
+    }
+    return parsed;
+  }
+
   // Leaves `path` with a pending log of a commit `kId` whose decision lies
   // in the control file, as a process cut off before the commit point does.
   void leavePendingCommit(const std::string& path, bool idInControlFile) {
@@ -71,10 +90,7 @@ class TransactionTest : public ::testing::Test {
 
 TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   OpenFile a, b;
-  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
-  ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
-  transactionJoin(list_, *a);
-  transactionJoin(list_, *b);
+  openJoined(a, b);
   transactionJoin(list_, *a);  // joining twice changes nothing
   testing::put(*a, "new", "in a");
   testing::put(*b, "new", "in b");
@@ -84,11 +100,7 @@ TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   EXPECT_EQ(testing::recordsOf(a_).at("new"), "in a");
   EXPECT_EQ(testing::recordsOf(b_).at("new"), "in b");
   // Each file keeps the marker of its last commit; the control file is empty again.
-  const auto markerData = testing::get(*a, std::string(1, '\xFF'));
-  ASSERT_TRUE(markerData.has_value());
-  Marker marker;
-  ASSERT_TRUE(parseMarker(reinterpret_cast<const std::uint8_t*>(markerData->data()), markerData->size(), marker));
-  EXPECT_EQ(marker.controlFile, tcf_);
+  EXPECT_EQ(markerOf(*a).controlFile, tcf_);
   EXPECT_EQ(testing::recordsOf(tcf_).size(), 0u);
 }
 
@@ -137,15 +149,58 @@ TEST_F(TransactionTest, UnreachableControlFileKeepsTheOldStateAndIsReported) {
 TEST_F(TransactionTest, CommitFailsCleanlyWhenTheControlFileCannotBeMade) {
   transactionSetControlFile(list_, dir_.file("missing/dir/kestrove.tcf"));
   OpenFile a, b;
-  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
-  ASSERT_EQ(b.open(b_, kCreateDenyWrite), 0);
-  transactionJoin(list_, *a);
-  transactionJoin(list_, *b);
+  openJoined(a, b);
   testing::put(*a, "new", "x");
   testing::put(*b, "new", "y");
   EXPECT_NE(transactionCommit(list_), 0);
   EXPECT_FALSE(testing::get(*a, "new").has_value());
   EXPECT_FALSE(testing::recordsOf(b_).count("new"));
+}
+
+// Lets every write through until the header at offset 0 was written once,
+// then fails the rest as a full disk: a flush whose log is complete but
+// that never got its pages home.
+class StopAfterCommitPoint final : public ForwardingFileSystem {
+ public:
+  using ForwardingFileSystem::ForwardingFileSystem;
+  std::uint16_t writeAt(DosHandle handle, std::uint64_t position, const void* buffer,
+                        std::size_t count, std::size_t& done) override {
+    if (stopped_) {
+      done = 0;
+      return 0;
+    }
+    stopped_ = position == 0;
+    return ForwardingFileSystem::writeAt(handle, position, buffer, count, done);
+  }
+
+ private:
+  bool stopped_ = false;
+};
+
+TEST_F(TransactionTest, SingleFileFlushAfterACommitRollsForwardWhateverTheControlFileHolds) {
+  {
+    OpenFile a, b;
+    openJoined(a, b);
+    testing::put(*a, "x", "1");
+    testing::put(*b, "x", "1");
+    ASSERT_EQ(transactionCommit(list_), 0);
+    const Marker parsed = markerOf(*a);
+    // A later commit in progress under the same id (ids are calendar seconds).
+    OpenFile control;
+    ASSERT_EQ(control.open(tcf_, kCreateShared), 0);
+    testing::put(*control, idKey(parsed.transactionId), "");
+    ASSERT_EQ(release(*control), 0);
+
+    testing::put(*a, "y", "2");
+    StopAfterCommitPoint layer(fileSystem());
+    setFileSystem(&layer);
+    EXPECT_EQ(flush(*a), 0);  // complete: reported as done
+    setFileSystem(nullptr);
+    a.abandon();
+  }
+  OpenFile a;
+  ASSERT_EQ(a.open(a_, kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::get(*a, "y"), "2");
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ class Session {
     if (!options.tcf.empty()) storage::transactionSetControlFile(list_, absolutePath(options.tcf));
   }
   ~Session() {
-    for (auto& file : files_) storage::closeStorageFile(*file);
+    for (auto& file : files_) {
+      // After a refused line or a failed flush nothing more reaches the disk.
+      if (failed_) storage::discardChanges(*file);
+      storage::closeStorageFile(*file);
+    }
     storage::transactionFreeName(list_);
   }
 
@@ -79,6 +83,7 @@ class Session {
   }
 
   bool fail(const std::string& message) {
+    failed_ = true;
     std::fprintf(stderr, "ksftool: %s\n", message.c_str());
     return false;
   }
@@ -139,6 +144,7 @@ class Session {
   storage::TransactionList list_;
   std::vector<std::unique_ptr<StorageFile>> files_;
   std::size_t current_ = 0;
+  bool failed_ = false;
 };
 
 // Installs the fault layer the options ask for; null when none.

@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "storage/disk_file.h"
+#include "storage/file_header.h"
 #include "storage/storage_file.h"
+#include "storage/tree_check.h"
 #include "tools/ksftool/commands.h"
-#include "tools/ksftool/file_check.h"
 #include "tools/ksftool/options.h"
 #include "tools/ksftool/reading.h"
 
@@ -14,8 +15,8 @@ int runCheck(std::span<char* const> args) {
   Options options;
   storage::StorageFile file;
   if (const int status = openFromArgs(args, options, file); status != 0) return status;
-  TreeFigures figures;
-  const std::string fault = checkFile(file, figures);
+  std::string fault = storage::headerIsSound(file.header) ? "" : "header: not sound";
+  if (fault.empty()) fault = storage::checkRecordTree(file);
   storage::closeStorageFile(file);
   if (!fault.empty()) {
     std::printf("%s: %s\n", options.files[0].c_str(), fault.c_str());

@@ -5,9 +5,10 @@
 #include "storage/file_header.h"
 #include "storage/format.h"
 #include "storage/disk_file.h"
+#include "storage/record_node.h"
 #include "storage/storage_file.h"
+#include "storage/tree_check.h"
 #include "tools/ksftool/commands.h"
-#include "tools/ksftool/file_check.h"
 #include "tools/ksftool/options.h"
 #include "tools/ksftool/reading.h"
 
@@ -22,12 +23,15 @@ void printHeader(const storage::StorageFile& file) {
   std::printf("root page       %" PRId32 "\n", h.rootPage());
   std::printf("id counter      %s\n", toHex(id).c_str());
   std::printf("data end        %" PRIu32 "\n", storage::dataEnd(h));
-  if (file.redirects.empty()) {
-    std::printf("log             clean (start = end = %" PRIu32 ")\n", h.logStart());
-  } else {
+  if (!file.redirects.empty()) {
     std::printf("log             pending, %zu entries from %" PRIu32 " to %" PRIu32
-                " (committed; read through the log)\n",
+                ": committed, shown through the log\n",
                 file.redirects.size(), h.logStart(), h.logEnd());
+  } else if (h.logStart() != h.logEnd()) {
+    std::printf("log             pending from %" PRIu32 " to %" PRIu32
+                ": an unfinished commit, not shown\n", h.logStart(), h.logEnd());
+  } else {
+    std::printf("log             clean (start = end = %" PRIu32 ")\n", h.logStart());
   }
   std::printf("regions\n");
   for (int k = 1; k <= storage::kMaxPageBlocks; ++k) {
@@ -46,13 +50,13 @@ int runStat(std::span<char* const> args) {
   storage::StorageFile file;
   if (const int status = openFromArgs(args, options, file); status != 0) return status;
   printHeader(file);
-  TreeFigures figures;
-  const std::string fault = checkFile(file, figures);
-  std::printf("tree height     %d\n", figures.height);
-  for (std::size_t level = 0; level < figures.pagesPerLevel.size(); ++level)
-    std::printf("  level %zu  %" PRIu64 " pages\n", level, figures.pagesPerLevel[level]);
-  std::printf("records         %" PRIu64 " (%" PRIu64 " bytes of keys and data)\n", figures.records,
-              figures.recordBytes);
+  storage::TreeStats stats;
+  const std::string fault = storage::checkRecordTree(file, &stats);
+  std::uint64_t bytes = 0;
+  if (fault.empty()) forEachRecord(file, [&](const storage::RecordNode& r) { bytes += r.totalLength; });
+  std::printf("tree height     %zu\n", stats.height);
+  std::printf("pages           %zu\n", stats.pages);
+  std::printf("records         %zu (%" PRIu64 " bytes of keys and data)\n", stats.records, bytes);
   if (!fault.empty()) std::printf("fault           %s\n", fault.c_str());
   storage::closeStorageFile(file);
   return fault.empty() ? 0 : 1;
