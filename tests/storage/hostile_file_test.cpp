@@ -88,7 +88,7 @@ class HostileFileTest : public ::testing::Test {
     runner().reset();
     suiteDir().reset();
   }
-  // Holds the control file that the marker of "rolled back" names.
+  // Holds the base files and the control files their markers name.
   static std::unique_ptr<testing::ScratchDir>& suiteDir() {
     static std::unique_ptr<testing::ScratchDir> one;
     return one;
@@ -121,7 +121,7 @@ class HostileFileTest : public ::testing::Test {
       const Verdict v = classify(runner()->run(std::to_string(mode) + " " + copy_, kCaseSeconds));
       ++ends_[v.end];
       if (v.end == End::fatal) ++reports_[v.detail];
-      EXPECT_NE(v.end, End::fault) << b.name << ", " << damage.name << ", mode 0x" << std::hex << mode
+      EXPECT_TRUE(v.end != End::fault) << b.name << ", " << damage.name << ", mode 0x" << std::hex << mode
                                    << std::dec << ": " << v.detail;
       // Nothing may be written at or beyond the lock area.
       std::error_code ignored;
