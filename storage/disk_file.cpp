@@ -27,6 +27,13 @@ std::uint32_t readRaw(DiskFile& disk, std::uint32_t position, std::uint32_t coun
 std::uint32_t writeRaw(DiskFile& disk, std::uint32_t position, std::uint32_t count,
                        const std::uint8_t* buffer) {
   if (disk.handle == kNoHandle || count == 0 || disk.writeError != 0) return 0;
+  // invariant: nothing is ever written at or beyond the lock area. Only a
+  // damaged file (a log entry's home, a region table) or a file grown to its
+  // limit can ask for it; the write fails like one to a full disk.
+  if (std::uint64_t{position} + count > lock_layout::kBase) {
+    disk.writeError = dos::kAccessDenied;
+    return 0;
+  }
   std::size_t done = 0;
   const std::uint16_t r = fileSystem().writeAt(disk.handle, position, buffer, count, done);
   if (r != dos::kOk) {

@@ -28,7 +28,8 @@ std::unique_ptr<DiskFile> newDiskFile();
 
 // Moves `count` bytes at `position` without the cipher. 0 when there is no
 // handle, count is 0, or (for a write) the latch is set. A failed write
-// latches its code and transfers 0; a short write latches 5. A failed read
+// latches its code and transfers 0; a short write, or one that would reach
+// the lock area, latches 5. A failed read
 // ends the program with the read-fault runtime error.
 std::uint32_t rawTransfer(DiskFile& disk, std::uint32_t position, bool write, std::uint32_t count,
                           std::uint8_t* buffer);

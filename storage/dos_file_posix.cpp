@@ -236,7 +236,9 @@ class PosixFileSystem final : public DosFileSystem {
   }
 
   // Opens with O_RDWR when possible; a read-only request falls back to
-  // O_RDONLY on a file or file system that refuses writing.
+  // O_RDONLY on a file or file system that refuses writing. O_NONBLOCK keeps
+  // a name that leads to a FIFO (a path stored in a damaged or hostile file)
+  // from blocking the open; openFile refuses such a file and clears the flag.
   static int openDescriptor(const std::string& path, std::uint8_t access, bool create, bool& created,
                             bool& writable) {
     created = false;
@@ -248,11 +250,11 @@ class PosixFileSystem final : public DosFileSystem {
         return fd;
       }
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && access == open_mode::kReadOnly && (errno == EACCES || errno == EROFS ||
                                                     errno == EPERM || errno == ETXTBSY)) {
       writable = false;
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     return fd;
   }
@@ -271,6 +273,8 @@ class PosixFileSystem final : public DosFileSystem {
       result = dosErrorFromErrno(errno);
     } else if (!S_ISREG(st.st_mode)) {
       result = dos::kAccessDenied;
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) < 0) {
+      result = dosErrorFromErrno(errno);
     } else if (fd > std::numeric_limits<DosHandle>::max()) {
       result = dos::kTooManyOpenFiles;
     } else {

@@ -105,6 +105,22 @@ TEST_F(DiskFileTest, FailedWriteLatchesAndSkipsLaterWrites) {
   EXPECT_EQ(rawTransfer(*disk_, 0, true, 256, data.data()), 256u);
 }
 
+// Positions come from the file itself (log entries, region tables); none may
+// put bytes into the lock area, also when position + count wraps in 32 bits.
+TEST_F(DiskFileTest, WritesReachingTheLockAreaFailLikeAFullDisk) {
+  auto data = pattern(512, 3);
+  const struct {
+    std::uint32_t position, count;
+  } cases[] = {{0x7FFFFF00u, 512}, {0x80000000u, 256}, {0xFFFFFF00u, 512}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    disk_->writeError = 0;
+    writeBlocks(*disk_, c.position, c.count, data.data());
+    EXPECT_EQ(disk_->writeError, dos::kAccessDenied);
+    EXPECT_EQ(length(), 0u);
+  }
+}
+
 TEST_F(DiskFileTest, CommitToDiskKeepsTheHandleUsable) {
   auto data = pattern(256, 9);
   writeBlocks(*disk_, 0, 256, data.data());

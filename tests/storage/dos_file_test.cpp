@@ -57,6 +57,9 @@ TEST_F(DosFileTest, OpenAndCreateAnswerDosCodes) {
   writeWholeFile(dir.file("plain"), "x");
   EXPECT_EQ(fs.open(dir.file("plain/x.ksf"), kReadWrite, h), dos::kPathNotFound);
   EXPECT_EQ(fs.open(dir.path(), kReadOnly, h), dos::kAccessDenied) << "a directory is no file";
+  // A FIFO without writers must not block the open (read-only: no O_RDWR).
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0444), 0);
+  EXPECT_EQ(fs.open(dir.file("fifo"), kReadOnly | kDenyNone, h), dos::kAccessDenied) << "a FIFO is no file";
   EXPECT_EQ(fs.open(path, 0x03, h), dos::kInvalidAccess);
   EXPECT_EQ(fs.open(path, 0x52, h), dos::kInvalidAccess);
 

@@ -7,7 +7,8 @@ namespace quillet::storage::testing {
 
 class ScratchDir {
  public:
-  ScratchDir();
+  // In the system's temporary directory, or in `parent` when one is given.
+  explicit ScratchDir(const std::string& parent = "");
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -18,6 +19,10 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// A directory in memory (/dev/shm) when the system has one, else "": for
+// tests that write and sync many small files.
+std::string memoryBackedTemp();
 
 // Whole contents of a file ("" when it is missing) and a writer for fixtures.
 std::string readWholeFile(const std::string& path);
