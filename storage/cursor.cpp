@@ -106,7 +106,9 @@ RecordNode* cursorCurrent(RecordCursor& cursor) {
     RecordNode* found = findExact(*cursor.file, *cursor.current, leaf);
     freeRecord(cursor.current);
     cursor.current = found;
-    registerOn(cursor, *leaf);
+    // A reader of a file whose tree was never made finds no leaf: the
+    // cursor stays detached and sees no record.
+    if (leaf != nullptr) registerOn(cursor, *leaf);
   }
   if (cursor.current != nullptr && cursor.current->keyLength == 0) cursor.current = nullptr;
   return cursor.current;

@@ -27,7 +27,17 @@ constexpr std::uint16_t kControlFileLookupMode = 0x40;  // read-only, deny none
 
 
 // Whether the control file at `path` still holds the record of `id`.
+// Set while a control file is opened to decide a commit. A control file is
+// only ever flushed alone and so never holds a marker; one met during the
+// lookup means damage, and following it could lead back to the file being
+// recovered (a marker naming its own file, or A naming B naming A) without end.
+bool lookingUpControlFile = false;
+
 MarkerCheck lookUpTransaction(const std::string& path, std::uint32_t id) {
+  struct LookupScope {
+    LookupScope() { lookingUpControlFile = true; }
+    ~LookupScope() { lookingUpControlFile = false; }
+  } scope;
   MarkerCheck check;
   StorageFile control;
   initStorageFile(control);
@@ -102,6 +112,7 @@ MarkerCheck markerPending(StorageFile& file) {
   RecordPtr probe(makeRecord(markerKey));
   const RecordNode* marker = findExact(file, *probe);
   if (marker == nullptr) return {};
+  if (lookingUpControlFile) return MarkerCheck{CommitOutcome::unknown, kInvalidHeader};
   Marker parsed;
   if (!parseMarker(marker->data().data(), marker->dataLength(), parsed)) {
     // A marker that names no control file cannot be decided.

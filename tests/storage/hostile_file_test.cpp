@@ -270,17 +270,15 @@ TEST_F(HostileFileTest, UndamagedFilesReadSoundly) {
 }
 
 // Deciding the marker's commit opens the control file it names, here the
-// file itself, whose own pending log and marker lead to the same open again
-// without end: the recovery hangs (or overflows the stack) until the lookup
-// of a control file stops following markers.
-TEST_F(HostileFileTest, DISABLED_AMarkerNamingItsOwnFileEndsInAnAnswer) {
+// file itself, whose own pending log and marker would lead to the same open
+// again without end; the lookup of a control file follows no marker.
+TEST_F(HostileFileTest, AMarkerNamingItsOwnFileEndsInAnAnswer) {
   run(selfMarked(), Damage{"none", {}, std::nullopt}, {kReadOnly, kReadWrite});
 }
 
 // A reader of a file without a tree (length 0, or a change counter of 0)
-// finds no leaf for a cursor; cursorCurrent binds the missing leaf all the
-// same.
-TEST_F(HostileFileTest, DISABLED_ACursorOfAReaderOfAnEmptyFileFindsNothing) {
+// finds no leaf for a cursor.
+TEST_F(HostileFileTest, ACursorOfAReaderOfAnEmptyFileFindsNothing) {
   testing::writeWholeFile(copy_, "");
   testing::OpenFile reader;
   ASSERT_EQ(reader.open(copy_, kReadOnly), 0);

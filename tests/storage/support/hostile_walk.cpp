@@ -25,10 +25,6 @@ std::span<const std::uint8_t> bytesOf(const std::string& s) {
 // found again, as the table layer moves one; a writer inserts through it and
 // deletes back.
 void moveCursor(StorageFile& file, const std::vector<RecordPtr>& keys, bool writing) {
-  // A reader of a file whose tree was never made has no leaf to put a
-  // cursor on, and cursorCurrent does not yet allow for that (see the
-  // disabled test of hostile_file_test.cpp).
-  if (file.readingOnly && file.header.changeCounter() == 0) return;
   RecordCursor cursor;
   cursorInit(cursor, file);
   const std::string probe = "probe";
