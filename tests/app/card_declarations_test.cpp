@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "tables/definition_stream.h"
 #include "tables/error_codes.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
 #include "tables/table_description.h"
 #include "tables/table_format.h"
 
@@ -108,6 +115,45 @@ TEST(CardDeclarations, ComparedAfterCosmeticAndStructuralChanges) {
   unique.declaration.keys[0].attributes = 0;
   EXPECT_EQ(tables::compareDefinition(describe(unique.declaration), blocks),
             DefinitionMatch::Structural);
+}
+
+// The same through the entry point, on a real file: the card file's stored
+// definition accepts a declaration that differs only in names and refuses one
+// with another layout.
+TEST(CardDeclarations, StoredDefinitionThroughTheEntryPoint) {
+  char folder[] = "/tmp/quillet-cards-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  auto run = [](uint16_t code, tables::TableDeclaration& d, int32_t mode = 0) {
+    tables::OperationArgs args;
+    args.numbers[0] = mode;
+    tables::tableOperation(code, d, args);
+    return tables::errorCode();
+  };
+  auto named = [&](Card& card) {
+    std::memset(card.name, ' ', sizeof card.name);
+    const std::string path = std::string(folder) + "/cards.qlt";
+    std::memcpy(card.name, path.data(), path.size());
+  };
+  Card created;
+  named(created);
+  ASSERT_EQ(run(tables::kCreateTable, created.declaration), tables::kOk) << tables::errorText();
+
+  Card asChanges;
+  named(asChanges);
+  CardRecord changeRecord{};
+  tables::TableDeclaration changes = ChangeFileDeclaration(asChanges.name, changeRecord);
+  EXPECT_EQ(run(tables::kOpenTable, changes, 0x22), tables::kOk) << tables::errorText();
+  EXPECT_EQ(run(tables::kCloseTable, changes), tables::kOk);
+
+  Card resized;
+  named(resized);
+  resized.declaration.layout.fields[15].elementSize = 399;
+  EXPECT_EQ(run(tables::kOpenTable, resized.declaration, 0x22), 47);
+  EXPECT_EQ(tables::findTableState(resized.declaration), nullptr);
+
+  tables::discardTableState(created.declaration);
+  tables::discardTableState(changes);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
