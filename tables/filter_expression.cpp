@@ -134,6 +134,11 @@ struct Token {
   Op op = Op::Eq;
 };
 
+// Bounds on a filter's shape. Parsing, evaluating and freeing all recurse
+// over the tree, so an outside filter must not make it arbitrarily deep.
+constexpr int kMaxNesting = 64;      // parentheses and NOTs inside each other
+constexpr size_t kMaxNodes = 2000;   // values and operators in all
+
 class Parser {
  public:
   Parser(std::string_view src, std::span<const FilterField> fields) : src_(src), fields_(fields) {}
@@ -158,8 +163,26 @@ class Parser {
     return s + " at position " + std::to_string(tok_.at + 1);
   }
 
+  // A new node, or none (with error_) once the filter has too many.
+  std::unique_ptr<Node> newNode() {
+    if (++nodes_ > kMaxNodes) {
+      error_ = "filter longer than " + std::to_string(kMaxNodes) + " values and operators";
+      return nullptr;
+    }
+    return std::make_unique<Node>();
+  }
+
+  // Enters one more level of parentheses or NOT; false (with error_) when
+  // that is too deep.
+  bool enter() {
+    if (++nesting_ <= kMaxNesting) return true;
+    error_ = describe("filter nested too deeply at");
+    return false;
+  }
+
   std::unique_ptr<Node> binary(Op op, std::unique_ptr<Node> l, std::unique_ptr<Node> r) {
-    auto n = std::make_unique<Node>();
+    auto n = newNode();
+    if (!n) return nullptr;
     n->op = op;
     n->left = std::move(l);
     n->right = std::move(r);
@@ -190,8 +213,9 @@ class Parser {
 
   std::unique_ptr<Node> parseNot() {
     if (tok_.kind != Tok::Not) return parseComparison();
-    if (!advance()) return nullptr;
+    if (!enter() || !advance()) return nullptr;
     auto operand = parseNot();
+    --nesting_;
     if (!operand) return nullptr;
     return binary(Op::Not, std::move(operand), nullptr);
   }
@@ -207,7 +231,8 @@ class Parser {
   }
 
   std::unique_ptr<Node> parseOperand() {
-    auto n = std::make_unique<Node>();
+    auto n = newNode();
+    if (!n) return nullptr;
     switch (tok_.kind) {
       case Tok::Number:
         n->op = Op::Number;
@@ -228,8 +253,9 @@ class Parser {
         break;
       }
       case Tok::LParen: {
-        if (!advance()) return nullptr;
+        if (!enter() || !advance()) return nullptr;
         auto inner = parseOr();
+        --nesting_;
         if (!inner) return nullptr;
         if (tok_.kind != Tok::RParen) {
           error_ = describe("expected \")\" but found");
@@ -358,6 +384,8 @@ class Parser {
   size_t pos_ = 0;
   Token tok_;
   std::string error_;
+  int nesting_ = 0;
+  size_t nodes_ = 0;
 };
 
 Value evaluate(const Node& n, std::span<const FilterField> fields, std::span<const uint8_t> record) {

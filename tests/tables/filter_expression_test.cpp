@@ -86,6 +86,32 @@ TEST(FilterExpression, RefusesMalformedFilters) {
   }
 }
 
+// Parsing and evaluating recurse over the filter, so its depth and size are
+// bounded rather than left to the stack.
+TEST(FilterExpression, RefusesFiltersTooDeepOrTooLong) {
+  Fixture f;
+  std::string error;
+  auto nested = [](const std::string& open, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += open;
+    s += "age > 1";
+    if (open == "(")
+      for (int i = 0; i < n; ++i) s += ")";
+    return s;
+  };
+  FilterExpression e;
+  EXPECT_TRUE(e.compile(nested("(", 64), f.fields, error)) << error;
+  EXPECT_TRUE(e.matches(f.record("x", 2, "y", 0, 0)));
+  for (const std::string& filter : {nested("(", 100000), nested("not ", 100000)}) {
+    EXPECT_FALSE(e.compile(filter, f.fields, error));
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  }
+  std::string chain = "age > 1";
+  for (int i = 0; i < 100000; ++i) chain += " or age > 1";
+  EXPECT_FALSE(e.compile(chain, f.fields, error));
+  EXPECT_NE(error.find("filter longer than"), std::string::npos) << error;
+}
+
 TEST(FilterExpression, AmbiguousShortNameIsRefused) {
   std::vector<FilterField> fields = {{"A:NAME", 18, 0, 4, 0}, {"B:NAME", 18, 4, 4, 0}};
   FilterExpression e;
