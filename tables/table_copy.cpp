@@ -112,19 +112,27 @@ uint16_t tableCase(Kind kind, TableState& state, const std::string& newName) {
   into.enterExclusiveMode();
 
   Bytes nameKey = tableNameKey(parts.table);
-  if (std::optional<StoredRecord> existing = into.findExact(nameKey)) {
-    if (kind == Kind::Rename) {
-      releaseFile(target);
-      return kAccessDenied;
-    }
-    into.erase(nameKey);
-    if (std::optional<TableNumber> old = parseTableNameData(existing->data))
-      deleteTableRecords(into, *old);
+  std::optional<StoredRecord> existing = into.findExact(nameKey);
+  if (existing && kind == Kind::Rename) {
+    releaseFile(target);
+    return kAccessDenied;
   }
   OpenForm form = kind == Kind::Rename ? OpenForm::Replace : OpenForm::Plain;
   if (uint16_t rc = openTableSteps(state, kModeOpenDenyNone, form)) {
     releaseFile(target);
     return rc;
+  }
+  // The table replaced by a copy goes only once the source is open, and a
+  // table is never copied onto itself: either would lose the records.
+  if (existing) {
+    std::optional<TableNumber> old = parseTableNameData(existing->data);
+    if (state.attachment->file == target && old == state.tableNumber) {
+      (void)closeTableSteps(state);
+      releaseFile(target);
+      return kAccessDenied;
+    }
+    into.erase(nameKey);
+    if (old) deleteTableRecords(into, *old);
   }
   TableNumber number = state.tableNumber;
   bool sameFile = kind == Kind::Rename && state.attachment->file == target;
