@@ -100,6 +100,14 @@ TEST_F(QuilletTool, ErrorsGiveTheCodeAndText) {
   EXPECT_NE(missing.status, 0);
   EXPECT_EQ(missing.out, "quillet-tool: Can't Open File: 2 File Not Found\n");
   EXPECT_EQ(tool("sample " + file("none.qlt") + " x").status, 2);
+
+  // new never replaces a file: its cards stay.
+  ASSERT_EQ(tool("new " + file("cards")).status, 0);  // cards.KSF
+  ASSERT_EQ(tool("sample " + file("cards") + " 3").status, 0);
+  ToolRun again = tool("new " + file("cards"));
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.out.find("cards.KSF exists"), std::string::npos) << again.out;
+  EXPECT_GE(lines(tool("list " + file("cards")).out).size(), 3u);
   EXPECT_EQ(tool("frobnicate").status, 2);
 }
 
