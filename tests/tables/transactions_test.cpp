@@ -6,8 +6,8 @@
 
 #include "support/other_process.h"
 #include "support/people_table.h"
+#include "support/storage_backend_wrapper.h"
 #include "tables/operation_codes.h"
-#include "tables/physical_file.h"
 #include "tables/table_declaration.h"
 #include "tables/transactions.h"
 
@@ -21,25 +21,12 @@ std::string contents(const std::string& path) {
 
 // The page storage, except that a commit fails as a full disk makes it
 // fail: the changes are dropped and the transaction ends.
-class FailingCommit : public FileBackend {
+class FailingCommit : public StorageBackendWrapper {
  public:
-  std::unique_ptr<PhysicalFile> makeFile() override { return real().makeFile(); }
-  std::unique_ptr<RecordStore> makeTemporary() override { return real().makeTemporary(); }
   uint16_t commitTransaction() override {
     real().endTransaction();
     return 5;
   }
-  void endTransaction() override { real().endTransaction(); }
-  void setTransactionFile(const std::string& path) override { real().setTransactionFile(path); }
-  uint16_t copyFile(const std::string& from, const std::string& to) override {
-    return real().copyFile(from, to);
-  }
-  uint16_t renameFile(const std::string& from, const std::string& to) override {
-    return real().renameFile(from, to);
-  }
-
- private:
-  static FileBackend& real() { return storageBackend(); }
 };
 
 class Transactions : public ::testing::Test {
