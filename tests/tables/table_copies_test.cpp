@@ -94,11 +94,16 @@ TEST_F(TableCopies, ACopyOntoItselfOrFromAMissingTableLosesNothing) {
   EXPECT_NE(posted(), 0);
   EXPECT_EQ(idsOf(folder.file("many\\!first")), (std::vector<int32_t>{1, 2}));
 
-  // A source table that is not there leaves the target as it was.
+  // A source table that is not there leaves the target as it was, and a
+  // missing source file makes no target file.
   PeopleTable missing(folder.file("many\\!missing"));
   missing.op(kCopyTable, folder.file("many\\!first"));
   EXPECT_EQ(posted(), 2);
   EXPECT_EQ(idsOf(folder.file("many\\!first")), (std::vector<int32_t>{1, 2}));
+  PeopleTable none(folder.file("none.qlt"));
+  none.op(kCopyTable, folder.file("made.qlt"));
+  EXPECT_EQ(posted(), 2);
+  EXPECT_FALSE(exists(folder.file("made.qlt")));
 }
 
 TEST_F(TableCopies, RenameInsideAFileKeepsTheRecords) {
