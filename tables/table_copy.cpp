@@ -107,6 +107,7 @@ void transferRecords(TableState& source, PhysicalFile& target, const TableNumber
 uint16_t tableCase(Kind kind, TableState& state, const std::string& newName) {
   TableName parts = splitTableName(newName);
   std::string path;
+  if (parts.table.empty()) return kInvalidFilename;
   if (uint16_t rc = completeFileName(parts.file, path)) return rc;
   // A target file made for a copy that then fails is not left behind.
   bool made = findOpenFile(path) == nullptr && !std::filesystem::exists(path);
