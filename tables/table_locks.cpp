@@ -37,7 +37,8 @@ uint16_t lockTableFor(OperationContext& op) {
   PhysicalFile& file = physicalFile(op.state);
   // Time passed, not a deadline: the clock's wrap cannot stretch the wait.
   uint32_t start = storage::clockHundredths();
-  uint32_t limit = static_cast<uint32_t>(std::clamp<int64_t>(int64_t{op.args.numbers[0]} * 100, 0, UINT32_MAX - 1));
+  int64_t hundredths = int64_t{op.args.numbers[0]} * 100;
+  uint32_t limit = static_cast<uint32_t>(std::clamp<int64_t>(hundredths, 0, UINT32_MAX - 1));
   while (!file.lockRecord(tableLockId(op.state))) {
     if (storage::clockHundredths() - start > limit) return kFileAlreadyLocked;
     if (PendingMessagesHook hook = pendingMessages()) hook();
