@@ -37,7 +37,12 @@ void noteDuplicate(Build& b, uint32_t r) {
   if (b.firstDuplicate == 0 || r < b.firstDuplicate) b.firstDuplicate = r;
 }
 
-void checkpoint(Build& b, uint32_t mark) {
+// `next` is the first record not yet known to be indexed (0: all are). The
+// mark never claims more: a checkpoint that survives a crash leaves the key
+// valid below it.
+void checkpoint(Build& b, uint32_t next) {
+  uint32_t mark = next;
+  if (b.firstDuplicate != 0 && (mark == 0 || b.firstDuplicate < mark)) mark = b.firstDuplicate;
   writeCounter(b.store, b.state.tableNumber, static_cast<uint8_t>(b.key.number), {b.count, mark});
   if (b.inTableFile) (void)b.state.control->flush();
 }
@@ -59,8 +64,9 @@ void dropEntriesFrom(Build& b, uint32_t start) {
   }
 }
 
-// Moves one batch, in key order, into the key's store.
-void storeBatch(Build& b, const std::map<Bytes, std::pair<Bytes, uint32_t>>& batch) {
+// Moves one batch, in key order, into the key's store. The batch's records
+// from `first` on are indexed only once it is all moved.
+void storeBatch(Build& b, const std::map<Bytes, std::pair<Bytes, uint32_t>>& batch, uint32_t first) {
   for (const auto& [key, entry] : batch) {
     const auto& [data, r] = entry;
     if (std::optional<StoredRecord> existing = b.store.findExact(key)) {
@@ -70,7 +76,7 @@ void storeBatch(Build& b, const std::map<Bytes, std::pair<Bytes, uint32_t>>& bat
     }
     b.store.insert(key, data);
     ++b.count;
-    if (b.inTableFile && b.state.control->modifiedPages() >= kCheckpointPages) checkpoint(b, r + 1);
+    if (b.inTableFile && b.state.control->modifiedPages() >= kCheckpointPages) checkpoint(b, first);
   }
 }
 
@@ -99,6 +105,7 @@ uint16_t rebuildOne(TableState& state, const KeyInfo& key) {
   const auto& filter = state.attachment->filter;
   while (rec && rec->key.compare(0, dataPrefix.size(), dataPrefix) == 0) {
     std::map<Bytes, std::pair<Bytes, uint32_t>> batch;
+    uint32_t first = dataRecordNumber(rec->key).value_or(start);
     for (size_t n = 0; n < batchSize && rec && rec->key.compare(0, dataPrefix.size(), dataPrefix) == 0;
          ++n) {
       uint32_t r = dataRecordNumber(rec->key).value_or(0);
@@ -112,9 +119,9 @@ uint16_t rebuildOne(TableState& state, const KeyInfo& key) {
       at = rec->key;
       rec = state.storage->findNext(at);
     }
-    storeBatch(b, batch);
+    storeBatch(b, batch, first);
   }
-  checkpoint(b, b.firstDuplicate);
+  checkpoint(b, 0);
   return b.firstDuplicate != 0 ? uint16_t{kCreatesDuplicateKey} : uint16_t{kOk};
 }
 

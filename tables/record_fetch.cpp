@@ -71,7 +71,11 @@ uint16_t readHolding(TableState& state, const std::function<uint16_t()>& read) {
     state.holdStart = storage::clockHundredths();
   for (;;) {
     uint16_t rc = read();
-    if (rc != kRecordAlreadyHeld) return rc;
+    if (rc != kRecordAlreadyHeld) {
+      // One-read requests end with the read, also one that found nothing.
+      state.tableFlags &= ~(kFlagHoldNext | kFlagWatchNext | kFlagSkipMemosNext);
+      return rc;
+    }
     if (!holdMayRetry(state)) {
       state.tableFlags &= ~kFlagHoldNext;
       return rc;

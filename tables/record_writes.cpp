@@ -27,6 +27,7 @@ uint16_t storeNewRecord(TableState& state, bool append) {
   state.readImage = buffer;
   store.insert(dataRecordKey(state.tableNumber, r), storedImage(state, buffer));
   state.currentRecord = r;
+  state.tableFlags &= ~kFlagMemosNotLoaded;  // the new record's memos are the buffers
   Bytes counter = counterKey(state.tableNumber, kKindDataRecord);
   if (!store.findExact(counter)) return kAccessDenied;
   Counter c = readCounter(store, state.tableNumber, kKindDataRecord);

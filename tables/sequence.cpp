@@ -133,13 +133,30 @@ void movePosition(TableState& s, const Candidate& c, std::span<const uint8_t> im
   s.sequenceState = c.isIndex ? 1 : 0;
 }
 
+// Past the last (before the first) record of the sequence, once a fetch
+// found nothing more: the way back then starts with the last record read
+// going forward, and the way on still finds nothing.
+void passEnd(TableState& s, bool forward) {
+  if (s.sequenceState == 0) {
+    s.position = dataRecordKey(s.tableNumber, forward ? 0xFFFFFFFF : 0);
+  } else if (s.sequenceState == 1) {
+    const KeyInfo& key = *sequenceKey(s);
+    s.position = kindPrefix(s.tableNumber, static_cast<uint8_t>(key.number));
+    if (forward) s.position.append(s.description.keyValueLength(key) + kRecordNumberSize + 1, 0xFF);
+  }
+}
+
 uint16_t fetchNext(TableState& s, bool forward) {
   // State 4 goes on in record order even when it has to step over index
   // entries whose records are gone.
   bool thenRecordOrder = s.sequenceState == 4;
   for (;;) {
     std::optional<Candidate> c = Finder(s, forward).find();
-    if (!c) return kRecordNotAvailable;
+    if (!c) {
+      passEnd(s, forward);
+      s.currentRecord = 0;  // a failed read leaves no current record
+      return kRecordNotAvailable;
+    }
     uint16_t rc = fetchRecord(s, c->record, c->isIndex ? sequenceKey(s) : nullptr);
     if (rc == kRecordNotFound && c->isIndex) {
       s.position = c->record.key;

@@ -1,6 +1,8 @@
 // copyTable and renameTable: a whole file through the file system when
 // neither name names a table inside a file, otherwise table by table with
 // the records renumbered into the target file.
+#include <filesystem>
+
 #include "tables/error_codes.h"
 #include "tables/file_names.h"
 #include "tables/open_files.h"
@@ -105,26 +107,41 @@ void transferRecords(TableState& source, PhysicalFile& target, const TableNumber
 uint16_t tableCase(Kind kind, TableState& state, const std::string& newName) {
   TableName parts = splitTableName(newName);
   std::string path;
+  if (parts.table.empty()) return kInvalidFilename;
   if (uint16_t rc = completeFileName(parts.file, path)) return rc;
+  // A target file made for a copy that then fails is not left behind.
+  bool made = findOpenFile(path) == nullptr && !std::filesystem::exists(path);
   OpenFile* target = nullptr;
   if (uint16_t rc = attachFile(path, state.owner, kModeCreateDenyNone, target)) return rc;
+  auto giveUp = [&](uint16_t rc) {
+    if (made && target->uses == 1)
+      (void)removeFile(target);
+    else
+      releaseFile(target);
+    return rc;
+  };
   PhysicalFile& into = *target->file;
   into.enterExclusiveMode();
 
   Bytes nameKey = tableNameKey(parts.table);
-  if (std::optional<StoredRecord> existing = into.findExact(nameKey)) {
-    if (kind == Kind::Rename) {
+  std::optional<StoredRecord> existing = into.findExact(nameKey);
+  if (existing && kind == Kind::Rename) {
+    releaseFile(target);
+    return kAccessDenied;
+  }
+  OpenForm form = kind == Kind::Rename ? OpenForm::Replace : OpenForm::Plain;
+  if (uint16_t rc = openTableSteps(state, kModeOpenDenyNone, form)) return giveUp(rc);
+  // The table replaced by a copy goes only once the source is open, and a
+  // table is never copied onto itself: either would lose the records.
+  if (existing) {
+    std::optional<TableNumber> old = parseTableNameData(existing->data);
+    if (state.attachment->file == target && old == state.tableNumber) {
+      (void)closeTableSteps(state);
       releaseFile(target);
       return kAccessDenied;
     }
     into.erase(nameKey);
-    if (std::optional<TableNumber> old = parseTableNameData(existing->data))
-      deleteTableRecords(into, *old);
-  }
-  OpenForm form = kind == Kind::Rename ? OpenForm::Replace : OpenForm::Plain;
-  if (uint16_t rc = openTableSteps(state, kModeOpenDenyNone, form)) {
-    releaseFile(target);
-    return rc;
+    if (old) deleteTableRecords(into, *old);
   }
   TableNumber number = state.tableNumber;
   bool sameFile = kind == Kind::Rename && state.attachment->file == target;

@@ -1,6 +1,8 @@
 #include "tables/table_locks.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "storage/dos_file.h"
@@ -33,9 +35,12 @@ uint16_t lockTable(OperationContext& op) {
 
 uint16_t lockTableFor(OperationContext& op) {
   PhysicalFile& file = physicalFile(op.state);
-  int64_t deadline = int64_t{storage::clockHundredths()} + int64_t{op.args.numbers[0]} * 100;
+  // Time passed, not a deadline: the clock's wrap cannot stretch the wait.
+  uint32_t start = storage::clockHundredths();
+  int64_t hundredths = int64_t{op.args.numbers[0]} * 100;
+  uint32_t limit = static_cast<uint32_t>(std::clamp<int64_t>(hundredths, 0, UINT32_MAX - 1));
   while (!file.lockRecord(tableLockId(op.state))) {
-    if (int64_t{storage::clockHundredths()} > deadline) return kFileAlreadyLocked;
+    if (storage::clockHundredths() - start > limit) return kFileAlreadyLocked;
     if (PendingMessagesHook hook = pendingMessages()) hook();
     pause();
   }

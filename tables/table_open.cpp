@@ -94,6 +94,9 @@ uint16_t openTableSteps(TableState& state, uint16_t mode, OpenForm form) {
   std::string_view name = nameVariable(state);
   if (name.empty()) return kInvalidFilename;
   TableName parts = splitTableName(name);
+  // A table needs a name: one without would hide from the lookups of the
+  // file's tables (and be lost when its file goes with the last other one).
+  if (parts.table.empty()) return kInvalidFilename;
   std::string path;
   if (uint16_t rc = completeFileName(parts.file, path)) return rc;
 

@@ -42,17 +42,26 @@ uint16_t lastResult(const TableDeclaration& table) {
   return state ? state->lastError : errorCode();
 }
 
+// A failed commit stays posted: the unlocks that follow succeed and would
+// otherwise clear it, and the caller must see that nothing was written.
 void endJoined(uint16_t operation) {
   runTime().active = false;
   auto& open = runTime().open;
+  uint16_t failure = kOk;
+  const TableDeclaration* failed = nullptr;
   for (size_t i = open.size(); i-- > 0;) {
     if (!open[i].joined) continue;
     TableDeclaration& table = *open[i].table;
     tableOperation(operation, table);
+    if (failure == kOk && lastResult(table) != kOk) {
+      failure = lastResult(table);
+      failed = &table;
+    }
     tableOperation(kUnlockTable, table);
     // The entry may have gone if the table's state was freed meanwhile.
     if (i < open.size()) open[i].joined = false;
   }
+  if (failure != kOk && errorCode() == kOk) postError(failure, failed);
 }
 
 uint16_t joinTransaction(OperationContext& op) {
@@ -65,6 +74,9 @@ uint16_t joinTransaction(OperationContext& op) {
 uint16_t commitTransaction(OperationContext& op) {
   uint16_t rc = fileBackend().commitTransaction();
   op.state.control->enterSharedMode();
+  // A failed commit ends the transaction too (its changes are dropped), so
+  // the table leaves it and can be flushed, unlocked and closed again.
+  if (rc != kOk) op.state.fileState &= ~kStateTransaction;
   return rc;
 }
 

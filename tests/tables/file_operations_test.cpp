@@ -56,6 +56,10 @@ TEST_F(FileOperations, OpenFailuresLeaveNothingOpen) {
   PeopleTable empty("");
   empty.op(kOpenTable, 0x22);
   EXPECT_EQ(posted(), 45);
+  PeopleTable unnamed(folder.file("two\\!"));  // a table name is needed
+  unnamed.op(kCreateTable);
+  EXPECT_EQ(posted(), 45);
+  EXPECT_FALSE(exists(folder.file("two.KSF")));
 
   // A file that exists but lacks the table.
   PeopleTable other(folder.file("two\\!alpha"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/people_table.h"
+#include "support/storage_backend_wrapper.h"
 #include "tables/evaluation_stack.h"
 #include "tables/operation_codes.h"
 #include "tables/table_format.h"
@@ -9,6 +10,53 @@ namespace quillet::tables::testing {
 namespace {
 
 constexpr int kDynamicKey = 2;
+
+// The page storage with every file reporting many modified pages, so that
+// a rebuild checkpoints after each entry; the marks the checkpoints write
+// for key 0 are kept.
+class CheckpointingFile : public PhysicalFile {
+ public:
+  CheckpointingFile(std::unique_ptr<PhysicalFile> real, std::vector<uint32_t>& marks)
+      : real_(std::move(real)), marks_(marks) {}
+  std::optional<StoredRecord> findExact(const Bytes& k) override { return real_->findExact(k); }
+  std::optional<StoredRecord> findNext(const Bytes& k) override { return real_->findNext(k); }
+  std::optional<StoredRecord> findPrevious(const Bytes& k) override { return real_->findPrevious(k); }
+  void insert(const Bytes& key, const Bytes& data) override {
+    if (key.size() == kCounterKeySize && key[4] == kKindCounter && key[5] == 0 && data.size() == 8)
+      marks_.push_back(data[4] | data[5] << 8 | data[6] << 16 | uint32_t{data[7]} << 24);
+    real_->insert(key, data);
+  }
+  bool erase(const Bytes& key) override { return real_->erase(key); }
+  uint32_t nextId() override { return real_->nextId(); }
+  uint16_t flush() override { return real_->flush(); }
+  void enterSharedMode() override { real_->enterSharedMode(); }
+  void enterExclusiveMode() override { real_->enterExclusiveMode(); }
+  size_t modifiedPages() const override { return 40; }
+  uint16_t open(const std::string& n, const std::string& o, uint16_t m) override {
+    return real_->open(n, o, m);
+  }
+  void close() override { real_->close(); }
+  uint16_t remove() override { return real_->remove(); }
+  void truncateToData() override { real_->truncateToData(); }
+  void release() override { real_->release(); }
+  void setIdCounter(uint32_t v) override { real_->setIdCounter(v); }
+  void discardChanges() override { real_->discardChanges(); }
+  bool lockRecord(uint32_t id) override { return real_->lockRecord(id); }
+  void unlockRecord(uint32_t id) override { real_->unlockRecord(id); }
+  void joinTransaction() override { real_->joinTransaction(); }
+
+ private:
+  std::unique_ptr<PhysicalFile> real_;
+  std::vector<uint32_t>& marks_;
+};
+
+class CheckpointingBackend : public StorageBackendWrapper {
+ public:
+  std::unique_ptr<PhysicalFile> makeFile() override {
+    return std::make_unique<CheckpointingFile>(real().makeFile(), marks);
+  }
+  std::vector<uint32_t> marks;
+};
 
 class KeyBuilds : public ::testing::Test {
  protected:
@@ -67,6 +115,30 @@ TEST_F(KeyBuilds, AppendsAreIndexedByTheRebuild) {
   t.op(kRebuildKeys);
   EXPECT_EQ(posted(), 40);
   EXPECT_EQ(t.op(kKeyEntryCount, 0, kIdKey), 7);
+}
+
+TEST(KeyBuildCheckpoints, AMarkNeverClaimsRecordsNotYetIndexed) {
+  CheckpointingBackend backend;
+  setFileBackend(&backend);
+  {
+    ScratchFolder folder;
+    PeopleTable t(folder.file("people"));
+    t.createWith(2);
+    for (int32_t id : {9, 8, 7}) {  // records 4, 5, 6 (the table took number 1), in reverse key order
+      t.set(id, "Appended");
+      t.op(kAppendRecord);
+    }
+    backend.marks.clear();
+    t.op(kRebuildKey, 0, kIdKey);
+    EXPECT_EQ(posted(), 0);
+    ASSERT_FALSE(backend.marks.empty());
+    for (size_t i = 0; i + 1 < backend.marks.size(); ++i)
+      EXPECT_EQ(backend.marks[i], 4u) << "checkpoint " << i;  // the batch began at record 4
+    EXPECT_EQ(backend.marks.back(), 0u);
+    EXPECT_EQ(t.ids(kIdKey), (std::vector<int32_t>{1, 2, 7, 8, 9}));
+    t.op(kCloseTable);
+  }
+  setFileBackend(nullptr);
 }
 
 TEST_F(KeyBuilds, FullBuildCommand) {

@@ -98,6 +98,34 @@ TEST_F(Memos, SkippedMemosAreLeftAsStored) {
   EXPECT_EQ(notes().substr(0, 7), Bytes(reinterpret_cast<const uint8_t*>("keep me"), 7));
 }
 
+TEST_F(Memos, ASkipEndsWithTheNextReadAndAnAddedRecordOwnsItsMemos) {
+  t.set(1, "Stored");
+  setNotes("keep me");
+  t.op(kAddRecord);
+  int32_t r = t.op(kRecordPointer);
+  const Bytes kept(reinterpret_cast<const uint8_t*>("keep me"), 7);
+
+  t.op(kSkipMemosNext);
+  t.op(kGetByPointer, r + 100);  // finds nothing, and still ends the request
+  EXPECT_EQ(posted(), 35);
+  setNotes("");
+  t.op(kGetByPointer, r);
+  EXPECT_EQ(notes().substr(0, 7), kept);
+
+  t.op(kSkipMemosNext);
+  t.op(kGetByPointer, r);
+  t.set(2, "Added");
+  setNotes("first notes");
+  t.op(kAddRecord);
+  int32_t added = t.op(kRecordPointer);
+  setNotes("second notes");
+  t.op(kPutRecord);  // writes the memos of the record just added
+  ASSERT_EQ(posted(), 0);
+  setNotes("");
+  t.op(kGetByPointer, added);
+  EXPECT_EQ(notes().substr(0, 12), Bytes(reinterpret_cast<const uint8_t*>("second notes"), 12));
+}
+
 TEST_F(Memos, BlobProperties) {
   t.set(1, "Current");
   t.op(kAddRecord);  // the length and its property need a current record

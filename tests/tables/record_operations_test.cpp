@@ -29,10 +29,25 @@ TEST_F(RecordOperations, RecordOrderForwardAndBack) {
   EXPECT_EQ(t.op(kAtEnd), 1);
   t.op(kNextRecord);
   EXPECT_EQ(posted(), 33);
+  t.set(5, "Person 5");  // the record last read is no longer current
+  EXPECT_EQ(t.op(kWouldDuplicate), 1);
+  t.op(kNextRecord);
+  EXPECT_EQ(posted(), 33);
   t.op(kPreviousRecord);
   EXPECT_EQ(posted(), 0);
-  EXPECT_EQ(t.id(), 4);  // the position stayed on the last record read
+  EXPECT_EQ(t.id(), 5);  // back from the end: the last record again
   EXPECT_EQ(t.op(kAtBeginning), 0);
+
+  // The same in key order, at the start.
+  t.op(kSetKeyOrder, 0, kIdKey);
+  for (int i = 0; i < 5; ++i) t.op(kPreviousRecord);
+  EXPECT_EQ(t.id(), 1);
+  t.op(kPreviousRecord);
+  EXPECT_EQ(posted(), 33);
+  t.op(kNextRecord);
+  EXPECT_EQ(t.id(), 1);
+  t.op(kNextRecord);
+  EXPECT_EQ(t.id(), 2);
 
   t.op(kSetRecordOrder);
   t.op(kSkipRecords, 3);
@@ -98,6 +113,7 @@ TEST_F(RecordOperations, DuplicatesComeOldestFirst) {
   t.op(kGetByKey, 0, kNameKey);
   EXPECT_EQ(t.id(), 3);
   EXPECT_EQ(t.ids(kNameKey), (std::vector<int32_t>{1, 2, 3, 10, 11, 4, 5}));
+  t.op(kGetByKey, 0, kNameKey);  // the scan's end left no current record
   EXPECT_EQ(t.op(kWouldDuplicate), 0);  // duplicates allowed
   t.set(4, "New");
   EXPECT_EQ(t.op(kWouldDuplicate), 1);

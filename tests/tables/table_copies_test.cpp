@@ -80,6 +80,32 @@ TEST_F(TableCopies, TablesAreCopiedIntoOtherFilesWithNewNumbers) {
   EXPECT_EQ(posted(), 5);
 }
 
+TEST_F(TableCopies, ACopyOntoItselfOrFromAMissingTableLosesNothing) {
+  // The whole-file copy cannot copy a file onto itself; the table copy that
+  // follows must not empty the table it was to copy.
+  source.op(kCopyTable, folder.file("cards.qlt"));
+  EXPECT_NE(posted(), 0);
+  EXPECT_EQ(idsOf(folder.file("cards.qlt")), all);
+
+  PeopleTable inner(folder.file("many\\!first"));
+  inner.createWith(2);
+  inner.op(kCloseTable);
+  inner.op(kCopyTable, folder.file("many\\!FIRST"));
+  EXPECT_NE(posted(), 0);
+  EXPECT_EQ(idsOf(folder.file("many\\!first")), (std::vector<int32_t>{1, 2}));
+
+  // A source table that is not there leaves the target as it was, and a
+  // missing source file makes no target file.
+  PeopleTable missing(folder.file("many\\!missing"));
+  missing.op(kCopyTable, folder.file("many\\!first"));
+  EXPECT_EQ(posted(), 2);
+  EXPECT_EQ(idsOf(folder.file("many\\!first")), (std::vector<int32_t>{1, 2}));
+  PeopleTable none(folder.file("none.qlt"));
+  none.op(kCopyTable, folder.file("made.qlt"));
+  EXPECT_EQ(posted(), 2);
+  EXPECT_FALSE(exists(folder.file("made.qlt")));
+}
+
 TEST_F(TableCopies, RenameInsideAFileKeepsTheRecords) {
   PeopleTable inner(folder.file("many\\!first"));
   inner.createWith(2);

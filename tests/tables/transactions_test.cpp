@@ -6,6 +6,7 @@
 
 #include "support/other_process.h"
 #include "support/people_table.h"
+#include "support/storage_backend_wrapper.h"
 #include "tables/operation_codes.h"
 #include "tables/table_declaration.h"
 #include "tables/transactions.h"
@@ -17,6 +18,16 @@ std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The page storage, except that a commit fails as a full disk makes it
+// fail: the changes are dropped and the transaction ends.
+class FailingCommit : public StorageBackendWrapper {
+ public:
+  uint16_t commitTransaction() override {
+    real().endTransaction();
+    return 5;
+  }
+};
 
 class Transactions : public ::testing::Test {
  protected:
@@ -64,6 +75,30 @@ TEST_F(Transactions, CommitWritesEverythingAtOnce) {
   EXPECT_EQ(t.ids(), (std::vector<int32_t>{1, 2, 10}));
 }
 
+TEST_F(Transactions, AFailedCommitIsReportedAndEndsTheTransaction) {
+  begin({&t.declaration});
+  t.set(10, "Ten");
+  t.op(kAddRecord);
+  FailingCommit failing;
+  setFileBackend(&failing);
+  commitTransactions();
+  setFileBackend(nullptr);
+  EXPECT_EQ(posted(), 5);  // not hidden by the unlock after it
+  EXPECT_FALSE(transactionActive());
+
+  // The table is out of the transaction: it takes another one and closes.
+  begin({&t.declaration});
+  EXPECT_EQ(posted(), 0);
+  t.set(11, "Eleven");
+  t.op(kAddRecord);
+  commitTransactions();
+  EXPECT_EQ(posted(), 0);
+  t.op(kCloseTable);
+  EXPECT_EQ(posted(), 0);
+  t.op(kOpenTable, 0x22);
+  EXPECT_EQ(t.ids(), (std::vector<int32_t>{1, 2, 11}));
+}
+
 TEST_F(Transactions, BeginTwiceIsRefused) {
   begin({&t.declaration});
   ASSERT_EQ(posted(), 0);
@@ -74,15 +109,15 @@ TEST_F(Transactions, BeginTwiceIsRefused) {
 }
 
 TEST_F(Transactions, BeginWithAClosedTableLocksNothing) {
+  // Shared with another program, which can lock the table at once after the
+  // failed begin: the begin unlocked what it had locked (the file stays open).
+  std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
+  t.op(kCloseTable);
+  t.op(kOpenTable, 0x42);
   PeopleTable closed(folder.file("other"));
   begin({&t.declaration, &closed.declaration});
   EXPECT_EQ(posted(), 48);
   EXPECT_FALSE(transactionActive());
-
-  // Another program can lock the table at once: the begin left it unlocked.
-  std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
-  t.op(kCloseTable);
-  t.op(kOpenTable, 0x42);
   OtherProcess other([&](int) {
     PeopleTable mine(folder.file("link"));
     mine.op(kOpenTable, 0x42);

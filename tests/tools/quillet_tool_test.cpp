@@ -95,11 +95,66 @@ TEST_F(QuilletTool, CheckReportsAMissingIndexRecord) {
   EXPECT_NE(check.out.find("counter says 6 entries, the file holds 5"), std::string::npos) << check.out;
 }
 
+// Rewrites the cards of a card file (its data records after the header)
+// with the given texts at the given offsets, everything else after the
+// stamps blank.
+void rewriteCards(const std::string& path,
+                  const std::vector<std::vector<std::pair<size_t, std::string>>>& cards) {
+  using namespace quillet::storage;
+  StorageFile f;
+  initStorageFile(f);
+  ASSERT_EQ(openStorageFile(f, path.c_str(), "", 0x22), 0);
+  std::vector<std::vector<uint8_t>> keys;
+  RecordPtr at(makeRecord({}));
+  while (RecordNode* next = findNext(f, *at)) {
+    std::span<const uint8_t> key = next->key();
+    if (key.size() == 9 && key[4] == 0xF3) keys.emplace_back(key.begin(), key.end());
+    at.reset(keyCopy(*next));
+  }
+  ASSERT_EQ(keys.size(), cards.size() + 1);  // the header first
+  for (size_t i = 0; i < cards.size(); ++i) {
+    RecordPtr probe(makeRecord(keys[i + 1]));
+    RecordNode* stored = findExact(f, *probe);
+    ASSERT_NE(stored, nullptr);
+    std::vector<uint8_t> data(stored->data().begin(), stored->data().end());
+    std::fill(data.begin() + 17, data.end(), ' ');
+    for (const auto& [offset, text] : cards[i]) std::copy(text.begin(), text.end(), data.begin() + offset);
+    deleteRecord(f, stored);
+    insertRecord(f, makeRecord(keys[i + 1], data));
+  }
+  ASSERT_EQ(flush(f), 0);
+  closeStorageFile(f);
+}
+
+TEST_F(QuilletTool, ListShowsWhatTheCardListShows) {
+  ASSERT_EQ(tool("new " + file("cards.qlt")).status, 0);
+  ASSERT_EQ(tool("sample " + file("cards.qlt") + " 2").status, 0);
+  const std::string notListedByCompany(1, '\0');
+  rewriteCards(dir + "/cards.qlt",
+               {// listed under both stored texts, though no longer by company
+                {{17, "Zeta, Anna (Zeta Co)"}, {67, "Zeta Co (Anna Zeta)"}, {117, "Zeta"},
+                 {147, "Anna"}, {167, "Zeta Co"}, {197, notListedByCompany}, {398, "Work"}},
+                // no name and not by company: purged by the next load, never listed
+                {{17, "Ghost"}, {197, notListedByCompany}}});
+  ToolRun list = tool("list " + file("cards.qlt"));
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out, "Zeta Co (Anna Zeta)\tWork\nZeta, Anna (Zeta Co)\tWork\n");
+  EXPECT_EQ(tool("check " + file("cards.qlt")).status, 0);
+}
+
 TEST_F(QuilletTool, ErrorsGiveTheCodeAndText) {
   ToolRun missing = tool("list " + file("none.qlt"));
   EXPECT_NE(missing.status, 0);
   EXPECT_EQ(missing.out, "quillet-tool: Can't Open File: 2 File Not Found\n");
   EXPECT_EQ(tool("sample " + file("none.qlt") + " x").status, 2);
+
+  // new never replaces a file: its cards stay.
+  ASSERT_EQ(tool("new " + file("cards")).status, 0);  // cards.KSF
+  ASSERT_EQ(tool("sample " + file("cards") + " 3").status, 0);
+  ToolRun again = tool("new " + file("cards"));
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.out.find("cards.KSF exists"), std::string::npos) << again.out;
+  EXPECT_GE(lines(tool("list " + file("cards")).out).size(), 3u);
   EXPECT_EQ(tool("frobnicate").status, 2);
 }
 

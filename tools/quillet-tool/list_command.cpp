@@ -50,9 +50,14 @@ int listCommand(const std::vector<std::string>& args) {
     }
     if (std::exchange(header, false) || file.record.DELETED != 0) continue;
     const app::CardRecord& r = file.record;
+    // What the program's load keeps and lists: a card with a name or listed
+    // by company, under each of its stored list texts that is not blank.
+    if (ui::isBlank(std::string_view(r.LASTNAME, sizeof r.LASTNAME)) &&
+        ui::isBlank(std::string_view(r.FIRSTNAME, sizeof r.FIRSTNAME)) && r.LISTBYCOMPANY == 0)
+      continue;
     std::string category = clipped(r.CATEGORY);
     addEntry(entries, std::string_view(r.NAMEKEY, sizeof r.NAMEKEY), category);
-    if (r.LISTBYCOMPANY) addEntry(entries, std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY), category);
+    addEntry(entries, std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY), category);
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return tables::collatingCompare(a.text, b.text) < 0;

@@ -1,7 +1,9 @@
 // quillet-tool new FILE: a new card file with its header record, as the
-// program's New command makes it.
+// program's New command makes it. An existing file is never replaced.
 #include <cstdio>
+#include <filesystem>
 
+#include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
@@ -12,6 +14,14 @@ int newCommand(const std::vector<std::string>& args) {
   if (args.size() != 1) {
     std::fputs("usage: quillet-tool new FILE\n", stderr);
     return 2;
+  }
+  // The program's New asks before it replaces a file; the tool cannot ask,
+  // so it leaves an existing file alone.
+  std::string path;
+  tables::TableName name = tables::splitTableName(tables::clipName(args[0]));
+  if (tables::completeFileName(name.file, path) == 0 && std::filesystem::exists(path)) {
+    std::fprintf(stderr, "quillet-tool: %s exists; not replaced\n", path.c_str());
+    return 1;
   }
   CardFile file(args[0]);
   if (!file.run(tables::kCreateTable, "Can't Create File")) return 1;
