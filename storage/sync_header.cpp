@@ -45,7 +45,12 @@ int syncHeader(StorageFile& file) {
   if (file.headerCurrent && file.header.hasSignature()) return 0;
   if (file.compatibilitySharing) (void)lockRegion(*file.disk, 0, true, file.readingOnly);
   file.headerCurrent = true;
-  if (!file.compatibilitySharing && file.header.hasSignature()) return 0;
+  // Alone with the file, nothing changes behind this process; but a log met
+  // in reading-only mode was only read through and must be completed before
+  // this process writes a log of its own over it.
+  if (!file.compatibilitySharing && file.header.hasSignature() &&
+      (file.redirects.empty() || file.readingOnly))
+    return 0;
 
   FileHeader buffer;
   const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, buffer.data());
