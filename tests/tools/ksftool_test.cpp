@@ -53,6 +53,20 @@ TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
   }
 }
 
+TEST(KsftoolTest, RefusesFaultOptionsThatCannotGoTogether) {
+  Scratch dir;
+  const std::string f = dir.file("f.ksf");
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--fail-write", "1", "--crash-after-writes", "2"},
+        std::vector<std::string>{"--drop-unsynced", "3"}}) {
+    std::vector<std::string> args{"apply"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(f);
+    EXPECT_EQ(ksftool(args, "put 01 aa\n").status, 2) << extra[0];
+  }
+  EXPECT_TRUE(readFile(f).empty());
+}
+
 TEST(KsftoolTest, SecondWriterOfADenyWriteFileIsRefusedWith32) {
   Scratch dir;
   const std::string f = dir.file("f.ksf");
