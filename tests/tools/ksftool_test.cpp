@@ -41,6 +41,7 @@ TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
     std::string message;
   } cases[] = {
       {"put ff01 aa\n", "reserved"},
+      {"del\n", "must not be empty"},
       {"put 0g aa\n", "bad hex"},
       {"file 3\n", "no file 3"},
       {"frobnicate\n", "expected put"},
