@@ -3,6 +3,7 @@
 #include "storage/flush.h"
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
+#include "storage/recovery.h"
 #include "storage/storage_file.h"
 #include "storage/sync_header.h"
 
@@ -106,6 +107,8 @@ int removeStorageFile(StorageFile& file) {
 
 void truncateToData(StorageFile& file) {
   if (syncHeader(file) != 0) internalError(1152);
+  // A log still pending behind the data is kept.
+  if (logPending(file.header)) return;
   setFileSize(*file.disk, dataEnd(file.header));
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "storage/disk_file.h"
+#include "storage/dos_file.h"
 #include "storage/endian.h"
 #include "storage/file_header.h"
 #include "storage/format.h"
@@ -87,6 +88,13 @@ int writeLog(StorageFile& file) {
   if (!file.opened) {
     discardChanges(file);
     return file.disk->writeError;
+  }
+  // invariant: a new log never replaces one that is still pending on disk
+  // (a commit whose outcome could not be decided, or a log this process
+  // could not complete); the changes are refused and the disk keeps both.
+  if (logPending(file.header)) {
+    discardChanges(file);
+    return dos::kAccessDenied;
   }
   const FileHeader before = file.header;
   FileHeader old = before;

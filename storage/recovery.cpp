@@ -126,7 +126,11 @@ bool rollBack(StorageFile& file, bool keepLog) {
   readExact(*file.disk, 0, kHeaderSize, file.header.data());
   // The old header was read past while a log was pending; check it now.
   if (!headerIsSound(file.header)) return false;
-  if (!keepLog && !file.readingOnly) resetLog(file);
+  if (keepLog) return true;
+  if (!file.readingOnly) resetLog(file);
+  const std::uint32_t end = dataEnd(file.header);
+  file.header.setLogStart(end);
+  file.header.setLogEnd(end);
   return true;
 }
 

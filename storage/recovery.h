@@ -12,9 +12,18 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/file_header.h"
+
 namespace quillet::storage {
 
 struct StorageFile;
+
+// Whether the header copy still stands on a log pending on disk: read
+// through in reading-only mode, or left undecided. Such a log is completed
+// or dropped by a later syncHeader; nothing may be written over it before.
+[[nodiscard]] inline bool logPending(const FileHeader& header) {
+  return header.logStart() != header.logEnd();
+}
 
 // Fills the redirect list from the log named by the in-memory header and
 // reads the newest header from the log.  False when the log is not sound.
@@ -31,8 +40,9 @@ struct MarkerCheck {
 [[nodiscard]] MarkerCheck markerPending(StorageFile& file);
 
 // Makes the old state current again: the header at offset 0, no redirects;
-// unless reading-only or `keepLog`, the log on disk is emptied.  False when
-// that header is not sound.
+// unless reading-only or `keepLog`, the log on disk is emptied.  Unless
+// `keepLog` the log is done with (its commit never happened) and may be
+// written over.  False when that header is not sound.
 [[nodiscard]] bool rollBack(StorageFile& file, bool keepLog);
 // Writes the log home and empties it.  A reader only keeps seeing the new
 // state through the redirect list.

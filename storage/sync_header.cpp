@@ -45,7 +45,12 @@ int syncHeader(StorageFile& file) {
   if (file.headerCurrent && file.header.hasSignature()) return 0;
   if (file.compatibilitySharing) (void)lockRegion(*file.disk, 0, true, file.readingOnly);
   file.headerCurrent = true;
-  if (!file.compatibilitySharing && file.header.hasSignature()) return 0;
+  // Alone with the file, nothing changes behind this process; but a log met
+  // in reading-only mode, or left undecided, must be dealt with before this
+  // process writes a log of its own over it.
+  if (!file.compatibilitySharing && file.header.hasSignature() &&
+      (!logPending(file.header) || file.readingOnly))
+    return 0;
 
   FileHeader buffer;
   const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, buffer.data());
@@ -60,8 +65,10 @@ int syncHeader(StorageFile& file) {
     return kInvalidHeader;
   // A reader that sees a state through a log reads the header again in
   // full: the writer may empty that log and write the next one without
-  // moving the change counter at 0 past the one read from the log.
-  if (file.header.hasSignature() && file.redirects.empty() &&
+  // moving the change counter at 0 past the one read from the log.  An
+  // undecided log is looked at again, too.  And a log left pending by a
+  // process that ended in its flush leaves the counter at 0 as it was.
+  if (file.header.hasSignature() && !logPending(file.header) && !logPending(buffer) &&
       buffer.changeCounter() <= file.header.changeCounter())
     return 0;
 

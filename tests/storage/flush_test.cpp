@@ -185,6 +185,32 @@ TEST_F(FlushTest, ReaderThatMetAPendingLogFollowsTheWritersLaterFlushes) {
 }
 
 
+TEST_F(FlushTest, LogLeftByAFailedSecondPhaseIsCompletedBeforeTheNextFlush) {
+  makeFile();
+  OpenFile f;
+  ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
+  for (int i = 0; i < 60; ++i) testing::put(*f, "k" + std::to_string(10 + i), "first");
+  ASSERT_EQ(writeLog(*f), 0);
+  {
+    FullDiskFileSystem full(fileSystem(), 1, true);  // no page reaches its home
+    setFileSystem(&full);
+    applyChanges(*f);
+    setFileSystem(nullptr);
+  }
+  // Between operations the table layer keeps the file in shared mode, where
+  // the pending log is only read through.
+  enterSharedMode(*f);
+  EXPECT_EQ(testing::get(*f, "k10"), "first");
+  enterExclusiveMode(*f);
+  testing::put(*f, "k69", "second");
+  ASSERT_EQ(release(*f), 0);
+  f.close();
+
+  const auto seen = testing::recordsOf(path_);
+  ASSERT_EQ(seen.size(), 60u);
+  for (const auto& [key, data] : seen) EXPECT_EQ(data, key == "k69" ? "second" : "first") << key;
+}
+
 TEST_F(FlushTest, DamagedPendingLogMakesTheFileInvalidInsteadOfBeingApplied) {
   makeFile();
   std::string bytes = readWholeFile(path_);

@@ -67,14 +67,15 @@ class TransactionTest : public ::testing::Test {
 
   // Leaves `path` with a pending log of a commit `kId` whose decision lies
   // in the control file, as a process cut off before the commit point does.
-  void leavePendingCommit(const std::string& path, bool idInControlFile) {
+  void leavePendingCommit(const std::string& path, bool idInControlFile,
+                          std::uint16_t mode = kCreateDenyWrite) {
     OpenFile control;
     ASSERT_EQ(control.open(tcf_, kCreateShared), 0);
     testing::put(*control, idKey(kId), "");
     if (!idInControlFile) testing::erase(*control, idKey(kId));
     ASSERT_EQ(release(*control), 0);
     OpenFile f;
-    ASSERT_EQ(f.open(path, kCreateDenyWrite), 0);
+    ASSERT_EQ(f.open(path, mode), 0);
     testing::put(*f, "new", "record");
     std::string marker = idKey(kId) + tcf_;
     marker.push_back('\0');
@@ -144,6 +145,32 @@ TEST_F(TransactionTest, UnreachableControlFileKeepsTheOldStateAndIsReported) {
   testing::writeWholeFile(tcf_, control);
   EXPECT_EQ(a.open(a_, kCreateDenyWrite), 0);
   EXPECT_EQ(testing::get(*a, "new"), "record");
+}
+
+TEST_F(TransactionTest, OpenFileThatMeetsAnUndecidedCommitNeverWritesOverItsLog) {
+  OpenFile mine;
+  ASSERT_EQ(mine.open(a_, kCreateShared), 0);
+  ASSERT_EQ(testing::get(*mine, "old"), a_);
+  ASSERT_EQ(release(*mine), 0);
+  // Another open ends between its commit point and its second phase, and
+  // the control file is out of reach for a while.
+  leavePendingCommit(a_, false, kCreateShared);
+  const std::string control = readWholeFile(tcf_);
+  ASSERT_EQ(std::remove(tcf_.c_str()), 0);
+
+  EXPECT_FALSE(testing::get(*mine, "new").has_value());  // the old state, for now
+  testing::put(*mine, "mine", "lost");
+  EXPECT_EQ(release(*mine), 5);
+  truncateToData(*mine);
+  ASSERT_EQ(release(*mine), 0);
+
+  testing::writeWholeFile(tcf_, control);
+  EXPECT_EQ(testing::get(*mine, "new"), "record");
+  ASSERT_EQ(release(*mine), 0);
+  mine.close();
+  const auto seen = testing::recordsOf(a_);
+  EXPECT_EQ(seen.at("new"), "record");
+  EXPECT_EQ(seen.count("mine"), 0u);
 }
 
 TEST_F(TransactionTest, CommitFailsCleanlyWhenTheControlFileCannotBeMade) {

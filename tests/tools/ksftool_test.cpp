@@ -41,6 +41,7 @@ TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
     std::string message;
   } cases[] = {
       {"put ff01 aa\n", "reserved"},
+      {"del\n", "must not be empty"},
       {"put 0g aa\n", "bad hex"},
       {"file 3\n", "no file 3"},
       {"frobnicate\n", "expected put"},
@@ -51,6 +52,20 @@ TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.input << r.err;
     EXPECT_TRUE(readFile(f) == before) << c.input;
   }
+}
+
+TEST(KsftoolTest, RefusesFaultOptionsThatCannotGoTogether) {
+  Scratch dir;
+  const std::string f = dir.file("f.ksf");
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--fail-write", "1", "--crash-after-writes", "2"},
+        std::vector<std::string>{"--drop-unsynced", "3"}}) {
+    std::vector<std::string> args{"apply"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(f);
+    EXPECT_EQ(ksftool(args, "put 01 aa\n").status, 2) << extra[0];
+  }
+  EXPECT_TRUE(readFile(f).empty());
 }
 
 TEST(KsftoolTest, SecondWriterOfADenyWriteFileIsRefusedWith32) {

@@ -33,6 +33,8 @@ using storage::StorageFile;
 constexpr std::size_t kMaxKeyLength = 15072;
 constexpr std::size_t kMaxRecordLength = 15076;
 
+constexpr const char* kReservedKey = "keys must not be empty or begin with ff (reserved by the engine)";
+
 class Session {
  public:
   explicit Session(const Options& options) : options_(options) {
@@ -102,13 +104,13 @@ class Session {
       current_ = i;
       return true;
     }
+    if ((op == "put" || op == "del") && first.empty()) return fail(where + kReservedKey);
     // An empty data part may be left out: "put KEYHEX".
     if ((op == "put" && !first.empty() && extra.empty()) ||
         (op == "del" && !first.empty() && second.empty())) {
       std::vector<std::uint8_t> key, data;
       if (!fromHex(first, key) || !fromHex(second, data)) return fail(where + "bad hex");
-      if (key.empty() || key[0] == 0xFF)
-        return fail(where + "keys must not be empty or begin with ff (reserved by the engine)");
+      if (key.empty() || key[0] == 0xFF) return fail(where + kReservedKey);
       if (key.size() > kMaxKeyLength || key.size() + data.size() > kMaxRecordLength)
         return fail(where + "record too long");
       StorageFile& file = *files_[current_];

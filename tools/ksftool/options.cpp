@@ -79,6 +79,10 @@ bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out) 
     std::fputs("ksftool: no file given\n", stderr);
     return false;
   }
+  if (out.failWrite != 0 && out.crashAfterWrites != 0) {
+    std::fputs("ksftool: --fail-write and --crash-after-writes exclude each other\n", stderr);
+    return false;
+  }
   if (out.dropUnsyncedSeed && out.crashAfterWrites == 0) {
     std::fputs("ksftool: --drop-unsynced needs --crash-after-writes\n", stderr);
     return false;

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tables/error_state.h"
 #include "tools/ksftool/commands.h"
 
 namespace quillet::ksftool {
@@ -12,21 +13,6 @@ int hexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// Texts of the codes the storage engine reports.
-const char* errorText(int code) {
-  switch (code) {
-    case 2: return "File Not Found";
-    case 3: return "Path Not Found";
-    case 4: return "Too Many Open Files";
-    case 5: return "Access Denied";
-    case 8: return "Insufficient Memory";
-    case 32: return "File Is Already Locked";
-    case 33: return "Record Not Available";
-    case 36: return "Invalid Data File";
-    default: return "Unknown Error";
-  }
 }
 
 }  // namespace
@@ -55,7 +41,8 @@ bool fromHex(const std::string& text, std::vector<std::uint8_t>& out) {
 }
 
 std::string describeError(int code) {
-  return "error " + std::to_string(code) + " (" + errorText(code) + ")";
+  // The texts the table layer posts for the same codes.
+  return "error " + std::to_string(code) + " (" + tables::errorTextFor(static_cast<std::uint16_t>(code)) + ")";
 }
 
 }  // namespace quillet::ksftool
