@@ -1,6 +1,8 @@
 #include "storage/transaction.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "storage/disk_file.h"
@@ -102,7 +104,12 @@ void transactionInit(TransactionList& list) {
 void transactionFreeName(TransactionList& list) { std::string().swap(list.controlFile); }
 
 void transactionSetControlFile(TransactionList& list, const std::string& path) {
-  list.controlFile = path;
+  // The path goes into every commit's marker records and is opened again by
+  // whichever process recovers a file, from its own current folder: keep it
+  // absolute.
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  list.controlFile = path.empty() || error ? path : full.lexically_normal().string();
 }
 
 void transactionJoin(TransactionList& list, StorageFile& file) {

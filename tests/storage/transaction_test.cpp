@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstdio>
 
 #include "storage/disk_file.h"
@@ -88,6 +90,18 @@ class TransactionTest : public ::testing::Test {
   std::string a_ = dir_.file("a.ksf"), b_ = dir_.file("b.ksf"), tcf_ = dir_.file("kestrove.tcf");
   TransactionList list_;
 };
+
+// Markers name the control file for other processes, which may run in
+// another folder.
+TEST(TransactionControlFile, RelativePathsAreMadeAbsolute) {
+  TransactionList list;
+  transactionInit(list);
+  transactionSetControlFile(list, "sub/../commits.tcf");
+  EXPECT_EQ(list.controlFile, (std::filesystem::current_path() / "commits.tcf").string());
+  transactionSetControlFile(list, "/var/tmp/commits.tcf");
+  EXPECT_EQ(list.controlFile, "/var/tmp/commits.tcf");
+  transactionFreeName(list);
+}
 
 TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   OpenFile a, b;
