@@ -268,6 +268,13 @@ TEST_F(StorageFileTest, TruncateCutsTheFileToItsData) {
   truncateToData(file_);
   closeStorageFile(file_);
   EXPECT_EQ(std::filesystem::file_size(path_), 512u + 3 * 256);
+
+  std::filesystem::remove(path_);
+  ASSERT_EQ(open(kCreateMode), 0);
+  truncateToData(file_);
+  closeStorageFile(file_);
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u) << "a new file is not grown to a blank header";
+  EXPECT_EQ(open(kAppMode), 0);
 }
 
 TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
