@@ -110,7 +110,7 @@ DosFileSystem& fileSystem();
 // previous one.
 DosFileSystem* setFileSystem(DosFileSystem* fs);
 
-// Copies a closed file to a new file `to` (which must not exist), 16 KiB at a
+// Copies a closed file to `to` (an existing target is replaced), 16 KiB at a
 // time, and commits it; a partial target is deleted when the copy fails.
 [[nodiscard]] std::uint16_t copyFile(DosFileSystem& fs, const std::string& from,
                                      const std::string& to);

@@ -109,7 +109,14 @@ void truncateToData(StorageFile& file) {
   if (syncHeader(file) != 0) internalError(1152);
   // A log still pending behind the data is kept.
   if (logPending(file.header)) return;
-  setFileSize(*file.disk, dataEnd(file.header));
+  // Cuts away what lies behind the data (an old log) and never grows the
+  // file: one whose first flush is still to come has no header on disk,
+  // and zeros in its place would no longer open.
+  const std::uint32_t end = dataEnd(file.header);
+  std::uint64_t length = 0;
+  if (file.disk->handle != kNoHandle &&
+      fileSystem().fileLength(file.disk->handle, length) == dos::kOk && length > end)
+    setFileSize(*file.disk, end);
 }
 
 }  // namespace quillet::storage

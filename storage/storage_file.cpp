@@ -4,6 +4,7 @@
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/record_node.h"
+#include "storage/record_tree.h"
 #include "storage/sync_header.h"
 
 namespace quillet::storage {
@@ -55,6 +56,10 @@ void initStorageFile(StorageFile& file) {
 IdBytes nextId(StorageFile& file) {
   if (file.readingOnly) internalError(1173);
   if (syncHeader(file) != 0) internalError(1174);
+  // A flush counts itself in the change counter, which tells that the tree
+  // exists: a new file whose first change is an identifier gets its tree
+  // now, or the flush would write a header that names no root page.
+  if (file.header.changeCounter() == 0) (void)getRoot(file);
   file.modified = true;
   IdBytes id = file.header.idCounter();
   for (auto byte = id.rbegin(); byte != id.rend(); ++byte)

@@ -105,8 +105,8 @@ TEST_F(PageCacheTest, PagesAreReadOnceAndKeptInUseOrder) {
   getPage(file_, 5);
   EXPECT_EQ(&getPage(file_, 3), &p3);
   EXPECT_EQ(cleanOrder(), (std::vector<std::int32_t>{7, 5, 3}));
-  EXPECT_EQ(findCachedPage(file_, 103), nullptr);
-  EXPECT_EQ(findCachedPage(file_, 3), &p3) << "3 and 103 share a bucket";
+  EXPECT_EQ(findCachedPage(file_, 103), nullptr) << "a lookup reads nothing";
+  EXPECT_EQ(findCachedPage(file_, 3), &p3);
 }
 
 TEST_F(PageCacheTest, EvictionThresholds) {

@@ -12,6 +12,7 @@
 #include "storage/page_cache.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
+#include "storage/tree_check.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {
@@ -267,6 +268,13 @@ TEST_F(StorageFileTest, TruncateCutsTheFileToItsData) {
   truncateToData(file_);
   closeStorageFile(file_);
   EXPECT_EQ(std::filesystem::file_size(path_), 512u + 3 * 256);
+
+  std::filesystem::remove(path_);
+  ASSERT_EQ(open(kCreateMode), 0);
+  truncateToData(file_);
+  closeStorageFile(file_);
+  EXPECT_EQ(std::filesystem::file_size(path_), 0u) << "a new file is not grown to a blank header";
+  EXPECT_EQ(open(kAppMode), 0);
 }
 
 TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
@@ -285,6 +293,18 @@ TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
     EXPECT_EQ(nextId(file_), after);
     EXPECT_EQ(file_.header.idCounter(), after);
   }
+}
+
+TEST_F(StorageFileTest, AnIdentifierDrawnFirstInANewFileSurvivesTheFlush) {
+  ASSERT_EQ(open(kCreateMode), 0);
+  EXPECT_EQ(nextId(file_), (IdBytes{0, 0, 0, 1}));
+  closeStorageFile(file_);
+  ASSERT_EQ(open(kAppMode), 0) << "the flushed header names a root page";
+  EXPECT_EQ(file_.header.idCounter(), (IdBytes{0, 0, 0, 1}));
+  TreeStats stats;
+  EXPECT_EQ(checkRecordTree(file_, &stats), "");
+  EXPECT_EQ(stats.records, 1u) << "only the empty-key record";
+  closeStorageFile(file_);
 }
 
 using StorageFileDeathTest = StorageFileTest;
