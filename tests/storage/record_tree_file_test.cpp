@@ -18,21 +18,21 @@
 namespace quillet::storage {
 namespace {
 
-struct PageSpec {
+struct PageContent {
   std::uint8_t level;
   std::vector<std::pair<std::string, std::int32_t>> records;  // key, child page (index pages)
 };
 
 // The image of one page as the flush writes it: child numbers and home set.
-PageImage pageImage(const PageSpec& spec, std::int32_t number) {
+PageImage pageImage(const PageContent& content, std::int32_t number) {
   tree_test::TestPage page;
-  for (const auto& [key, child] : spec.records) {
-    page.insert(key, spec.level == 0 && !key.empty() ? "data of " + key : "");
+  for (const auto& [key, child] : content.records) {
+    page.insert(key, content.level == 0 && !key.empty() ? "data of " + key : "");
     page.find(key)->setChildPageNumber(child);
   }
   PageImage image;
-  EXPECT_EQ(encodePageImage(page.root, spec.level, static_cast<std::uint16_t>(treeEstimate(page.root, spec.level)), image), 0);
-  if (spec.level != 0) storeChildPageNumbers(image, page.root);
+  EXPECT_EQ(encodePageImage(page.root, content.level, static_cast<std::uint16_t>(treeEstimate(page.root, content.level)), image), 0);
+  if (content.level != 0) storeChildPageNumbers(image, page.root);
   setImageHomeAddress(image, pageOffset(static_cast<std::uint32_t>(number)));
   return image;
 }
@@ -74,9 +74,9 @@ class RecordTreeFileTest : public ::testing::Test {
   StorageFile file_;
 };
 
-const PageSpec kRoot{1, {{"", 1}, {"m", 2}}};
-const PageSpec kLeft{0, {{"", 0}, {"a", 0}}};
-const PageSpec kRight{0, {{"m", 0}, {"z", 0}}};
+const PageContent kRoot{1, {{"", 1}, {"m", 2}}};
+const PageContent kLeft{0, {{"", 0}, {"a", 0}}};
+const PageContent kRight{0, {{"m", 0}, {"z", 0}}};
 
 TEST_F(RecordTreeFileTest, PagesAreReadAndDecodedOnDemand) {
   open({pageImage(kRoot, 0), pageImage(kLeft, 1), pageImage(kRight, 2)});
@@ -94,14 +94,14 @@ TEST_F(RecordTreeFileTest, PagesAreReadAndDecodedOnDemand) {
 // More pages than the cache keeps clean: pages leave the cache while the
 // check and the searches walk the tree.
 TEST_F(RecordTreeFileTest, TreesLargerThanTheCacheAreWalkedThroughIt) {
-  PageSpec root{1, {}};
+  PageContent root{1, {}};
   std::vector<PageImage> pages(1);
   std::vector<std::string> keys;
   for (int i = 0; i < 20; ++i) {
     const std::string first = i == 0 ? "" : std::string(1, static_cast<char>('a' + i));
     root.records.emplace_back(first, i + 1);
     const std::string second = std::string(1, static_cast<char>('a' + i)) + "z";
-    pages.push_back(pageImage(PageSpec{0, {{first, 0}, {second, 0}}}, i + 1));
+    pages.push_back(pageImage(PageContent{0, {{first, 0}, {second, 0}}}, i + 1));
     if (!first.empty()) keys.push_back(first);
     keys.push_back(second);
   }
@@ -143,9 +143,9 @@ TEST_F(RecordTreeFileDeathTest, DamagedFilesAreReportedNeverTrusted) {
        "page 1: the image belongs to another page"},
       {"damaged framing", {pageImage(kRoot, 0), damaged, pageImage(kRight, 2)}, 0, "b", "line 1602",
        "page 1: damaged image (internal error 1602)"},
-      {"index page that leads to itself", {pageImage(PageSpec{1, {{"", 0}}}, 0)}, 0, "b", "line 1021",
+      {"index page that leads to itself", {pageImage(PageContent{1, {{"", 0}}}, 0)}, 0, "b", "line 1021",
        "page 0: reached twice"},
-      {"child page number in no region", {pageImage(PageSpec{1, {{"", 7}}}, 0)}, 0, "b", "line 1480",
+      {"child page number in no region", {pageImage(PageContent{1, {{"", 7}}}, 0)}, 0, "b", "line 1480",
        "page 7: lies in no region"},
       {"file cut inside a page", {pageImage(kRoot, 0), pageImage(kLeft, 1), pageImage(kRight, 2)}, 100, "z",
        "line 2179", "page 2: the file ends inside the page"},
