@@ -10,9 +10,9 @@ std::unique_ptr<AppState> state;
 }
 
 AppState::AppState() {
-  ClearRecord(QLT);
-  ClearRecord(CHG);
-  ClearRecord(ShownCopy);
+  cards::ClearRecord(QLT);
+  cards::ClearRecord(CHG);
+  cards::ClearRecord(ShownCopy);
   for (std::span<char> text : {std::span<char>(CardFileName), std::span<char>(ChangeFileName),
                                std::span<char>(CurrentCategory), std::span<char>(CurrentText),
                                std::span<char>(ReselectText), std::span<char>(FindText)})

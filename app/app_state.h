@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/list_entries.h"
-#include "app/records.h"
+#include "cards/records.h"
 
 namespace quillet::app {
 
@@ -16,8 +16,8 @@ enum class ListChoice : std::uint8_t { CardList, ShownList };
 struct AppState {
   AppState();
 
-  CardRecord QLT;  // card record buffer, bound to the card form
-  CardRecord CHG;  // change record buffer, also a scratch copy of a card
+  cards::CardRecord QLT;  // card record buffer, bound to the card form
+  cards::CardRecord CHG;  // change record buffer, also a scratch copy of a card
 
   char CardFileName[100];
   char ChangeFileName[80];
@@ -28,7 +28,7 @@ struct AppState {
   std::int32_t CurrentPosition = 0;
   char CurrentText[40];
   std::uint8_t CurrentKind = 0;
-  CardRecord ShownCopy;
+  cards::CardRecord ShownCopy;
   std::uint8_t CardChanged = 0;
   std::int16_t PendingNewCard = 0;
   char ReselectText[40];

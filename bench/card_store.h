@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/records.h"
+#include "cards/records.h"
 
 namespace quillet::bench {
 
@@ -17,14 +17,14 @@ class CardStore {
   virtual std::string name() const = 0;
   virtual bool create(const std::string& dir) = 0;
   // Adds every card in one transaction.
-  virtual bool addAll(const std::vector<app::CardRecord>& cards) = 0;
+  virtual bool addAll(const std::vector<cards::CardRecord>& cards) = 0;
   // Reads each card by its created stamp (live version); `found` counts them.
-  virtual bool readEach(const std::vector<app::CardRecord>& cards, std::size_t& found) = 0;
+  virtual bool readEach(const std::vector<cards::CardRecord>& cards, std::size_t& found) = 0;
   // Visits every card in the order they were added.
   virtual bool scan(std::size_t& seen) = 0;
   // One durable save as the program makes it: the shown version rewritten
   // as deleted and the edited one added, in one transaction.
-  virtual bool save(const app::CardRecord& card, app::Stamp changed) = 0;
+  virtual bool save(const cards::CardRecord& card, cards::Stamp changed) = 0;
   virtual std::uint64_t diskBytes() const = 0;
   virtual void close() = 0;
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/card_declarations.h"
-#include "app/records.h"
+#include "cards/card_declarations.h"
+#include "cards/records.h"
 #include "bench/card_store.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
@@ -21,11 +21,11 @@ namespace quillet::bench {
 namespace {
 
 // N cards with distinct created stamps and a few filled fields.
-std::vector<app::CardRecord> makeCards(std::size_t n) {
-  std::vector<app::CardRecord> cards(n);
+std::vector<cards::CardRecord> makeCards(std::size_t n) {
+  std::vector<cards::CardRecord> cards(n);
   for (std::size_t i = 0; i < n; ++i) {
-    app::CardRecord& c = cards[i];
-    app::ClearRecord(c);
+    cards::CardRecord& c = cards[i];
+    cards::ClearRecord(c);
     c.setCreated({static_cast<int32_t>(80000 + i / 1000), static_cast<int32_t>(1 + (i % 1000) * 100)});
     c.setChanged(c.created());
     ui::assignFixed(c.LASTNAME, "Lastname " + std::to_string(i % 997));
@@ -34,7 +34,7 @@ std::vector<app::CardRecord> makeCards(std::size_t n) {
     ui::assignFixed(c.PHONES, "Home: (555) 010-" + std::to_string(1000 + i % 9000));
     ui::assignFixed(c.CONTENTS, std::to_string(i % 200) + " Main Street");
     c.LISTBYCOMPANY = i % 6 == 0;
-    app::BuildListKeys(c);
+    cards::BuildListKeys(c);
   }
   return cards;
 }
@@ -47,20 +47,20 @@ class TableStore : public CardStore {
     path_ = dir + "/cards.qlt";
     name_.assign(4096, ' ');
     name_.replace(0, path_.size(), path_);
-    decl_ = app::CardFileDeclaration(name_, record_);
+    decl_ = cards::CardFileDeclaration(name_, record_);
     tables::fileBackend().setTransactionFile(dir + "/bench.tcf");
     return run(tables::kCreateTable) && run(tables::kOpenTable, 0x22);
   }
-  bool addAll(const std::vector<app::CardRecord>& cards) override {
+  bool addAll(const std::vector<cards::CardRecord>& cards) override {
     if (!begin()) return false;
-    for (const app::CardRecord& c : cards) {
+    for (const cards::CardRecord& c : cards) {
       record_ = c;
       if (!run(tables::kAddRecord)) return false;
     }
     return commit();
   }
-  bool readEach(const std::vector<app::CardRecord>& cards, std::size_t& found) override {
-    for (const app::CardRecord& c : cards) {
+  bool readEach(const std::vector<cards::CardRecord>& cards, std::size_t& found) override {
+    for (const cards::CardRecord& c : cards) {
       record_.setCreated(c.created());
       record_.DELETED = 0;
       if (!run(tables::kGetByKey, 0, 0)) return false;
@@ -77,7 +77,7 @@ class TableStore : public CardStore {
       ++seen;
     }
   }
-  bool save(const app::CardRecord& card, app::Stamp changed) override {
+  bool save(const cards::CardRecord& card, cards::Stamp changed) override {
     if (!begin()) return false;
     record_.setCreated(card.created());
     record_.DELETED = 0;
@@ -111,7 +111,7 @@ class TableStore : public CardStore {
   }
 
   std::string path_, name_;
-  app::CardRecord record_{};
+  cards::CardRecord record_{};
   tables::TableDeclaration decl_;
 };
 
@@ -127,7 +127,7 @@ double timed(const std::function<bool()>& work, bool& ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool measure(CardStore& store, const TableLevelOptions& o, const std::vector<app::CardRecord>& cards,
+bool measure(CardStore& store, const TableLevelOptions& o, const std::vector<cards::CardRecord>& cards,
              Figures& f) {
   f.name = store.name();
   std::string folder = o.dir + "/quillet-table-bench-" + f.name;
@@ -161,7 +161,7 @@ void row(const char* label, const Figures& a, const Figures& b, double Figures::
 }  // namespace
 
 int runTableLevel(const TableLevelOptions& o) {
-  std::vector<app::CardRecord> cards = makeCards(o.cards);
+  std::vector<cards::CardRecord> cards = makeCards(o.cards);
   TableStore ours;
   std::unique_ptr<CardStore> sqlite = makeSqliteCardStore();
   Figures a, b;

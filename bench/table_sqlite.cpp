@@ -36,16 +36,16 @@ class SqliteCards : public CardStore {
            prepare("UPDATE cards SET deleted=1 WHERE rowid=?", &update_);
   }
 
-  bool addAll(const std::vector<app::CardRecord>& cards) override {
+  bool addAll(const std::vector<cards::CardRecord>& cards) override {
     if (!exec("BEGIN")) return false;
-    for (const app::CardRecord& c : cards)
+    for (const cards::CardRecord& c : cards)
       if (!add(c)) return false;
     return exec("COMMIT");
   }
 
-  bool readEach(const std::vector<app::CardRecord>& cards, std::size_t& found) override {
-    for (const app::CardRecord& c : cards) {
-      app::CardRecord r;
+  bool readEach(const std::vector<cards::CardRecord>& cards, std::size_t& found) override {
+    for (const cards::CardRecord& c : cards) {
+      cards::CardRecord r;
       if (find(c.created(), r) > 0 && r.created() == c.created()) ++found;
     }
     return true;
@@ -54,7 +54,7 @@ class SqliteCards : public CardStore {
   bool scan(std::size_t& seen) override {
     sqlite3_stmt* all = nullptr;
     if (!prepare("SELECT * FROM cards ORDER BY rowid", &all)) return false;
-    app::CardRecord r;
+    cards::CardRecord r;
     while (sqlite3_step(all) == SQLITE_ROW) {
       load(all, 0, r);
       ++seen;
@@ -63,9 +63,9 @@ class SqliteCards : public CardStore {
     return true;
   }
 
-  bool save(const app::CardRecord& card, app::Stamp changed) override {
+  bool save(const cards::CardRecord& card, cards::Stamp changed) override {
     if (!exec("BEGIN")) return false;
-    app::CardRecord r;
+    cards::CardRecord r;
     sqlite3_int64 rowid = find(card.created(), r);
     if (rowid <= 0) return fail("card not found");
     sqlite3_bind_int64(update_, 1, rowid);
@@ -93,7 +93,7 @@ class SqliteCards : public CardStore {
     sqlite3_bind_text(insert_, column, field, static_cast<int>(N), SQLITE_STATIC);
   }
 
-  bool add(const app::CardRecord& c) {
+  bool add(const cards::CardRecord& c) {
     int i = 1;
     sqlite3_bind_int(insert_, i++, c.DELETED);
     for (int32_t v : {int32_t{c.CREATEDDATE}, int32_t{c.CREATEDTIME}, int32_t{c.CHANGEDDATE},
@@ -121,7 +121,7 @@ class SqliteCards : public CardStore {
     if (text) std::memcpy(field, text, std::min<size_t>(N, static_cast<size_t>(n)));
   }
 
-  static void load(sqlite3_stmt* s, int at, app::CardRecord& r) {
+  static void load(sqlite3_stmt* s, int at, cards::CardRecord& r) {
     r.DELETED = static_cast<unsigned char>(sqlite3_column_int(s, at));
     r.CREATEDDATE = sqlite3_column_int(s, at + 1);
     r.CREATEDTIME = sqlite3_column_int(s, at + 2);
@@ -139,7 +139,7 @@ class SqliteCards : public CardStore {
   }
 
   // The rowid of the live version with this created stamp (0 when none).
-  sqlite3_int64 find(app::Stamp created, app::CardRecord& r) {
+  sqlite3_int64 find(cards::Stamp created, cards::CardRecord& r) {
     sqlite3_bind_int(select_, 1, created.date);
     sqlite3_bind_int(select_, 2, created.time);
     sqlite3_bind_int(select_, 3, 0);

@@ -14,8 +14,8 @@ constexpr size_t kNameVariableLength = 4096;
 
 CardFile::CardFile(const std::string& path) : nameVariable(kNameVariableLength, ' ') {
   nameVariable.replace(0, std::min(path.size(), kNameVariableLength), path.substr(0, kNameVariableLength));
-  app::ClearRecord(record);
-  declaration = app::CardFileDeclaration(nameVariable, record);
+  cards::ClearRecord(record);
+  declaration = cards::CardFileDeclaration(nameVariable, record);
 }
 
 bool CardFile::run(uint16_t code, std::string_view what, int32_t number) {
@@ -32,7 +32,7 @@ void reportPosted(std::string_view what) {
                tables::errorCode(), tables::errorText().c_str());
 }
 
-app::Stamp currentStamp() { return {ui::TODAY(), ui::CLOCK()}; }
+cards::Stamp currentStamp() { return {ui::TODAY(), ui::CLOCK()}; }
 
 std::string clipped(std::string_view field) {
   size_t end = field.find_last_not_of(' ');

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/card_declarations.h"
-#include "app/records.h"
+#include "cards/card_declarations.h"
+#include "cards/records.h"
 #include "tables/table_declaration.h"
 #include "tables/table_operation.h"
 
@@ -24,7 +24,7 @@ struct CardFile {
   bool run(uint16_t code, std::string_view what, int32_t number = 0);
 
   std::string nameVariable;
-  app::CardRecord record;
+  cards::CardRecord record;
   tables::TableDeclaration declaration;
 };
 
@@ -32,7 +32,7 @@ struct CardFile {
 void reportPosted(std::string_view what);
 
 // Today and now as a created/changed stamp.
-app::Stamp currentStamp();
+cards::Stamp currentStamp();
 
 // A record's text field without trailing blanks.
 std::string clipped(std::string_view field);

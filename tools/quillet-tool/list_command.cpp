@@ -49,7 +49,7 @@ int listCommand(const std::vector<std::string>& args) {
       return 1;
     }
     if (std::exchange(header, false) || file.record.DELETED != 0) continue;
-    const app::CardRecord& r = file.record;
+    const cards::CardRecord& r = file.record;
     // What the program's load keeps and lists: a card with a name or listed
     // by company, under each of its stored list texts that is not blank.
     if (ui::isBlank(std::string_view(r.LASTNAME, sizeof r.LASTNAME)) &&

@@ -26,8 +26,8 @@ int newCommand(const std::vector<std::string>& args) {
   CardFile file(args[0]);
   if (!file.run(tables::kCreateTable, "Can't Create File")) return 1;
   if (!file.run(tables::kOpenTable, "Can't Open New File", 0x22)) return 1;
-  app::ClearRecord(file.record);
-  app::Stamp now = currentStamp();
+  cards::ClearRecord(file.record);
+  cards::Stamp now = currentStamp();
   file.record.setCreated(now);
   file.record.setChanged(now);
   bool added = file.run(tables::kAddRecord, "Can't Add First Record");

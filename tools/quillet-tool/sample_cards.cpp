@@ -44,7 +44,7 @@ std::string digits(std::mt19937& random, int count) {
 
 }  // namespace
 
-app::Stamp SampleCards::stampBetween(int fromYear, int toYear) {
+cards::Stamp SampleCards::stampBetween(int fromYear, int toYear) {
   int32_t first = ui::standardDate(fromYear, 1, 1);
   int32_t last = ui::standardDate(toYear, 12, 31);
   int32_t date = first + pick(last - first + 1);
@@ -52,8 +52,8 @@ app::Stamp SampleCards::stampBetween(int fromYear, int toYear) {
   return {date, time};
 }
 
-void SampleCards::next(app::CardRecord& r) {
-  app::ClearRecord(r);
+void SampleCards::next(cards::CardRecord& r) {
+  cards::ClearRecord(r);
   bool person = !chance(15);  // some cards are a company alone
   if (person) {
     setText(r.LASTNAME, kLastNames[pick(kLastNames.size())]);
@@ -77,16 +77,16 @@ void SampleCards::next(app::CardRecord& r) {
   if (chance(60)) contents += "\r\n" + std::string(kNotes[pick(kNotes.size())]);
   setText(r.CONTENTS, contents);
 
-  app::Stamp created = stampBetween(2012, 2025);
+  cards::Stamp created = stampBetween(2012, 2025);
   while (!created_.insert(created).second) ++created.time;  // one identity per card
-  app::Stamp changed = created;
+  cards::Stamp changed = created;
   if (chance(60)) {
     changed = stampBetween(2012, 2026);
     if (changed < created) changed = created;
   }
   r.setCreated(created);
   r.setChanged(changed);
-  app::BuildListKeys(r);
+  cards::BuildListKeys(r);
 }
 
 }  // namespace quillet::tool

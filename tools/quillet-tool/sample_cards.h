@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "app/records.h"
+#include "cards/records.h"
 
 namespace quillet::tool {
 
@@ -15,15 +15,15 @@ class SampleCards {
   explicit SampleCards(uint32_t seed) : random_(seed) {}
 
   // Fills `record` with the next card (list keys built, created stamp unique).
-  void next(app::CardRecord& record);
+  void next(cards::CardRecord& record);
 
  private:
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
   bool chance(int percent) { return pick(100) < percent; }
-  app::Stamp stampBetween(int fromYear, int toYear);
+  cards::Stamp stampBetween(int fromYear, int toYear);
 
   std::mt19937 random_;
-  std::set<app::Stamp> created_;
+  std::set<cards::Stamp> created_;
 };
 
 }  // namespace quillet::tool

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace quillet::app {
+namespace quillet::cards {
 
 // A signed 32-bit integer stored little-endian in four bytes (no alignment).
 class Int32LE {
@@ -178,4 +178,4 @@ inline constexpr std::string_view kCardKeyLabel = "QLT:CREATEDKEY";
 inline constexpr std::string_view kChangeKeyLabel = "CHG:CREATEDKEY";
 static_assert(kCardKeyLabel.size() == 14 && kChangeKeyLabel.size() == 14);
 
-}  // namespace quillet::app
+}  // namespace quillet::cards

@@ -1,4 +1,4 @@
-#include "app/records.h"
+#include "cards/records.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "ui/fixed_text.h"
 
-namespace quillet::app {
+namespace quillet::cards {
 namespace {
 
 using ui::assignFixed;
@@ -97,4 +97,4 @@ TEST(CardRecordLayout, LabelsCarryThePrefix) {
 }
 
 }  // namespace
-}  // namespace quillet::app
+}  // namespace quillet::cards

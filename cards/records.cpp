@@ -1,10 +1,10 @@
-#include "app/records.h"
+#include "cards/records.h"
 
 #include <type_traits>
 
 #include "ui/fixed_text.h"
 
-namespace quillet::app {
+namespace quillet::cards {
 namespace {
 
 using ui::assignFixed;
@@ -104,4 +104,4 @@ void BuildListKeys(CardRecord& r) {
   }
 }
 
-}  // namespace quillet::app
+}  // namespace quillet::cards

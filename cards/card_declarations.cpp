@@ -1,10 +1,10 @@
-#include "app/card_declarations.h"
+#include "cards/card_declarations.h"
 
 #include <string>
 
 #include "tables/table_format.h"
 
-namespace quillet::app {
+namespace quillet::cards {
 
 tables::TableDeclaration MakeRecordDeclaration(std::string_view prefix,
                                                std::span<const char> nameVariable,
@@ -42,4 +42,4 @@ tables::TableDeclaration ChangeFileDeclaration(std::span<const char> nameVariabl
   return MakeRecordDeclaration(kChangePrefix, nameVariable, record);
 }
 
-}  // namespace quillet::app
+}  // namespace quillet::cards

@@ -1,6 +1,6 @@
 // The card and change file declarations, their description and the
 // definition they store.
-#include "app/card_declarations.h"
+#include "cards/card_declarations.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "tables/table_description.h"
 #include "tables/table_format.h"
 
-namespace quillet::app {
+namespace quillet::cards {
 namespace {
 
 using tables::Bytes;
@@ -157,4 +157,4 @@ TEST(CardDeclarations, StoredDefinitionThroughTheEntryPoint) {
 }
 
 }  // namespace
-}  // namespace quillet::app
+}  // namespace quillet::cards

@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "app/records.h"
+#include "cards/records.h"
 #include "tables/table_declaration.h"
 
-namespace quillet::app {
+namespace quillet::cards {
 
 // The declaration of a file whose labels carry `prefix` ("QLT" or "CHG").
 tables::TableDeclaration MakeRecordDeclaration(std::string_view prefix,
@@ -20,4 +20,4 @@ tables::TableDeclaration CardFileDeclaration(std::span<const char> nameVariable,
 tables::TableDeclaration ChangeFileDeclaration(std::span<const char> nameVariable,
                                                CardRecord& record);
 
-}  // namespace quillet::app
+}  // namespace quillet::cards
