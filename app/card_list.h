@@ -48,6 +48,10 @@ void ReselectCard();
 // the card file is open.
 void BuildListsAtLoad();
 
+// The reset of a load before the card file is opened: "ALL" shown with
+// CardList, the category tabs and CategoryList gone.
+void ResetListsForLoad();
+
 // Handlers.
 void TabChanged();        // TabSheet, new selection
 void ShowAll();           // ShowAllButton, accepted
