@@ -17,7 +17,7 @@ class Locks : public ::testing::Test {
   void SetUp() override {
     t.createWith(3);
     t.op(kCloseTable);
-    t.op(kOpenTable, 0x42);
+    t.op(kOpenTable, kModeOpenDenyNone);
     ASSERT_EQ(posted(), 0);
     std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
     t.set(2, "");
@@ -31,7 +31,7 @@ class Locks : public ::testing::Test {
     static PeopleTable* table = nullptr;
     if (table == nullptr) {
       table = new PeopleTable(folder.file("link"));
-      table->op(kOpenTable, 0x42);
+      table->op(kOpenTable, kModeOpenDenyNone);
     }
     return *table;
   }
