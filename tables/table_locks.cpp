@@ -9,6 +9,7 @@
 #include "tables/error_codes.h"
 #include "tables/operation_registry.h"
 #include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/table_attachment.h"
 #include "tables/table_state.h"
 
@@ -16,10 +17,7 @@ namespace quillet::tables {
 
 namespace {
 
-PendingMessagesHook& pendingMessages() {
-  static PendingMessagesHook hook = nullptr;
-  return hook;
-}
+PendingMessagesHook& pendingMessages() { return processState().pendingMessages; }
 
 // Between tries of a lock another program has: a short pause keeps the wait
 // from taking a whole processor.

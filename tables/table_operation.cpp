@@ -9,6 +9,7 @@
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
 #include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/record_store.h"
 #include "tables/table_declaration.h"
 #include "tables/table_state.h"
@@ -21,8 +22,7 @@ namespace {
 constexpr size_t kStreamFlushPages = 40;
 
 std::map<const TableDeclaration*, std::unique_ptr<TableState>>& tableStates() {
-  static std::map<const TableDeclaration*, std::unique_ptr<TableState>> states;
-  return states;
+  return processState().tableStates;
 }
 
 struct Check {

@@ -15,6 +15,7 @@
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
 #include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/table_state.h"
 
 namespace quillet::tables {
@@ -59,8 +60,7 @@ class TableOperation : public ::testing::Test {
         {kAtEnd, succeed},             {kLockTable, succeed},
         {kUnlockTable, succeed}};
     for (auto [code, handler] : fakes) saved[code] = replaceOperation(code, handler);
-    clearPostedError();
-    while (stackDepth() > 0) popText();
+    resetProcessState();
   }
   void TearDown() override {
     for (auto [code, handler] : saved) replaceOperation(code, handler);
