@@ -21,9 +21,9 @@ inline constexpr uint16_t kModeAccessMask = storage::open_mode::kAccessMask;
 inline constexpr uint16_t kModeReadWrite = storage::open_mode::kReadWrite;
 inline constexpr uint16_t kModeSharingMask = storage::open_mode::kSharingMask;
 inline constexpr uint16_t kModeCreate = storage::kModeCreate;
-inline constexpr uint16_t kModeOpenDenyNone = storage::open_mode::kReadWrite | storage::open_mode::kDenyNone;
+inline constexpr uint16_t kModeOpenDenyNone = kModeReadWrite | storage::open_mode::kDenyNone;
 inline constexpr uint16_t kModeCreateDenyNone = kModeCreate | kModeOpenDenyNone;
-inline constexpr uint16_t kModeOpenDenyWrite = storage::open_mode::kReadWrite | storage::open_mode::kDenyWrite;
+inline constexpr uint16_t kModeOpenDenyWrite = kModeReadWrite | storage::open_mode::kDenyWrite;
 
 class PhysicalFile : public RecordStore, public StorageControl {
  public:

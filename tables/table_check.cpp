@@ -77,7 +77,8 @@ class Checker {
     for (const auto& [r, image] : images) {
       auto expected = buildIndexRecord(s_.description, key, s_.tableNumber, image, r, s_.oem());
       if (expected && seen[r] != 1)
-        problem(name + ": record " + std::to_string(r) + " has " + std::to_string(seen[r]) + " index records");
+        problem(name + ": record " + std::to_string(r) + " has " + std::to_string(seen[r]) +
+                " index records");
     }
     Counter c = readCounter(store_, s_.tableNumber, static_cast<uint8_t>(key.number));
     if (c.count != entries)
