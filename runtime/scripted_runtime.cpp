@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "clock/clock.h"
 #include "runtime/events.h"
 #include "runtime/fatal_error_text.h"
 #include "runtime/list_source.h"
@@ -356,7 +357,7 @@ void ScriptedRuntime::help(std::string_view topic) {
   if (!helpFile_.empty()) helpShown_.push_back(std::string(topic));
 }
 
-std::int64_t ScriptedRuntime::clock() const { return clock_; }
+std::int64_t ScriptedRuntime::clock() const { return clock::hundredths(); }
 
 void ScriptedRuntime::fatalError(std::optional<int> code, std::string_view extra) {
   FatalErrorShown shown{code, std::string(extra), fatalErrorText(code, extra)};

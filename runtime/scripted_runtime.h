@@ -84,7 +84,8 @@ class ScriptedRuntime : public WindowRuntime {
   // text box, presses a focused button, and presses the window's default
   // button elsewhere.
   ScriptedRuntime& pressKey(int control, int keyCode);
-  // The window's timer runs out once (only while it is on).
+  // The window's timer runs out once (only while it is on); the timer's
+  // interval passes on an installed clock that does not run by itself.
   ScriptedRuntime& tick(int times = 1);
   // The window loses or gets the focus.
   ScriptedRuntime& loseFocus();
@@ -106,7 +107,6 @@ class ScriptedRuntime : public WindowRuntime {
 
   void setProfile(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
   std::optional<std::string> profile(std::string_view file, std::string_view section, std::string_view key) const;
-  void setClock(std::int64_t hundredths) { clock_ = hundredths; }
 
   // --- What the test reads --------------------------------------------
 
@@ -214,7 +214,6 @@ class ScriptedRuntime : public WindowRuntime {
   std::map<std::string, std::string> profile_;  // key: file, section, key (folded)
   std::function<void(const std::string&)> problem_;
   std::function<void(const FatalErrorShown&)> fatal_;
-  std::int64_t clock_ = 0;
   int passesWithoutScript_ = 0;
 };
 

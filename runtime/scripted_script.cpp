@@ -2,6 +2,7 @@
 // profile kept in memory, and what tests read back.
 #include <algorithm>
 
+#include "clock/clock.h"
 #include "runtime/events.h"
 #include "runtime/list_source.h"
 #include "runtime/scripted_runtime.h"
@@ -205,7 +206,7 @@ ScriptedRuntime& ScriptedRuntime::tick(int times) {
     queue([this] {
       ScriptedWindow& w = *top();
       if (w.timer <= 0) return;
-      clock_ += w.timer;
+      clock::current().advance(w.timer);
       w.pending.push_back({event::Timer, 0});
     });
   return *this;

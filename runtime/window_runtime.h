@@ -192,7 +192,8 @@ class WindowRuntime {
   virtual bool writeProfile(std::string_view file, std::string_view section, std::string_view key,
                             std::string_view value) = 0;
 
-  // Hundredths of a second, never decreasing while the program runs.
+  // Hundredths of a second, never decreasing while the program runs: the
+  // program clock's (clock/clock.h).
   virtual std::int64_t clock() const = 0;
 
   // Shows a box captioned "Runtime error" with the error icon and the text

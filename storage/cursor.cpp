@@ -18,7 +18,7 @@ constexpr int kErrInsertHeader = 227;
 constexpr int kErrCurrentHeader = 251;
 constexpr int kErrDeleteBackParent = 295;
 constexpr int kErrMarkReadingOnly = 332;
-constexpr int kErrDeleteReadingOnly = 1213;
+constexpr int kErrDeleteReadingOnly = tree_error::kDeleteReadingOnly;
 constexpr int kRecordEstimateExtra = 5;  // flag byte and the two lengths
 
 void unregister(RecordCursor& cursor) {

@@ -53,7 +53,7 @@ std::uint32_t rawTransfer(DiskFile& disk, std::uint32_t position, bool write, st
 
 std::uint32_t readBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
                          std::uint8_t* buffer) {
-  if (count % kCipherBlockSize != 0) internalError(2559);
+  if (count % kCipherBlockSize != 0) internalError(kErrReadNotBlocks);
   const std::uint32_t got = readRaw(disk, position, count, buffer);
   if (got == count && disk.keyBlock) {
     for (std::uint32_t at = 0; at < count; at += kCipherBlockSize) decipherBlock(buffer + at, *disk.keyBlock);
@@ -63,7 +63,7 @@ std::uint32_t readBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t c
 
 void writeBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
                  const std::uint8_t* buffer) {
-  if (count % kCipherBlockSize != 0) internalError(2569);
+  if (count % kCipherBlockSize != 0) internalError(kErrWriteNotBlocks);
   if (!disk.keyBlock) {
     writeRaw(disk, position, count, buffer);
     return;
@@ -74,15 +74,15 @@ void writeBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
 }
 
 void readExact(DiskFile& disk, std::uint32_t position, std::uint32_t count, std::uint8_t* buffer) {
-  if (readBlocks(disk, position, count, buffer) != count) internalError(2179);
+  if (readBlocks(disk, position, count, buffer) != count) internalError(kErrShortRead);
 }
 
 void commitToDisk(DiskFile& disk) {
   if (disk.handle == kNoHandle) return;
   DosFileSystem& fs = fileSystem();
   DosHandle copy = kNoHandle;
-  if (fs.duplicate(disk.handle, copy) != dos::kOk) internalError(2461);
-  if (fs.close(copy) != dos::kOk) internalError(2463);
+  if (fs.duplicate(disk.handle, copy) != dos::kOk) internalError(kErrCommitDuplicate);
+  if (fs.close(copy) != dos::kOk) internalError(kErrCommitClose);
   // After a failed fsync the kernel may have dropped the written pages; no
   // later write may build on them (a header pointing at a lost log), so the
   // failure is latched like a failed write.

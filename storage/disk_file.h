@@ -34,6 +34,13 @@ std::unique_ptr<DiskFile> newDiskFile();
 std::uint32_t rawTransfer(DiskFile& disk, std::uint32_t position, bool write, std::uint32_t count,
                           std::uint8_t* buffer);
 
+// Internal-error codes of the transfers.
+inline constexpr int kErrReadNotBlocks = 2559;   // a block read of a count not a multiple of 64
+inline constexpr int kErrWriteNotBlocks = 2569;  // a block write of such a count
+inline constexpr int kErrShortRead = 2179;       // readExact got fewer bytes than asked
+inline constexpr int kErrCommitDuplicate = 2461; // the handle could not be duplicated to commit it
+inline constexpr int kErrCommitClose = 2463;     // closing the duplicate (the commit) failed
+
 // Block transfers: count must be a multiple of 64. Reads decipher only when
 // every byte arrived; writes leave the caller's buffer unchanged.
 std::uint32_t readBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,

@@ -1,8 +1,8 @@
 #include "storage/dos_file.h"
 
-#include <chrono>
-#include <ctime>
 #include <vector>
+
+#include "clock/clock.h"
 
 namespace quillet::storage {
 namespace {
@@ -60,16 +60,10 @@ std::uint16_t copyFile(DosFileSystem& fs, const std::string& from, const std::st
   return r;
 }
 
-std::uint32_t localCalendarSeconds() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local = {};
-  localtime_r(&now, &local);
-  return static_cast<std::uint32_t>(timegm(&local));
-}
+// Both read the program clock, so that one installed clock sets the time
+// for the engine too.
+std::uint32_t localCalendarSeconds() { return static_cast<std::uint32_t>(clock::calendarSeconds()); }
 
-std::uint32_t clockHundredths() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 10);
-}
+std::uint32_t clockHundredths() { return static_cast<std::uint32_t>(clock::hundredths()); }
 
 }  // namespace quillet::storage

@@ -39,7 +39,7 @@ void closeHandle(DiskFile& disk, bool checked) {
   if (disk.handle == kNoHandle) return;
   const std::uint16_t code = fileSystem().close(disk.handle);
   disk.handle = kNoHandle;
-  if (checked && code != 0) internalError(2451);
+  if (checked && code != 0) internalError(kErrCloseFailed);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ int removeStorageFile(StorageFile& file) {
 }
 
 void truncateToData(StorageFile& file) {
-  if (syncHeader(file) != 0) internalError(1152);
+  if (syncHeader(file) != 0) internalError(kErrTruncateHeader);
   // A log still pending behind the data is kept.
   if (logPending(file.header)) return;
   // Cuts away what lies behind the data (an old log) and never grows the

@@ -40,14 +40,14 @@ int tryLock(DiskFile& disk, const Range& range) {
   const std::uint16_t r = fileSystem().lock(disk.handle, range.start, range.length);
   if (r == dos::kOk || r == dos::kInvalidFunction) return 0;  // no locking: as if granted
   if (r == dos::kLockViolation) return 1;
-  internalError(2490);
+  internalError(kErrLockFailed);
 }
 
 }  // namespace
 
 int lockRegion(DiskFile& disk, std::uint32_t position, bool wait, bool slot) {
   if (disk.handle == kNoHandle) return 0;
-  if (slot && position != 0) internalError(2478);
+  if (slot && position != 0) internalError(kErrSlotPosition);
   for (int attempt = 1;; ++attempt) {
     if (tryLock(disk, rangeOf(disk, position, slot)) == 0) return 0;
     // Past the last slot a reader starts again at slot 0.
@@ -59,7 +59,7 @@ int lockRegion(DiskFile& disk, std::uint32_t position, bool wait, bool slot) {
 
 void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot) {
   if (disk.handle == kNoHandle) return;
-  if (slot && position != 0) internalError(2506);
+  if (slot && position != 0) internalError(kErrSlotUnlock);
   const Range range = rangeOf(disk, position, slot);
   (void)fileSystem().unlock(disk.handle, range.start, range.length);
 }

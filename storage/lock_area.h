@@ -32,6 +32,11 @@ inline constexpr std::uint64_t kSharingExplicit = kSharingBase + 6;
 inline constexpr std::uint64_t kSharingLength = 7;
 }  // namespace lock_layout
 
+// Internal-error codes of the locks.
+inline constexpr int kErrLockFailed = 2490;      // the lock call failed other than by a held range
+inline constexpr int kErrSlotPosition = 2478;    // a reader-slot lock asked with a record position
+inline constexpr int kErrSlotUnlock = 2506;      // the same for the unlock
+
 // Locks a region of the lock area and answers 1 when it is held elsewhere,
 // else 0. position != 0: the record lock of position (= id + 1); position 0
 // with `slot`: this process's reader slot, moving to the next slot while the

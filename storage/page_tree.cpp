@@ -72,7 +72,7 @@ void insertIntoPage(RecordNode* x, RecordNode*& slot) {
     return;
   }
   const int c = compareKeys(*x, *t);
-  if (c == 0) internalError(701);
+  if (c == 0) internalError(kErrEqualKeyInPage);
   insertIntoPage(x, c > 0 ? t->right : t->left);
   rebalance(slot);
 }
@@ -111,7 +111,7 @@ RecordNode* removalReplacement(RecordNode* n) {
 
 void removeFromPage(RecordNode* n, RecordNode*& slot) {
   RecordNode* t = slot;
-  if (isSentinel(t)) internalError(775);
+  if (isSentinel(t)) internalError(kErrNodeNotInPage);
   if (t == n) {
     slot = removalReplacement(n);
     if (!isSentinel(slot)) slot->parent = nullptr;

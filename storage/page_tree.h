@@ -24,12 +24,16 @@ namespace quillet::storage {
 // n's own parent is cleared (its parent's fix sets it again).
 void fixNode(RecordNode* n);
 
+// Internal-error codes of the in-page tree.
+inline constexpr int kErrEqualKeyInPage = 701;    // insertIntoPage found the key already there
+inline constexpr int kErrNodeNotInPage = 775;     // removeFromPage of a node the tree lacks
+
 // Places x under `slot` (a page's tree root, or a node's left or right link).
-// An equal key already in the tree is internal error 701.
+// An equal key already in the tree is kErrEqualKeyInPage.
 void insertIntoPage(RecordNode* x, RecordNode*& slot);
 
 // Unlinks n from the tree under `slot`; n is not freed. A tree that does not
-// hold n is internal error 775. The new root's parent is cleared.
+// hold n is kErrNodeNotInPage. The new root's parent is cleared.
 void removeFromPage(RecordNode* n, RecordNode*& slot);
 
 // Puts `replacement` in old's place in the tree under `slot` (same links and

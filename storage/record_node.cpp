@@ -12,7 +12,7 @@ namespace quillet::storage {
 RecordNode* newRecord(std::size_t keyLength, std::size_t dataLength) {
   if (keyLength >= page_format::kRecordLimit ||
       keyLength + dataLength >= page_format::kRecordLimit)
-    internalError(819);
+    internalError(kErrRecordTooLong);
   void* block = ::operator new(sizeof(RecordNode) + keyLength + dataLength);
   auto* record = new (block) RecordNode;
   record->totalLength = static_cast<std::uint16_t>(keyLength + dataLength);

@@ -33,8 +33,11 @@ struct RecordNode {
   void setChildPageNumber(std::int32_t n) { childPage = static_cast<std::uint32_t>(n); }
 };
 
+// newRecord asked for a record that reaches the record limit.
+inline constexpr int kErrRecordTooLong = 819;
+
 // A record of key length + data length bytes, in no tree, bytes unset.
-// The total must stay below the record limit (internal error 819).
+// The total must stay below the record limit (kErrRecordTooLong).
 [[nodiscard]] RecordNode* newRecord(std::size_t keyLength, std::size_t dataLength);
 // newRecord filled with the given key and data.
 [[nodiscard]] RecordNode* makeRecord(std::span<const std::uint8_t> key,

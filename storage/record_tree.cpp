@@ -24,7 +24,7 @@ std::uint16_t estimateOf(const RecordNode* tree, std::uint8_t level) {
 // The root for a search. A reading-only file whose tree was never created
 // reads as empty: creating it would be a change (null then).
 PageBuffer* rootForSearch(StorageFile& file) {
-  if (syncHeader(file) != 0) internalError(1008);
+  if (syncHeader(file) != 0) internalError(tree_error::kHeaderNotSynced);
   if (file.readingOnly && file.header.changeCounter() == 0) return nullptr;
   return &getRoot(file);
 }
@@ -114,7 +114,7 @@ PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordN
 }
 
 PageBuffer& getRoot(StorageFile& file) {
-  if (syncHeader(file) != 0) internalError(1008);
+  if (syncHeader(file) != 0) internalError(tree_error::kHeaderNotSynced);
   if (file.header.changeCounter() == 0) {
     file.header.setChangeCounter(1);
     file.header.setRootPage(newTemporaryNumber(file));
@@ -153,14 +153,14 @@ RecordNode* findNext(StorageFile& file, const RecordNode& record) {
 }
 
 void insertRecord(StorageFile& file, RecordNode* record) {
-  if (file.readingOnly) internalError(1204);
+  if (file.readingOnly) internalError(tree_error::kInsertReadingOnly);
   file.modified = true;
   insertAtLevel(file, record, 0);
 }
 
 void deleteRecord(StorageFile& file, RecordNode* node) {
   if (node == nullptr) return;
-  if (file.readingOnly) internalError(1213);
+  if (file.readingOnly) internalError(tree_error::kDeleteReadingOnly);
   // The empty-key record anchors every search; the tree cannot lose it.
   if (node->keyLength == 0) internalError(tree_error::kEmptyKeyDeleted);
   file.modified = true;
@@ -188,7 +188,7 @@ void insertSeparator(StorageFile& file, PageBuffer& page) {
 
 bool splitPage(StorageFile& file, PageBuffer& page) {
   if (!pf::beyondSplitLimits(page.sizeEstimate, page.tree->count)) return false;
-  if (page.tree->count < 2) internalError(1374);
+  if (page.tree->count < 2) internalError(tree_error::kSplitTooFew);
   detachCursors(page);
   markModified(page);
   PageBuffer* p = &page;

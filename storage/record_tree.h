@@ -42,6 +42,10 @@ inline constexpr int kChildLevel = 1021;        // a child page is not one level
 inline constexpr int kEmptySeparator = 1022;    // a separator asked for a page without records
 inline constexpr int kTreeTooHigh = 1023;       // the root would rise above kMaxRootLevel
 inline constexpr int kEmptyKeyDeleted = 1215;   // deleteRecord of the empty-key record
+inline constexpr int kHeaderNotSynced = 1008;   // the header could not be read before a tree access
+inline constexpr int kInsertReadingOnly = 1204; // insertRecord on a file opened for reading
+inline constexpr int kDeleteReadingOnly = 1213; // deleteRecord (or a cursor's delete) on such a file
+inline constexpr int kSplitTooFew = 1374;       // a page over its limits with fewer than two records
 }  // namespace tree_error
 
 // Each root split adds a level; a real tree stays far below this.

@@ -54,8 +54,8 @@ void initStorageFile(StorageFile& file) {
 }
 
 IdBytes nextId(StorageFile& file) {
-  if (file.readingOnly) internalError(1173);
-  if (syncHeader(file) != 0) internalError(1174);
+  if (file.readingOnly) internalError(kErrIdReadingOnly);
+  if (syncHeader(file) != 0) internalError(kErrIdHeader);
   // A flush counts itself in the change counter, which tells that the tree
   // exists: a new file whose first change is an identifier gets its tree
   // now, or the flush would write a header that names no root page.
@@ -65,7 +65,7 @@ IdBytes nextId(StorageFile& file) {
   for (auto byte = id.rbegin(); byte != id.rend(); ++byte)
     if (++*byte != 0) break;  // no carry beyond a byte that did not wrap
   file.header.setIdCounter(id);
-  if (id[0] >= kIdCounterLimit) internalError(1183);
+  if (id[0] >= kIdCounterLimit) internalError(kErrIdCounterExhausted);
   return id;
 }
 

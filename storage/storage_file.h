@@ -72,6 +72,13 @@ struct StorageFile {
   PageBuffer* dirtyRing = nullptr;  // head: first page to become modified
 };
 
+// Internal-error codes of the file's own steps.
+inline constexpr int kErrCloseFailed = 2451;         // a checked close of the handle failed
+inline constexpr int kErrTruncateHeader = 1152;      // truncateToData could not read the header
+inline constexpr int kErrIdReadingOnly = 1173;       // nextId on a file opened for reading
+inline constexpr int kErrIdHeader = 1174;            // nextId could not read the header
+inline constexpr int kErrIdCounterExhausted = 1183;  // the id counter reached kIdCounterLimit
+
 // Lifecycle.  initStorageFile puts the object in its initial state (no
 // handle, fresh disk file and sentinel); it may be called on a fresh object
 // only.  A file that is initialised but never opened is a store in memory.

@@ -1,5 +1,7 @@
 #include "tables/char_settings.h"
 
+#include "tables/process_state.h"
+
 namespace quillet::tables {
 
 CharSettings CharSettings::defaults() {
@@ -20,10 +22,7 @@ CharSettings CharSettings::defaults() {
   return s;
 }
 
-CharSettings& charSettings() {
-  static CharSettings settings = CharSettings::defaults();
-  return settings;
-}
+CharSettings& charSettings() { return processState().charSettings; }
 
 int collatingCompare(std::string_view a, std::string_view b) {
   const auto& weight = charSettings().ansiCollation;

@@ -2,15 +2,13 @@
 
 #include "resources/error_texts.h"
 #include "tables/error_codes.h"
+#include "tables/process_state.h"
 
 namespace quillet::tables {
 
 namespace {
 
-PostedError& state() {
-  static PostedError posted;
-  return posted;
-}
+PostedError& state() { return processState().postedError; }
 
 }  // namespace
 

@@ -2,14 +2,13 @@
 
 #include <vector>
 
+#include "tables/process_state.h"
+
 namespace quillet::tables {
 
 namespace {
 
-std::vector<std::string>& stack() {
-  static std::vector<std::string> texts;
-  return texts;
-}
+std::vector<std::string>& stack() { return processState().evaluationStack; }
 
 }  // namespace
 

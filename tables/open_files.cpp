@@ -4,18 +4,14 @@
 
 #include "tables/char_settings.h"
 #include "tables/error_codes.h"
+#include "tables/process_state.h"
 
 namespace quillet::tables {
 
 namespace {
 
 // New entries go to the front, as the list is searched from there.
-// Never destroyed: files still open at exit are left to the system rather
-// than closed after the engine's own statics are gone.
-std::list<OpenFile>& openFiles() {
-  static auto* files = new std::list<OpenFile>;
-  return *files;
-}
+std::list<OpenFile>& openFiles() { return processState().openFiles; }
 
 std::list<OpenFile>::iterator find(const OpenFile* entry) {
   auto& files = openFiles();

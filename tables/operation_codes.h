@@ -83,20 +83,20 @@ enum OperationCode : uint16_t {
 
 inline constexpr uint16_t kLastOperationCode = 81;
 
-// File-state bits.
+// File-state bits of an open table (TableState::fileState).
 inline constexpr uint16_t kStateOpen = 0x01;
-inline constexpr uint16_t kStateCurrent = 0x02;
-inline constexpr uint16_t kStateTransaction = 0x04;
-inline constexpr uint16_t kStateStream = 0x08;
-inline constexpr uint16_t kStateLocked = 0x10;
-inline constexpr uint16_t kStateSequence = 0x20;
-inline constexpr uint16_t kStateWrite = 0x40;
-inline constexpr uint16_t kStateExclusive = 0x80;
+inline constexpr uint16_t kStateCurrent = 0x02;      // a current record to put, erase or point at
+inline constexpr uint16_t kStateTransaction = 0x04;  // joined to the process's transaction
+inline constexpr uint16_t kStateStream = 0x08;       // flushed only when many pages are pending
+inline constexpr uint16_t kStateLocked = 0x10;       // table lock held by this program
+inline constexpr uint16_t kStateSequence = 0x20;     // a sequence set for next and previous
+inline constexpr uint16_t kStateWrite = 0x40;        // opened with write access
+inline constexpr uint16_t kStateExclusive = 0x80;    // opened denying others, or locked
 
-// Post flags.
-inline constexpr uint16_t kPostClearError = 0x01;
-inline constexpr uint16_t kPostFreeState = 0x02;
-inline constexpr uint16_t kPostSequence = 0x04;
+// Post flags: what the entry point does after the operation.
+inline constexpr uint16_t kPostClearError = 0x01;  // a success clears the posted error
+inline constexpr uint16_t kPostFreeState = 0x02;   // the TableState goes with a closed table
+inline constexpr uint16_t kPostSequence = 0x04;    // a sequence operation (moves or sets it)
 
 struct OperationRow {
   std::string_view name;  // empty for a code without an operation

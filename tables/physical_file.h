@@ -10,18 +10,20 @@
 #include <memory>
 #include <string>
 
+#include "storage/format.h"
 #include "tables/record_store.h"
 
 namespace quillet::tables {
 
-// Access mode bits of an open (the DOS open mode plus the create bit).
-inline constexpr uint16_t kModeAccessMask = 0x03;
-inline constexpr uint16_t kModeReadWrite = 0x02;
-inline constexpr uint16_t kModeSharingMask = 0x70;
-inline constexpr uint16_t kModeCreate = 0x100;
-inline constexpr uint16_t kModeOpenDenyNone = 0x42;    // read and write, deny none
-inline constexpr uint16_t kModeCreateDenyNone = 0x142;  // the same, created when missing
-inline constexpr uint16_t kModeOpenDenyWrite = 0x22;    // read and write, deny write
+// Open modes: the page storage's mode word (storage/format.h), the DOS open
+// mode in the low byte plus the create bit.
+inline constexpr uint16_t kModeAccessMask = storage::open_mode::kAccessMask;
+inline constexpr uint16_t kModeReadWrite = storage::open_mode::kReadWrite;
+inline constexpr uint16_t kModeSharingMask = storage::open_mode::kSharingMask;
+inline constexpr uint16_t kModeCreate = storage::kModeCreate;
+inline constexpr uint16_t kModeOpenDenyNone = kModeReadWrite | storage::open_mode::kDenyNone;
+inline constexpr uint16_t kModeCreateDenyNone = kModeCreate | kModeOpenDenyNone;
+inline constexpr uint16_t kModeOpenDenyWrite = kModeReadWrite | storage::open_mode::kDenyWrite;
 
 class PhysicalFile : public RecordStore, public StorageControl {
  public:

@@ -12,7 +12,6 @@
 #include "tables/table_format.h"
 #include "tables/table_locks.h"
 #include "tables/table_state.h"
-#include "storage/dos_file.h"
 
 namespace quillet::tables {
 
@@ -68,7 +67,7 @@ uint16_t fetchRecord(TableState& state, const std::optional<StoredRecord>& found
 
 uint16_t readHolding(TableState& state, const std::function<uint16_t()>& read) {
   if ((state.tableFlags & kFlagHoldNext) && state.holdTimeout >= 0)
-    state.holdStart = storage::clockHundredths();
+    state.holdStart = timeLimitClock();
   for (;;) {
     uint16_t rc = read();
     if (rc != kRecordAlreadyHeld) {

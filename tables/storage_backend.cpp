@@ -1,26 +1,20 @@
 // The page storage as the table layer's file backend: one StorageFile per
-// physical file, the process's TransactionList, and the DOS file layer for
-// whole-file copies and renames.
+// physical file, the process's TransactionList (kept in the process state),
+// and the DOS file layer for whole-file copies and renames.
 #include "storage/disk_file.h"
 #include "storage/dos_file.h"
 #include "storage/flush.h"
 #include "storage/storage_file.h"
 #include "storage/transaction.h"
 #include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/storage_record_store.h"
 
 namespace quillet::tables {
 
 namespace {
 
-storage::TransactionList& transactionList() {
-  static storage::TransactionList list = [] {
-    storage::TransactionList l;
-    storage::transactionInit(l);
-    return l;
-  }();
-  return list;
-}
+storage::TransactionList& transactionList() { return processState().storageTransaction; }
 
 class StoragePhysicalFile : public PhysicalFile {
  public:
@@ -88,10 +82,7 @@ class StorageBackend : public FileBackend {
   }
 };
 
-FileBackend*& installed() {
-  static FileBackend* backend = nullptr;
-  return backend;
-}
+FileBackend*& installed() { return processState().installedBackend; }
 
 }  // namespace
 

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <thread>
 
-#include "storage/dos_file.h"
+#include "clock/clock.h"
 #include "tables/error_codes.h"
 #include "tables/operation_registry.h"
 #include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/table_attachment.h"
 #include "tables/table_state.h"
 
@@ -16,10 +17,7 @@ namespace quillet::tables {
 
 namespace {
 
-PendingMessagesHook& pendingMessages() {
-  static PendingMessagesHook hook = nullptr;
-  return hook;
-}
+PendingMessagesHook& pendingMessages() { return processState().pendingMessages; }
 
 // Between tries of a lock another program has: a short pause keeps the wait
 // from taking a whole processor.
@@ -36,11 +34,11 @@ uint16_t lockTable(OperationContext& op) {
 uint16_t lockTableFor(OperationContext& op) {
   PhysicalFile& file = physicalFile(op.state);
   // Time passed, not a deadline: the clock's wrap cannot stretch the wait.
-  uint32_t start = storage::clockHundredths();
+  uint32_t start = timeLimitClock();
   int64_t hundredths = int64_t{op.args.numbers[0]} * 100;
   uint32_t limit = static_cast<uint32_t>(std::clamp<int64_t>(hundredths, 0, UINT32_MAX - 1));
   while (!file.lockRecord(tableLockId(op.state))) {
-    if (storage::clockHundredths() - start > limit) return kFileAlreadyLocked;
+    if (timeLimitClock() - start > limit) return kFileAlreadyLocked;
     if (PendingMessagesHook hook = pendingMessages()) hook();
     pause();
   }
@@ -61,7 +59,7 @@ uint16_t holdNext(OperationContext& op) {
 uint16_t holdNextFor(OperationContext& op) {
   op.state.tableFlags |= kFlagHoldNext;
   op.state.holdTimeout = op.args.numbers[0] < 0 ? 0 : op.args.numbers[0];
-  op.state.holdStart = storage::clockHundredths();
+  op.state.holdStart = timeLimitClock();
   return kOk;
 }
 
@@ -76,6 +74,8 @@ uint16_t watchNext(OperationContext& op) {
 }
 
 }  // namespace
+
+uint32_t timeLimitClock() { return static_cast<uint32_t>(clock::hundredths()); }
 
 PendingMessagesHook setPendingMessagesHook(PendingMessagesHook hook) {
   PendingMessagesHook old = pendingMessages();
@@ -103,7 +103,7 @@ bool holdsRecord(const TableState& state, uint32_t r) {
 
 bool holdMayRetry(const TableState& state) {
   if (state.holdTimeout < 0) return true;
-  uint32_t elapsed = storage::clockHundredths() - state.holdStart;
+  uint32_t elapsed = timeLimitClock() - state.holdStart;
   return elapsed < static_cast<uint32_t>(state.holdTimeout) * 100;
 }
 

@@ -13,6 +13,10 @@ struct TableState;
 using PendingMessagesHook = void (*)();
 PendingMessagesHook setPendingMessagesHook(PendingMessagesHook hook);
 
+// The program clock in hundredths as the 32-bit count the time limits
+// measure with: they subtract a start from it, so a wrap cannot stretch a wait.
+uint32_t timeLimitClock();
+
 // Releases the record held by this program for the table, if any.
 void releaseHeldRecord(TableState& state);
 

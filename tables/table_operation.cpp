@@ -8,6 +8,8 @@
 #include "tables/evaluation_stack.h"
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
+#include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/record_store.h"
 #include "tables/table_declaration.h"
 #include "tables/table_state.h"
@@ -20,8 +22,7 @@ namespace {
 constexpr size_t kStreamFlushPages = 40;
 
 std::map<const TableDeclaration*, std::unique_ptr<TableState>>& tableStates() {
-  static std::map<const TableDeclaration*, std::unique_ptr<TableState>> states;
-  return states;
+  return processState().tableStates;
 }
 
 struct Check {
@@ -61,15 +62,19 @@ uint16_t storageStep(TableState& state) {
   return rc;
 }
 
-// After a successful open: the access mode decides the write and exclusive bits.
+// After a successful open: the access mode decides the write and exclusive
+// bits. Every sharing mode that denies others something (deny all, deny
+// write, deny read) counts as exclusive; compatibility and deny none do not.
 void noteOpenMode(TableState& state, uint16_t mode) {
   state.openMode = mode;
-  uint16_t sharing = mode & 0x70;
-  if (sharing == 0x10 || sharing == 0x20 || sharing == 0x30)
+  uint16_t sharing = mode & kModeSharingMask;
+  namespace om = storage::open_mode;
+  if (sharing == om::kDenyAll || sharing == om::kDenyWrite || sharing == om::kDenyRead)
     state.fileState |= kStateExclusive;
   else
     state.fileState &= ~kStateExclusive;
-  if (mode & 0x03)
+  // Any access but read only (write only and read and write) may write.
+  if ((mode & kModeAccessMask) != om::kReadOnly)
     state.fileState |= kStateWrite;
   else
     state.fileState &= ~kStateWrite;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tables/byte_order.h"
+#include "tables/operation_codes.h"
 #include "tables/record_keys.h"
 #include "tables/table_description.h"
 
@@ -71,7 +72,7 @@ struct TableState {
   // of its dynamic indexes, its held record (table_attachment.h).
   std::unique_ptr<TableAttachment> attachment;
 
-  bool isOpen() const { return fileState & 0x01; }
+  bool isOpen() const { return fileState & kStateOpen; }
   bool oem() const;
 };
 

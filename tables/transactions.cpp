@@ -6,6 +6,7 @@
 #include "tables/error_state.h"
 #include "tables/operation_registry.h"
 #include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/table_attachment.h"
 #include "tables/table_operation.h"
 #include "tables/table_state.h"
@@ -14,21 +15,7 @@ namespace quillet::tables {
 
 namespace {
 
-struct OpenTableEntry {
-  TableDeclaration* table = nullptr;
-  uint16_t mode = 0;
-  bool joined = false;
-};
-
-struct RunTimeTransactions {
-  bool active = false;
-  std::vector<OpenTableEntry> open;
-};
-
-RunTimeTransactions& runTime() {
-  static RunTimeTransactions state;
-  return state;
-}
+RunTimeTransactions& runTime() { return processState().transactions; }
 
 OpenTableEntry* findEntry(const TableDeclaration* table) {
   for (OpenTableEntry& e : runTime().open)

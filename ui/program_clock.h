@@ -1,45 +1,30 @@
 // Today's date and the time of day as standard date and standard time, read
-// from a replaceable clock so that tests can fix the moment.
+// from the program clock (clock/clock.h), which tests may replace.
 #pragma once
 
 #include <cstdint>
 
+#include "clock/clock.h"
+#include "clock/manual_clock.h"
 #include "ui/standard_date.h"
 
 namespace quillet::ui {
 
-struct LocalMoment {
-  CalendarDate date;
-  TimeOfDay time;
-};
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  // The local date and time of day, with hundredths of a second.
-  virtual LocalMoment now() const = 0;
-};
+using LocalMoment = clock::LocalMoment;
+using Clock = clock::Clock;
+// A clock that reads the moment it was set to until it is set again.
+using FixedClock = clock::ManualClock;
 
 // The operating system's local time.
 const Clock& systemClock();
 
-// A clock that always reads the same moment.
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(LocalMoment moment) : moment_(moment) {}
-  LocalMoment now() const override { return moment_; }
-  void set(LocalMoment moment) { moment_ = moment; }
-
- private:
-  LocalMoment moment_;
-};
-
 // The clock the program reads: the system clock unless another is installed.
 const Clock& programClock();
 
-// Installs `clock` (nullptr = the system clock) and returns the one it
-// replaces. The clock must outlive its installation.
-const Clock* installProgramClock(const Clock* clock);
+// Installs `clock` (nullptr = the system clock) as the program clock of
+// every layer and returns the one it replaces. The clock must outlive its
+// installation.
+Clock* installProgramClock(Clock* clock);
 
 // Standard date of the clock's date (-1 outside 1801..2099).
 std::int32_t TODAY(const Clock& clock);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "clock/clock.h"
+
 namespace quillet::ui {
 
 inline constexpr std::int32_t kInvalidValue = -1;
@@ -19,20 +21,9 @@ inline constexpr std::int32_t kLastStandardTime = 8640000;
 inline constexpr int kFirstYear = 1801;
 inline constexpr int kLastYear = 2099;
 
-struct CalendarDate {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  friend constexpr bool operator==(const CalendarDate&, const CalendarDate&) = default;
-};
-
-struct TimeOfDay {
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
-  friend constexpr bool operator==(const TimeOfDay&, const TimeOfDay&) = default;
-};
+// The calendar date and time of day of the program clock (clock/clock.h).
+using CalendarDate = clock::CalendarDate;
+using TimeOfDay = clock::TimeOfDay;
 
 // Leap years within 1801..2099: divisible by 4, except 1900.
 bool isLeapYear(int year);

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QFontInfo>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "clock/clock.h"
 #include "runtime/events.h"
 #include "runtime/fatal_error_text.h"
 #include "runtime/profile_file.h"
@@ -291,10 +291,7 @@ bool QtRuntime::writeProfile(std::string_view file, std::string_view section, st
   return writeProfileString(ui::clip(file), section, key, value);
 }
 
-std::int64_t QtRuntime::clock() const {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
-}
+std::int64_t QtRuntime::clock() const { return clock::hundredths(); }
 
 void QtRuntime::fatalError(std::optional<int> code, std::string_view extra) {
   const std::string text = fatalErrorText(code, extra);

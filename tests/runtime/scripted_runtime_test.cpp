@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "clock/manual_clock.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/ordered_list.h"
@@ -17,6 +18,7 @@ void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ",
 namespace rt = quillet::runtime;
 namespace control = quillet::runtime::control;
 namespace event = quillet::runtime::event;
+namespace qc = quillet::clock;
 using rt::Binding;
 using rt::LoopEvent;
 using rt::ScriptedRuntime;
@@ -293,11 +295,17 @@ TEST_F(ScriptedRuntimeTest, DialogAnswersComeFromTheQueue) {
 }
 
 TEST_F(ScriptedRuntimeTest, TimerHelpProfileAndFatalErrors) {
+  // The ticks let the timer's interval pass on the program clock.
+  qc::ManualClock manual({{2005, 6, 30}, {23, 59, 59, 90}});
+  qc::Clock* previous = qc::install(&manual);
+  const std::int64_t start = rt.clock();
   rt.tick(2).then([](ScriptedRuntime& r) { r.setTimer(0); }).tick(3);
   int timers = 0;
   runLoop([&](const LoopEvent& e) { timers += e.event == event::Timer; });
   EXPECT_EQ(timers, 2);
-  EXPECT_EQ(rt.clock(), 40);
+  EXPECT_EQ(rt.clock() - start, 40);
+  EXPECT_EQ(manual.now(), (qc::LocalMoment{{2005, 7, 1}, {0, 0, 0, 30}}));
+  qc::install(previous);
 
   rt.help("~CoolStuff");
   EXPECT_TRUE(rt.helpShown().empty());  // no help file named yet

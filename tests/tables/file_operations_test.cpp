@@ -33,7 +33,7 @@ TEST_F(FileOperations, CreateOpenAddCloseReopen) {
   EXPECT_EQ(posted(), 0);
   EXPECT_TRUE(exists(folder.file("people.KSF")));
 
-  t.op(kOpenTable, 0x22);
+  t.op(kOpenTable, kModeOpenDenyWrite);
   ASSERT_EQ(posted(), 0);
   EXPECT_EQ(t.op(kRecordCount), 3);
   EXPECT_EQ(t.ids(), (std::vector<int32_t>{1, 2, 3}));
@@ -48,13 +48,13 @@ TEST_F(FileOperations, CreateOpenAddCloseReopen) {
 
 TEST_F(FileOperations, OpenFailuresLeaveNothingOpen) {
   PeopleTable t(folder.file("missing"));
-  t.op(kOpenTable, 0x22);
+  t.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 2);
   t.op(kRecordCount);
   EXPECT_EQ(posted(), 37);
 
   PeopleTable empty("");
-  empty.op(kOpenTable, 0x22);
+  empty.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 45);
   PeopleTable unnamed(folder.file("two\\!"));  // a table name is needed
   unnamed.op(kCreateTable);
@@ -66,14 +66,14 @@ TEST_F(FileOperations, OpenFailuresLeaveNothingOpen) {
   other.op(kCreateTable);
   ASSERT_EQ(posted(), 0);
   PeopleTable lacking(folder.file("two\\!beta"));
-  lacking.op(kOpenTable, 0x22);
+  lacking.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 2);
   EXPECT_EQ(findTableState(lacking.declaration), nullptr);
 
   // Open twice: 52, and the table stays open.
   PeopleTable a(folder.file("two\\!alpha"));
-  a.op(kOpenTable, 0x22);
-  a.op(kOpenTable, 0x22);
+  a.op(kOpenTable, kModeOpenDenyWrite);
+  a.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 52);
   EXPECT_EQ(a.op(kRecordCount), 0);
   EXPECT_EQ(posted(), 52);  // a count leaves the earlier error posted
@@ -86,11 +86,11 @@ TEST_F(FileOperations, ADifferentLayoutIsRefused) {
   t.op(kCloseTable);
   PeopleTable changed(folder.file("people"));
   changed.declaration.layout.fields[1].elementSize = 18;  // NAME shorter
-  changed.op(kOpenTable, 0x22);
+  changed.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 47);
   PeopleTable renamed(folder.file("people"));
   renamed.declaration.layout.fields[1].label = "PPL:FULLNAME";  // cosmetic
-  renamed.op(kOpenTable, 0x22);
+  renamed.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 0);
   renamed.op(kCloseTable);
 }
@@ -111,10 +111,10 @@ TEST_F(FileOperations, TablesOfOneFileShareItAndSurviveEachOther) {
 
   // Creating one table again leaves it empty and keeps the other.
   a.op(kCreateTable);
-  a.op(kOpenTable, 0x22);
+  a.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(a.op(kRecordCount), 0);
   a.op(kCloseTable);
-  b.op(kOpenTable, 0x22);
+  b.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(b.ids(), (std::vector<int32_t>{1, 7}));
   b.op(kCloseTable);
 
@@ -122,7 +122,7 @@ TEST_F(FileOperations, TablesOfOneFileShareItAndSurviveEachOther) {
   a.op(kRemoveTable);
   EXPECT_EQ(posted(), 0);
   EXPECT_TRUE(exists(folder.file("cards.")));
-  a.op(kOpenTable, 0x22);
+  a.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(posted(), 2);
   b.op(kRemoveTable);
   EXPECT_EQ(posted(), 0);
@@ -134,7 +134,7 @@ TEST_F(FileOperations, RemoveKeepsAFileThatIsStillOpen) {
   a.createWith(2);
   a.op(kCloseTable);
   PeopleTable open(folder.file("people"));
-  open.op(kOpenTable, 0x42);
+  open.op(kOpenTable, kModeOpenDenyNone);
   a.op(kRemoveTable);
   EXPECT_EQ(posted(), 0);
   EXPECT_TRUE(exists(folder.file("people.KSF")));
@@ -156,7 +156,7 @@ TEST_F(FileOperations, CreateNeedsTheAttributeAndEmptyNeedsExclusiveAccess) {
   EXPECT_EQ(t.op(kKeyEntryCount, 0, kIdKey), 0);
   EXPECT_TRUE(t.ids().empty());
   t.op(kCloseTable);
-  t.op(kOpenTable, 0x42);  // deny none: not exclusive
+  t.op(kOpenTable, kModeOpenDenyNone);  // deny none: not exclusive
   t.op(kEmptyTable);
   EXPECT_EQ(posted(), 63);
   t.op(kCloseTable);

@@ -2,10 +2,13 @@
 
 #include <filesystem>
 
+#include "clock/manual_clock.h"
 #include "storage/dos_file.h"
 #include "support/other_process.h"
 #include "support/people_table.h"
+#include "tables/error_codes.h"
 #include "tables/operation_codes.h"
+#include "tables/table_locks.h"
 
 namespace quillet::tables::testing {
 namespace {
@@ -17,7 +20,7 @@ class Locks : public ::testing::Test {
   void SetUp() override {
     t.createWith(3);
     t.op(kCloseTable);
-    t.op(kOpenTable, 0x42);
+    t.op(kOpenTable, kModeOpenDenyNone);
     ASSERT_EQ(posted(), 0);
     std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
     t.set(2, "");
@@ -31,7 +34,7 @@ class Locks : public ::testing::Test {
     static PeopleTable* table = nullptr;
     if (table == nullptr) {
       table = new PeopleTable(folder.file("link"));
-      table->op(kOpenTable, 0x42);
+      table->op(kOpenTable, kModeOpenDenyNone);
     }
     return *table;
   }
@@ -110,6 +113,31 @@ TEST_F(Locks, ATableLockKeepsOthersOut) {
   EXPECT_EQ(other.next(), 32);
   t.op(kUnlockTable);
   EXPECT_EQ(other.next(), 0);
+}
+
+// The wait is measured on the program clock: a manual one that each
+// delivery of pending messages moves on by half a second ends a two-second
+// wait after the fifth delivery.
+clock::ManualClock* gWaitClock = nullptr;
+int gDeliveries = 0;
+void letHalfASecondPass() {
+  ++gDeliveries;
+  gWaitClock->advance(50);
+}
+
+TEST_F(Locks, ATimedTableLockWaitsOnTheProgramClock) {
+  t.op(kLockTable);
+  ASSERT_EQ(posted(), 0);
+  OtherProcess other([&](int) {
+    clock::ManualClock manual({{2005, 6, 30}, {9, 0, 0, 0}});
+    gWaitClock = &manual;
+    clock::install(&manual);
+    setPendingMessagesHook(letHalfASecondPass);
+    mine().op(kLockTableFor, 2);
+    return posted() == kFileAlreadyLocked ? gDeliveries : -1;
+  });
+  EXPECT_EQ(other.next(), 5);
+  t.op(kUnlockTable);
 }
 
 }  // namespace

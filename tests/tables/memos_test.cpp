@@ -60,7 +60,7 @@ TEST_F(Memos, MemosAndBlobsGoWithTheirRecord) {
   EXPECT_EQ(segments(r, 1), 2);  // 4 + 256, then 44
 
   t.op(kCloseTable);
-  t.op(kOpenTable, 0x22);
+  t.op(kOpenTable, kModeOpenDenyWrite);
   t.op(kGetByPointer, static_cast<int32_t>(r));
   ASSERT_EQ(posted(), 0);
   EXPECT_EQ(notes(), Bytes(600, 'x') + Bytes(400, ' '));

@@ -61,7 +61,7 @@ TEST_F(RecordOperations, RecordOrderForwardAndBack) {
 
 TEST_F(RecordOperations, NextWithoutSequenceIsRefused) {
   PeopleTable other(folder.file("people"));
-  other.op(kShareTable, 0x42);
+  other.op(kShareTable, kModeOpenDenyNone);
   other.op(kNextRecord);
   EXPECT_EQ(posted(), 33);
   other.op(kCloseTable);
@@ -137,7 +137,7 @@ TEST_F(RecordOperations, RewritesKeepTheirNumberAndMoveTheirKeys) {
   EXPECT_EQ(t.op(kKeyEntryCount, 0, kIdKey), 6);
 
   t.op(kCloseTable);
-  t.op(kOpenTable, 0x22);
+  t.op(kOpenTable, kModeOpenDenyWrite);
   t.set(13, "Appended");
   t.op(kAppendRecord);
   t.op(kPutRecord);

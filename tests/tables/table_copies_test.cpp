@@ -20,7 +20,7 @@ class TableCopies : public ::testing::Test {
   // The ids of the table `name`, or nothing when it does not open.
   std::vector<int32_t> idsOf(const std::string& name) {
     PeopleTable t(name);
-    t.op(kOpenTable, 0x22);
+    t.op(kOpenTable, kModeOpenDenyWrite);
     if (posted() != 0) return {};
     std::vector<int32_t> ids = t.ids();
     t.op(kCloseTable);
@@ -56,7 +56,7 @@ TEST_F(TableCopies, TablesAreCopiedIntoOtherFilesWithNewNumbers) {
   source.op(kCopyTable, folder.file("many\\!copied"));
   ASSERT_EQ(posted(), 0);
   PeopleTable copied(folder.file("many\\!copied"));
-  copied.op(kOpenTable, 0x22);
+  copied.op(kOpenTable, kModeOpenDenyWrite);
   ASSERT_EQ(posted(), 0);
   EXPECT_EQ(copied.ids(), all);
   EXPECT_EQ(copied.ids(kNameKey), all);
@@ -121,7 +121,7 @@ TEST_F(TableCopies, RenameInsideAFileKeepsTheRecords) {
   ASSERT_EQ(posted(), 0);
   EXPECT_EQ(idsOf(folder.file("many\\!third")), (std::vector<int32_t>{1, 2}));
   PeopleTable third(folder.file("many\\!third"));
-  third.op(kOpenTable, 0x22);
+  third.op(kOpenTable, kModeOpenDenyWrite);
   third.op(kSetRecordOrder);
   third.op(kNextRecord);
   third.op(kEraseRecord);

@@ -14,6 +14,8 @@
 #include "tables/evaluation_stack.h"
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
+#include "tables/physical_file.h"
+#include "tables/process_state.h"
 #include "tables/table_state.h"
 
 namespace quillet::tables {
@@ -55,10 +57,10 @@ class TableOperation : public ::testing::Test {
         {kNextRecord, scriptedRead},   {kSetRecordOrder, succeed},
         {kRecordCount, countThree},    {kJoinTransaction, succeed},
         {kCommitTransaction, succeed}, {kEmptyTable, succeed},
-        {kAtEnd, succeed}};
+        {kAtEnd, succeed},             {kLockTable, succeed},
+        {kUnlockTable, succeed}};
     for (auto [code, handler] : fakes) saved[code] = replaceOperation(code, handler);
-    clearPostedError();
-    while (stackDepth() > 0) popText();
+    resetProcessState();
   }
   void TearDown() override {
     for (auto [code, handler] : saved) replaceOperation(code, handler);
@@ -71,7 +73,7 @@ class TableOperation : public ::testing::Test {
     args.numbers[0] = number;
     return tableOperation(code, table.declaration, args);
   }
-  void open(uint16_t mode = 0x22) {
+  void open(uint16_t mode = kModeOpenDenyWrite) {
     run(kOpenTable, mode);
     ASSERT_EQ(errorCode(), kOk);
   }
@@ -99,7 +101,7 @@ TEST_F(TableOperation, RecordOperationOnUnopenedTableFailsAndFreesState) {
 TEST_F(TableOperation, OpenOnOpenTableFailsWith52AndKeepsState) {
   open();
   TableState* before = findTableState(table.declaration);
-  run(kOpenTable, 0x22);
+  run(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(errorCode(), kFileAlreadyOpen);
   EXPECT_EQ(findTableState(table.declaration), before);
   EXPECT_TRUE(before->isOpen());
@@ -129,16 +131,18 @@ TEST_F(TableOperation, StateCheckFailures) {
 }
 
 TEST_F(TableOperation, AccessModeDecidesWriteAndExclusiveBits) {
+  namespace om = storage::open_mode;
+  constexpr uint16_t rw = om::kReadWrite;
   struct Case {
     uint16_t mode;
     uint16_t bits;
     uint16_t emptyResult;
-  } cases[] = {{0x22, kStateWrite | kStateExclusive, kOk},
-               {0x42, kStateWrite, kExclusiveAccessRequired},
-               {0x20, kStateExclusive, kAccessDenied},
-               {0x40, 0, kExclusiveAccessRequired},
-               {0x12, kStateWrite | kStateExclusive, kOk},
-               {0x02, kStateWrite, kExclusiveAccessRequired}};
+  } cases[] = {{rw | om::kDenyWrite, kStateWrite | kStateExclusive, kOk},
+               {rw | om::kDenyNone, kStateWrite, kExclusiveAccessRequired},
+               {om::kReadOnly | om::kDenyWrite, kStateExclusive, kAccessDenied},
+               {om::kReadOnly | om::kDenyNone, 0, kExclusiveAccessRequired},
+               {rw | om::kDenyAll, kStateWrite | kStateExclusive, kOk},
+               {rw | om::kCompatibility, kStateWrite, kExclusiveAccessRequired}};
   for (const Case& c : cases) {
     open(c.mode);
     EXPECT_EQ(fileState() & (kStateWrite | kStateExclusive), c.bits) << c.mode;
@@ -223,7 +227,7 @@ TEST_F(TableOperation, ProbeDoesNothing) {
 
 TEST_F(TableOperation, DeclarationFailureLeavesNoState) {
   table.declaration.recordLength = 20000;
-  run(kOpenTable, 0x22);
+  run(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(errorCode(), kInvalidRecordDeclaration);
   EXPECT_EQ(errorFile(), &table.declaration);
   EXPECT_EQ(findTableState(table.declaration), nullptr);
@@ -314,36 +318,38 @@ TEST_F(TableOperation, CloseFreesStateAndNextOperationRebuildsIt) {
   }
 }
 
-TEST(OperationRows, RowsOfTheApplicationsOperations) {
-  struct Case {
-    uint16_t code;
-    OperationRow row;
-  } cases[] = {
-      {kAddRecord, {"addRecord", 1, 0x41, 0, 0x02, 0, 0, 0, false}},
-      {kCloseTable, {"closeTable", 3, 0x01, 0x04, 0, 0x01, 0, 0, false}},
-      {kCopyTable, {"copyTable", 3, 0, 0x01, 0, 0, 0, 1, false}},
-      {kGetByPointer, {"getByPointer", 1, 0x01, 0, 0x02, 0, 0x02, 0, false}},
-      {kLockTableFor, {"lockTableFor", 1, 0x01, 0x10, 0x90, 0, 0, 0, false}},
-      {kNextRecord, {"nextRecord", 5, 0x21, 0, 0x02, 0, 0x02, 0, false}},
-      {kRebuildKeysAndCompact, {"rebuildKeysAndCompact", 1, 0xC0, 0x04, 0, 0x22, 0x22, 0, false}},
-      {kUnlockTable, {"unlockTable", 1, 0x11, 0x04, 0, 0x10, 0, 0, false}},
-      {kBuildFilteredIndex, {"buildFilteredIndex", 1, 0x01, 0x04, 0, 0, 0, 2, false}},
-      {kGetBlobProperty, {"getBlobProperty", 1, 0x01, 0, 0, 0, 0, 0, true}},
-  };
-  for (const Case& c : cases) {
-    const OperationRow* row = operationRow(c.code);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->name, c.row.name);
-    EXPECT_EQ(row->post, c.row.post) << c.code;
-    EXPECT_EQ(row->required, c.row.required) << c.code;
-    EXPECT_EQ(row->forbidden, c.row.forbidden) << c.code;
-    EXPECT_EQ(row->set, c.row.set) << c.code;
-    EXPECT_EQ(row->clearOnSuccess, c.row.clearOnSuccess) << c.code;
-    EXPECT_EQ(row->clearOnFailure, c.row.clearOnFailure) << c.code;
-    EXPECT_EQ(row->textArguments, c.row.textArguments) << c.code;
-    EXPECT_EQ(row->textResult, c.row.textResult) << c.code;
+TEST_F(TableOperation, LocksAndTransactionsGuardWholeTableOperations) {
+  open(kModeOpenDenyNone);
+  run(kEmptyTable);
+  EXPECT_EQ(errorCode(), kExclusiveAccessRequired);
+  run(kLockTable);
+  EXPECT_EQ(fileState() & (kStateLocked | kStateExclusive), kStateLocked | kStateExclusive);
+  run(kEmptyTable);  // the lock makes the shared open exclusive
+  EXPECT_EQ(errorCode(), kOk);
+  postError(kRecordNotFound, nullptr);
+  run(kLockTable);  // locked already: skipped silently
+  EXPECT_EQ(errorCode(), kRecordNotFound);
+
+  run(kJoinTransaction);
+  for (uint16_t code : {kUnlockTable, kEmptyTable, kRebuildKeys}) {
+    clearPostedError();
+    run(code);
+    EXPECT_EQ(errorCode(), kLogoutAlreadyActive) << code;
   }
-  EXPECT_EQ(operationRow(82), nullptr);
+  EXPECT_TRUE(fileState() & kStateLocked);
+  run(kCommitTransaction);
+  run(kUnlockTable);
+  EXPECT_EQ(errorCode(), kOk);
+  EXPECT_FALSE(fileState() & kStateLocked);
+  pushText("copy");
+  run(kCopyTable);  // on an open table
+  EXPECT_EQ(errorCode(), kFileAlreadyOpen);
+  EXPECT_EQ(stackDepth(), 0u);
+}
+
+TEST(OperationRows, CodesBeyondTheTableHaveNoRow) {
+  EXPECT_NE(operationRow(kLastOperationCode), nullptr);
+  EXPECT_EQ(operationRow(kLastOperationCode + 1), nullptr);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(Transactions, CommitWritesEverythingAtOnce) {
   commitTransactions();
   EXPECT_EQ(posted(), 0);
   t.op(kCloseTable);
-  t.op(kOpenTable, 0x22);
+  t.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(t.ids(), (std::vector<int32_t>{1, 2, 10}));
 }
 
@@ -95,7 +95,7 @@ TEST_F(Transactions, AFailedCommitIsReportedAndEndsTheTransaction) {
   EXPECT_EQ(posted(), 0);
   t.op(kCloseTable);
   EXPECT_EQ(posted(), 0);
-  t.op(kOpenTable, 0x22);
+  t.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(t.ids(), (std::vector<int32_t>{1, 2, 11}));
 }
 
@@ -113,14 +113,14 @@ TEST_F(Transactions, BeginWithAClosedTableLocksNothing) {
   // failed begin: the begin unlocked what it had locked (the file stays open).
   std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
   t.op(kCloseTable);
-  t.op(kOpenTable, 0x42);
+  t.op(kOpenTable, kModeOpenDenyNone);
   PeopleTable closed(folder.file("other"));
   begin({&t.declaration, &closed.declaration});
   EXPECT_EQ(posted(), 48);
   EXPECT_FALSE(transactionActive());
   OtherProcess other([&](int) {
     PeopleTable mine(folder.file("link"));
-    mine.op(kOpenTable, 0x42);
+    mine.op(kOpenTable, kModeOpenDenyNone);
     mine.op(kLockTableFor, 0);
     return static_cast<int>(posted());
   });
@@ -130,11 +130,11 @@ TEST_F(Transactions, BeginWithAClosedTableLocksNothing) {
 TEST_F(Transactions, ATableLockedElsewhereCannotBegin) {
   std::filesystem::create_symlink(folder.file("people.KSF"), folder.file("link.KSF"));
   t.op(kCloseTable);
-  t.op(kOpenTable, 0x42);
+  t.op(kOpenTable, kModeOpenDenyNone);
   PeopleTable* theirs = nullptr;  // the other program's, kept open and locked
   OtherProcess other([&](int) {
     theirs = new PeopleTable(folder.file("link"));
-    theirs->op(kOpenTable, 0x42);
+    theirs->op(kOpenTable, kModeOpenDenyNone);
     theirs->op(kLockTable);
     return static_cast<int>(posted());
   });

@@ -84,7 +84,7 @@ TEST(ProgramClock, TodayAndClockReadTheInstalledClock) {
   EXPECT_EQ(CLOCK(fixed), 0);  // exactly midnight reads as no time
 
   fixed.set({{2005, 6, 30}, {23, 59, 59, 99}});
-  const Clock* previous = installProgramClock(&fixed);
+  Clock* previous = installProgramClock(&fixed);
   EXPECT_EQ(TODAY(), standardDate(2005, 6, 30));
   EXPECT_EQ(CLOCK(), 8640000);
   EXPECT_EQ(currentYear(), 2005);

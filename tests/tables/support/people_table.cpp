@@ -94,7 +94,7 @@ int32_t PeopleTable::op(uint16_t code, const std::string& text, int key) {
 
 void PeopleTable::createWith(int count) {
   op(kCreateTable);
-  op(kOpenTable, 0x22);
+  op(kOpenTable, kModeOpenDenyWrite);
   for (int i = 1; i <= count; ++i) {
     set(i, "Person " + std::to_string(i), static_cast<int16_t>(20 + i));
     op(kAddRecord);

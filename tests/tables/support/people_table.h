@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tables/physical_file.h"  // the open modes
 #include "tables/table_declaration.h"
 #include "tables/table_operation.h"
 
