@@ -4,21 +4,6 @@
 
 namespace quillet::app {
 
-// Card editing and undo.
-void NewCard() {}
-void DuplicateCard() {}
-void DeleteCard() {}
-void SaveCardCommand() {}
-void UndoCommand() {}
-void CardEditingStarts() {}
-void ContentsProposal() {}
-void SaveCard() {}
-void DiscardPendingNewCard() {}
-
-// Find.
-void FindCommand() {}
-void MarkFindText() {}
-
 // Change export and import.
 void ImportChanges() {}
 void ExportChanges() {}
