@@ -169,6 +169,9 @@ void AddCategory() {
 
 void DropCategoryTab() {
   AppState& s = App();
+  // Only a category tab has a category to drop: the result tab of a find
+  // goes empty after a save too, and it is not one of them.
+  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
   if (LastError().code == 0) PostListResult(s.CategoryList.remove());

@@ -171,6 +171,8 @@ void DestroyFindTab() {
   if (!s.FindTabShown) return;
   Runtime().destroy(s.FindTab);
   s.FindTabShown = false;
+  // Its number may go to a category tab next; the selection is no longer it.
+  if (s.CurrentTab == s.FindTab) s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
 }
 
 }  // namespace quillet::app
