@@ -158,7 +158,7 @@ void AddCategory() {
   runtime::WindowRuntime& rt = Runtime();
   // The find-result tab goes first, so that the category tabs stay together
   // after "ALL" and the n-th tab is still control 21 + n.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
   int number = s.CategoryList.count() + 22;
   rt.createTab(number, control::TabSheet);
   rt.show(number);
@@ -167,6 +167,9 @@ void AddCategory() {
 
 void DropCategoryTab() {
   AppState& s = App();
+  // Only a category tab has a category to drop: the result tab of a find
+  // goes empty after a save too, and it is not one of them.
+  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
   if (LastError().code == 0) PostListResult(s.CategoryList.remove());
@@ -260,13 +263,13 @@ void ResetListsForLoad() {
   if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
 }
 
 void TabChanged() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
   s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
   std::string caption = rt.caption(s.CurrentTab);
   if (ui::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
@@ -325,7 +328,7 @@ void ListNewSelection() {
     else
       DiscardPendingNewCard();
   }
-  if (s.CardChanged == 1) SaveCard();
+  if (s.CardChanged == 1 && !SaveCard()) return;  // failed: the edits stay in the form
   ShowSelectedCard();
   ui::blankFixed(s.ReselectText);
 }

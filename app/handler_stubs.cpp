@@ -4,28 +4,14 @@
 
 namespace quillet::app {
 
-// Card editing and undo.
-void NewCard() {}
-void DuplicateCard() {}
-void DeleteCard() {}
-void SaveCardCommand() {}
-void UndoCommand() {}
-void CardEditingStarts() {}
-void ContentsProposal() {}
-void SaveCard() {}
-void DiscardPendingNewCard() {}
-
-// Find.
-void FindCommand() {}
-void MarkFindText() {}
-
 // Change export and import.
 void ImportChanges() {}
 void ExportChanges() {}
 void LastExportDialog() {}
 
-// Phone lines.
-void PhoneBoxGotFocus() {}
+// Phone lines. Entering the phone box starts editing like every card
+// field; the tidying of its lines comes with the phone lines.
+void PhoneBoxGotFocus() { CardEditingStarts(); }
 void PhoneBoxAccepted() {}
 void PhoneBoxPreAlert() {}
 

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/card_editing.h"
 #include "bench/card_load.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
@@ -30,5 +31,10 @@ int main(int argc, char** argv) {
   load.dir = table.dir;
   for (int i = 1; i + 1 < argc; ++i)
     if (!std::strcmp(argv[i], "--cards")) load.cards = std::strtoull(argv[i + 1], nullptr, 10);
-  return quillet::bench::runCardLoad(load);
+  if (int rc = quillet::bench::runCardLoad(load)) return rc;
+  // Saving and finding in the loaded card file, with as many cards.
+  quillet::bench::CardEditingOptions editing;
+  editing.dir = load.dir;
+  editing.cards = load.cards;
+  return quillet::bench::runCardEditing(editing);
 }
