@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/list_entries.h"
+#include "app/phone_lines.h"
 #include "cards/records.h"
 
 namespace quillet::app {
@@ -40,6 +41,7 @@ struct AppState {
   std::uint8_t IgnoreCase = 0;
   std::uint8_t AnimationStep = 0;
   std::int16_t TabSheetValue = 0;  // bound to the tab sheet, never read
+  PhoneLineArea Phones{};
 
   CardListType CardList{CardEntryLine};
   ShownListType ShownList{ShownEntryLine};

@@ -33,9 +33,4 @@ void ImportChanges() {}
 void ExportChanges() {}
 void LastExportDialog() {}
 
-// Phone lines.
-void PhoneBoxGotFocus() {}
-void PhoneBoxAccepted() {}
-void PhoneBoxPreAlert() {}
-
 }  // namespace quillet::app
