@@ -4,11 +4,6 @@
 
 namespace quillet::app {
 
-// Card list and index tabs.
-void TabChanged() {}
-void LetterChosen() {}
-void ListNewSelection() {}
-
 // Card editing and undo.
 void NewCard() {}
 void DuplicateCard() {}
@@ -17,16 +12,12 @@ void SaveCardCommand() {}
 void UndoCommand() {}
 void CardEditingStarts() {}
 void ContentsProposal() {}
+void SaveCard() {}
+void DiscardPendingNewCard() {}
 
 // Find.
 void FindCommand() {}
-
-// Card-file commands and profile.
-void LoadCardFile() {}
-void CloseCardFile() {}
-void NewCardFile() {}
-void OpenCardFile() {}
-void SaveCardFileAs() {}
+void MarkFindText() {}
 
 // Change export and import.
 void ImportChanges() {}

@@ -2,14 +2,10 @@
 // start-up call, grouped by the part of the program they belong to.
 #pragma once
 
-namespace quillet::app {
+#include "app/card_file_commands.h"
+#include "app/card_list.h"
 
-// Card list and index tabs.
-void TabChanged();         // TabSheet, new selection
-void ShowAll();            // ShowAllButton, accepted
-void LetterChosen();       // LetterBar, accepted
-void ListNewSelection();   // CardListBox, new selection
-void ListAlertKey();       // CardListBox, alert key
+namespace quillet::app {
 
 // Card editing and undo.
 void NewCard();
@@ -19,16 +15,12 @@ void SaveCardCommand();    // the Save command; SaveCard is its inner procedure
 void UndoCommand();
 void CardEditingStarts();  // a card field got the focus
 void ContentsProposal();   // ContentsBox got the focus, after CardEditingStarts
+void SaveCard();           // saves the shown card when it changed, then reselects its row
+void DiscardPendingNewCard();  // drops the placeholder of a new card not yet saved
 
 // Find.
 void FindCommand();
-
-// Card-file commands and profile.
-void LoadCardFile();
-void CloseCardFile();      // at shut-down, no check
-void NewCardFile();
-void OpenCardFile();
-void SaveCardFileAs();
+void MarkFindText();       // marks the search text in the card form
 
 // Change export and import.
 void ImportChanges();
