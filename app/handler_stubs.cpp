@@ -19,9 +19,4 @@ void DiscardPendingNewCard() {}
 void FindCommand() {}
 void MarkFindText() {}
 
-// Change export and import.
-void ImportChanges() {}
-void ExportChanges() {}
-void LastExportDialog() {}
-
 }  // namespace quillet::app
