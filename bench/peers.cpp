@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/card_load.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
 
@@ -23,5 +24,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--commits")) table.saves = std::strtoull(argv[i + 1], nullptr, 10);
     if (!std::strcmp(argv[i], "--dir")) table.dir = argv[i + 1];
   }
-  return quillet::bench::runTableLevel(table);
+  if (int rc = quillet::bench::runTableLevel(table)) return rc;
+  // The program's load of a card file: 30,000 cards unless --cards says otherwise.
+  quillet::bench::CardLoadOptions load;
+  load.dir = table.dir;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "--cards")) load.cards = std::strtoull(argv[i + 1], nullptr, 10);
+  return quillet::bench::runCardLoad(load);
 }

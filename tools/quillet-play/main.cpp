@@ -35,10 +35,10 @@ std::string HelpText() {
   list(Timing::User);
   out +=
       "\n"
-      "Answers, the world and card files. Before the first user action these take\n"
-      "effect at once (so they serve the start-up); after it, at their point of\n"
-      "the script. Dialog answers are queued: put them before the action whose\n"
-      "dialog they answer.\n";
+      "Answers, the world and card files. Before the first user action or\n"
+      "checkpoint these take effect at once, before the program starts (so they\n"
+      "serve the start-up); after it, at their point of the script. Dialog\n"
+      "answers are queued: put them before the action whose dialog they answer.\n";
   list(Timing::Setup);
   out +=
       "\n"
@@ -57,7 +57,7 @@ std::string HelpText() {
       "  title: \"TEXT\"\n"
       "  then each control in layout order:\n"
       "    SHEET: ALL [Selected] Other          its tabs, the selected one in brackets\n"
-      "    LIST: N rows                          then one line per row, \"  > \" marks the\n"
+      "    LIST: N row(s)                        then one line per row, \"  > \" marks the\n"
       "                                          selected row, \"    \" the others\n"
       "    OPTIONGROUP: RADIONAME | none         the chosen radio (LetterBar: LetterM)\n"
       "    ENTRY: \"TEXT\"                         entries and text boxes (\\n = line break)\n"

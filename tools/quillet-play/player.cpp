@@ -142,7 +142,7 @@ int Player::run() {
     startRun();
     bool started = false;
     for (const ScriptLine* line : lines) {
-      if (Actions().at(line->action).timing == Timing::User) started = true;
+      if (Actions().at(line->action).timing != Timing::Setup) started = true;
       dispatch(*line, started);
     }
     currentLine_ = 0;

@@ -31,7 +31,7 @@ class Player;
 enum class Timing {
   User,        // a user action: queued in the script, in order
   Checkpoint,  // at its point of the script, without being a user action
-  Setup,       // at once while no user action came before it, else at its point
+  Setup,       // at once while no user action or checkpoint came before it, else at its point
 };
 
 // An action of the language.

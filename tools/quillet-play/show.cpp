@@ -44,7 +44,7 @@ void printList(Player& p, const ui::ControlDescription& list) {
   runtime::ScriptedRuntime& r = p.rt();
   std::vector<std::string> rows = r.rows(list.number);
   std::int32_t selected = r.choice(list.number);
-  std::fprintf(p.out(), "%s: %zu rows\n", list.name.c_str(), rows.size());
+  std::fprintf(p.out(), "%s: %zu %s\n", list.name.c_str(), rows.size(), rows.size() == 1 ? "row" : "rows");
   for (std::size_t i = 0; i < rows.size(); ++i)
     std::fprintf(p.out(), "  %s %s\n", std::int32_t(i) + 1 == selected ? ">" : " ", rows[i].c_str());
 }
