@@ -34,6 +34,8 @@ AppState::~AppState() {
   }
 }
 
+bool ShowingAllCards(const AppState& s) { return ui::clip(ui::textOf(s.CurrentCategory)) == "ALL"; }
+
 AppState& App() {
   if (!state) state = std::make_unique<AppState>();
   return *state;

@@ -34,6 +34,7 @@ struct AppState {
   char CurrentCategory[15];
   std::int16_t CurrentTab = 0;
   std::int16_t FindTab = 0;
+  bool FindTabShown = false;  // the find-result tab is on the sheet (FindTab outlives it)
   std::int32_t CurrentPosition = 0;
   char CurrentText[40];
   std::uint8_t CurrentKind = 0;
@@ -69,6 +70,9 @@ decltype(auto) WithCurrentList(AppState& s, F&& f) {
   if (s.CurrentList == ListChoice::CardList) return f(s.CardList);
   return f(s.ShownList);
 }
+
+// True while the "ALL" tab is shown (CurrentCategory is "ALL").
+bool ShowingAllCards(const AppState& s);
 
 // The one application state.
 AppState& App();

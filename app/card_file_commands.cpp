@@ -10,6 +10,7 @@
 #include "app/main_procedure.h"
 #include "app/profile_entry.h"
 #include "app/table_calls.h"
+#include "app/undo_list.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -37,6 +38,7 @@ void LoadCardFile() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
   rt.setCaption(0, std::string(kTitle) + " (" + clipped(s.CardFileName) + ")");
+  ForgetEditsOfLoadedFile();
   ResetListsForLoad();
   CardFileCall(tables::kOpenTable, kOpenShared);
   if (LastError().code != 0) {

@@ -160,7 +160,7 @@ void AddCategory() {
   runtime::WindowRuntime& rt = Runtime();
   // The find-result tab goes first, so that the category tabs stay together
   // after "ALL" and the n-th tab is still control 21 + n.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
   int number = s.CategoryList.count() + 22;
   rt.createTab(number, control::TabSheet);
   rt.show(number);
@@ -266,7 +266,7 @@ void ResetListsForLoad() {
 void TabChanged() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
   s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
   std::string caption = rt.caption(s.CurrentTab);
   if (ui::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
@@ -325,7 +325,7 @@ void ListNewSelection() {
     else
       DiscardPendingNewCard();
   }
-  if (s.CardChanged == 1) SaveCard();
+  if (s.CardChanged == 1 && !SaveCard()) return;  // failed: the edits stay in the form
   ShowSelectedCard();
   ui::blankFixed(s.ReselectText);
 }

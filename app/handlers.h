@@ -3,24 +3,12 @@
 #pragma once
 
 #include "app/card_file_commands.h"
+#include "app/card_editing.h"
 #include "app/card_list.h"
+#include "app/find.h"
+#include "app/undo_list.h"
 
 namespace quillet::app {
-
-// Card editing and undo.
-void NewCard();
-void DuplicateCard();
-void DeleteCard();
-void SaveCardCommand();    // the Save command; SaveCard is its inner procedure
-void UndoCommand();
-void CardEditingStarts();  // a card field got the focus
-void ContentsProposal();   // ContentsBox got the focus, after CardEditingStarts
-void SaveCard();           // saves the shown card when it changed, then reselects its row
-void DiscardPendingNewCard();  // drops the placeholder of a new card not yet saved
-
-// Find.
-void FindCommand();
-void MarkFindText();       // marks the search text in the card form
 
 // Change export and import.
 void ImportChanges();

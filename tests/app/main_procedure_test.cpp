@@ -114,6 +114,7 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
 TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
   namespace key = quillet::runtime::key;
   rt.cancelFileDialog();  // no card file at start
+  rt.answerMessageBox();   // so New reports "Can't Add New Card"
   rt.pressKey(control::CardListBox, key::Insert)
       .pressKey(control::CardListBox, key::Delete)
       .pressKey(control::CardListBox, key::Enter)

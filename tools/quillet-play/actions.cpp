@@ -280,6 +280,23 @@ std::map<std::string, ActionSpec> makeActions() {
   };
   t["show-profile"] = profileShown;
 
+  ActionSpec selection;
+  selection.usage = "selection NAME";
+  selection.description = "print a text control's selection: NAME: START-END \"TEXT\" (1-based bytes)";
+  selection.timing = Timing::Checkpoint;
+  selection.minWords = selection.maxWords = 1;
+  selection.check = checkControl;
+  selection.run = [](Player& p, const ScriptLine& l) {
+    int c = controlNumber(l.words[0]);
+    std::int32_t start = p.rt().selectionStart(c), end = p.rt().selectionEnd(c);
+    std::string text = p.rt().text(c);
+    std::string marked = start >= 1 && end >= start && std::size_t(end) <= text.size()
+                             ? text.substr(std::size_t(start) - 1, std::size_t(end - start) + 1)
+                             : std::string();
+    std::fprintf(p.out(), "%s: %d-%d \"%s\"\n", l.words[0].c_str(), start, end, marked.c_str());
+  };
+  t["selection"] = selection;
+
   AddCardFileActions(t);
   return t;
 }
