@@ -45,31 +45,6 @@ bool tableCall(tables::TableDeclaration& d, std::uint16_t code, std::int32_t num
   return false;
 }
 
-// A card file as the New command makes it, then the cards in one transaction.
-bool writeCardFile(const std::string& path, const std::vector<cards::CardRecord>& cards) {
-  std::string name(4096, ' ');
-  name.replace(0, path.size(), path);
-  cards::CardRecord record;
-  cards::ClearRecord(record);
-  tables::TableDeclaration d = cards::CardFileDeclaration(name, record);
-  if (!tableCall(d, tables::kCreateTable) || !tableCall(d, tables::kOpenTable, 0x22)) return false;
-  record.setCreated({80000, 1});
-  record.setChanged({80000, 1});
-  bool ok = tableCall(d, tables::kAddRecord);
-  tables::TableDeclaration* list[] = {&d};
-  tables::beginTransaction(1, list);
-  for (const cards::CardRecord& c : cards) {
-    if (!ok) break;
-    record = c;
-    ok = tableCall(d, tables::kAddRecord);
-  }
-  tables::commitTransactions();
-  ok = ok && tables::errorCode() == 0;
-  tableCall(d, tables::kCloseTable);
-  tables::discardTableState(d);
-  return ok;
-}
-
 struct AppFigures {
   double load = 1e9, letters = 1e9, tabs = 1e9;
   std::int32_t entries = 0, categories = 0;
@@ -170,6 +145,30 @@ double insertOneByOne(const std::vector<app::CardEntry>& entries) {
 }
 
 }  // namespace
+
+bool writeCardFile(const std::string& path, const std::vector<cards::CardRecord>& cards) {
+  std::string name(4096, ' ');
+  name.replace(0, path.size(), path);
+  cards::CardRecord record;
+  cards::ClearRecord(record);
+  tables::TableDeclaration d = cards::CardFileDeclaration(name, record);
+  if (!tableCall(d, tables::kCreateTable) || !tableCall(d, tables::kOpenTable, 0x22)) return false;
+  record.setCreated({80000, 1});
+  record.setChanged({80000, 1});
+  bool ok = tableCall(d, tables::kAddRecord);
+  tables::TableDeclaration* list[] = {&d};
+  tables::beginTransaction(1, list);
+  for (const cards::CardRecord& c : cards) {
+    if (!ok) break;
+    record = c;
+    ok = tableCall(d, tables::kAddRecord);
+  }
+  tables::commitTransactions();
+  ok = ok && tables::errorCode() == 0;
+  tableCall(d, tables::kCloseTable);
+  tables::discardTableState(d);
+  return ok;
+}
 
 int runCardLoad(const CardLoadOptions& o) {
   std::string folder = o.dir + "/quillet-load-bench";

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bench/card_load.h"
+#include "bench/change_exchange_bench.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
 
@@ -30,5 +31,10 @@ int main(int argc, char** argv) {
   load.dir = table.dir;
   for (int i = 1; i + 1 < argc; ++i)
     if (!std::strcmp(argv[i], "--cards")) load.cards = std::strtoull(argv[i + 1], nullptr, 10);
-  return quillet::bench::runCardLoad(load);
+  if (int rc = quillet::bench::runCardLoad(load)) return rc;
+  // The change export and import of as many changed cards.
+  quillet::bench::ExchangeBenchOptions exchange;
+  exchange.cards = load.cards;
+  exchange.dir = load.dir;
+  return quillet::bench::runChangeExchange(exchange);
 }

@@ -14,6 +14,7 @@
 // a change file that cannot be created or read, a write that fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,16 +51,21 @@ using ExchangeReport = std::function<void(const ExchangeFailure&)>;
 namespace exchange_message {
 inline constexpr std::string_view CreateExportFile = "Can't Create Export File";
 inline constexpr std::string_view AddExportRecord = "Can't Add Export Record";
-inline constexpr std::string_view ReadCardFile = "Can't Get Export Record";
+inline constexpr std::string_view GetExportRecord = "Can't Get Export Record";
 inline constexpr std::string_view GetFirstRecord = "Can't Get First Record";
 inline constexpr std::string_view PutFirstRecord = "Can't Put First Record";
 inline constexpr std::string_view OpenImportFile = "Can't Open Import File";
-inline constexpr std::string_view ReadImportFile = "Can't Get Import Record";
+inline constexpr std::string_view GetImportRecord = "Can't Get Import Record";
 inline constexpr std::string_view GetMatchingCard = "Can't Get Matching Card";
 inline constexpr std::string_view AddImportRecord = "Can't Add Import Record";
 inline constexpr std::string_view UpdateImportRecord = "Can't Update Import Record";
 inline constexpr std::string_view WriteImportedCards = "Can't Write Imported Cards";
 }  // namespace exchange_message
+
+// Records written per committed batch: each batch reaches the disk whole or
+// not at all. Larger batches flush less often and hold more pages in memory
+// until their commit (some 250 bytes a card, compressed).
+inline constexpr std::size_t kExchangeBatchRecords = 4000;
 
 struct ExportResult {
   std::uint32_t read = 0;      // card versions looked at (of the category)
@@ -80,16 +86,18 @@ struct ImportResult {
 // one is given. The card file's header is passed over. The change file is
 // never the card file itself.
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
-                           Stamp now, const ExchangeReport& report);
+                           Stamp now, const ExchangeReport& report,
+                           std::size_t batchRecords = kExchangeBatchRecords);
 
 // Merges the change file into the card file: every live record whose card is
 // missing here is added, every one changed later than the live version here
 // replaces it in place; an equal or earlier one is passed over. The change
 // file is read through once before anything is written, so a damaged file
-// changes nothing. Writes reach the disk in batches, each flushed whole, so
-// an interrupted import keeps the cards of the batches before it and the
-// same import run again completes it.
-ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report);
+// changes nothing. The writes are committed in batches, so an interrupted
+// import keeps the cards of the batches before it and the same import run
+// again completes it.
+ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report,
+                           std::size_t batchRecords = kExchangeBatchRecords);
 
 // The card file's header: the first record in record order. Reads it into
 // the card buffer and answers its record position, or nothing (reported

@@ -33,21 +33,26 @@ bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report)
 
 // Copies the wanted versions; false when a read or a write failed.
 bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::string_view> category,
-                         ExportResult& result, const ExchangeReport& report) {
+                         std::size_t batchRecords, ExportResult& result, const ExchangeReport& report) {
   std::string wanted;
   if (category) wanted = ui::fixedText(*category, sizeof f.card.CATEGORY);
-  if (!Run(f.cardFile, tables::kSetRecordOrder, message::ReadCardFile, report).ok()) return false;
+  if (!Run(f.cardFile, tables::kSetRecordOrder, message::GetExportRecord, report).ok()) return false;
+  exchange::WriteBatches batches(f.changeFile, batchRecords, message::AddExportRecord, report);
   for (bool header = true;; header = false) {
     exchange::Outcome next =
-        Run(f.cardFile, tables::kNextRecord, message::ReadCardFile, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) return true;
+        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
+    if (next.code == exchange::kEndOfScan) return batches.finish();
     if (!next.ok()) return false;
     if (header) continue;  // the card file's header is no card
     if (category && ui::textOf(f.card.CATEGORY) != wanted) continue;
     ++result.read;
     if (f.card.changed() < lastExport) continue;
     f.change = f.card;
-    if (!Run(f.changeFile, tables::kAddRecord, message::AddExportRecord, report).ok()) return false;
+    if (!batches.beforeWrite()) return false;
+    if (!Run(f.changeFile, tables::kAddRecord, message::AddExportRecord, report).ok()) {
+      batches.abandon();
+      return false;
+    }
     ++result.exported;
   }
 }
@@ -55,13 +60,13 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
 }  // namespace
 
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
-                           Stamp now, const ExchangeReport& report) {
+                           Stamp now, const ExchangeReport& report, std::size_t batchRecords) {
   ExportResult result;
   if (!CreateChangeFile(files, now, report)) {
     exchange::RunQuietly(files.changeFile, tables::kCloseTable);
     return result;
   }
-  bool copied = CopyChangedVersions(files, lastExport, category, result, report);
+  bool copied = CopyChangedVersions(files, lastExport, category, batchRecords, result, report);
   // The close writes what the stream held back: only then is the file whole.
   bool closed = Run(files.changeFile, tables::kCloseTable, message::AddExportRecord, report).ok();
   result.complete = copied && closed;

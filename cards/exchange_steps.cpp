@@ -9,6 +9,7 @@
 #include "tables/operation_codes.h"
 #include "tables/table_declaration.h"
 #include "tables/table_operation.h"
+#include "tables/transactions.h"
 
 namespace quillet::cards {
 
@@ -16,6 +17,7 @@ namespace exchange {
 
 namespace {
 constexpr int kCreatedKeyNumber = 0;  // the tables' one key
+constexpr int kLockSeconds = 1;       // the program's wait for a table lock
 }  // namespace
 
 Outcome RunQuietly(tables::TableDeclaration& table, std::uint16_t code, std::int32_t number) {
@@ -33,6 +35,43 @@ Outcome Run(tables::TableDeclaration& table, std::uint16_t code, std::string_vie
   Outcome out = RunQuietly(table, code, number);
   if (out.code != 0 && out.code != expected) report({message, out.code, tables::errorText()});
   return out;
+}
+
+bool WriteBatches::begin() {
+  tables::TableDeclaration* tables[] = {&table_};
+  tables::beginTransaction(kLockSeconds, tables);
+  if (tables::errorCode() != 0) {
+    report_({message_, tables::errorCode(), tables::errorText()});
+    return false;
+  }
+  open_ = true;
+  written_ = 0;
+  return true;
+}
+
+bool WriteBatches::beforeWrite() {
+  if (open_ && written_ >= batchRecords_ && !finish()) return false;
+  if (!open_ && !begin()) return false;
+  ++written_;
+  return true;
+}
+
+void WriteBatches::abandon() {
+  if (!open_) return;
+  tables::rollBackTransactions();
+  open_ = false;
+}
+
+bool WriteBatches::finish() {
+  if (!open_) return true;
+  open_ = false;
+  tables::commitTransactions();
+  if (tables::errorCode() == 0) {
+    committed_ += written_;
+    return true;
+  }
+  report_({message_, tables::errorCode(), tables::errorText()});
+  return false;
 }
 
 void RefuseSameFile(std::string_view message, std::string_view role, const ExchangeReport& report) {

@@ -44,9 +44,9 @@ struct Exchange {
     ExchangeFiles f = files();
     return ExportChanges(f, since, category, at(80000, 100), report());
   }
-  ImportResult importChanges() {
+  ImportResult importChanges(std::size_t batchRecords = kExchangeBatchRecords) {
     ExchangeFiles f = files();
-    return ImportChanges(f, report());
+    return ImportChanges(f, report(), batchRecords);
   }
 
   TestFile card;
@@ -219,17 +219,19 @@ TEST_F(ChangeExchange, TheCardFileIsNeverTheExportTarget) {
   EXPECT_EQ(x.failures.size(), 1u);
 }
 
-// Cards here and a change file of new cards and later versions, large enough
-// that the import writes many pages.
+// Imports of the interrupted import write in batches of this many.
+constexpr std::size_t kSmallBatches = 50;
+
+// Cards here and a change file of new cards and later versions, several
+// batches of writes.
 void MakeSyncFiles(const std::string& cards, const std::string& changes) {
   std::vector<CardSpec> here, there;
-  for (int i = 0; i < 120; ++i) {
-    std::string name = "Card" + std::to_string(1000 + i) + std::string(200, 'x');
-    here.push_back({name, at(10, i + 1), at(20, 1), false, std::string(300, 'h')});
-    there.push_back({name, at(10, i + 1), at(i % 2 ? 21 : 19, 1), false, std::string(300, 't')});
+  for (int i = 0; i < 160; ++i) {
+    std::string name = "Card" + std::to_string(1000 + i);
+    here.push_back({name, at(10, i + 1), at(20, 1), false, "here"});
+    there.push_back({name, at(10, i + 1), at(i % 4 ? 21 : 19, 1), false, "there"});
   }
-  for (int i = 0; i < 120; ++i)
-    there.push_back({"New" + std::to_string(i), at(11, i + 1), at(21, 1), false, std::string(300, 'n')});
+  for (int i = 0; i < 100; ++i) there.push_back({"New" + std::to_string(i), at(11, i + 1), at(21, 1), false, "new"});
   MakeCardFile(cards, at(4, 0), here);
   MakeCardFile(changes, at(30, 0), there);
 }
@@ -249,7 +251,7 @@ TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
   testing::InChild([&] {
     storage::ForwardingFileSystem* counter = storage::installFaultPlan({storage::FaultPlan::Kind::kPowerCut, 0, 0});
     Exchange x(path("cards.qlt"), path("changes.qlt"));
-    x.importChanges();
+    x.importChanges(kSmallBatches);
     std::uint64_t n = counter->writes();
     (void)!write(pipeEnds[1], &n, sizeof n);
   });
@@ -259,7 +261,8 @@ TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
   ASSERT_GT(writes, 10u);
 
   using Kind = storage::FaultPlan::Kind;
-  const std::uint64_t step = std::max<std::uint64_t>(1, writes / 12);
+  bool sawSomeImported = false;  // a cut after the first batch, before the last
+  const std::uint64_t step = std::max<std::uint64_t>(1, writes / 8);
   for (Kind kind : {Kind::kPowerCut, Kind::kFullDisk}) {
     for (std::uint64_t cut = 1; cut <= writes; cut += step) {
       SCOPED_TRACE((kind == Kind::kPowerCut ? "power cut at write " : "full disk at write ") + std::to_string(cut));
@@ -267,7 +270,7 @@ TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
       int status = testing::InChild([&] {
         storage::installFaultPlan({kind, cut, 0});
         Exchange x(path("cards.qlt"), path("changes.qlt"));
-        x.importChanges();
+        x.importChanges(kSmallBatches);
       });
       EXPECT_TRUE(status == 0 || status == storage::kPowerCutExitStatus) << status;
       // Every card is whole, in its old or its new version.
@@ -276,10 +279,12 @@ TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
         EXPECT_TRUE(std::binary_search(old.begin(), old.end(), card) ||
                     std::binary_search(merged.begin(), merged.end(), card))
             << card;
+      sawSomeImported = sawSomeImported || (between != old && between != merged);
       import(path("cards.qlt"), path("changes.qlt"));
       EXPECT_EQ(LiveCards(path("cards.qlt")), merged);
     }
   }
+  EXPECT_TRUE(sawSomeImported);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ void MakeCardFile(const std::string& path, Stamp lastExport, const std::vector<C
   TestFile f(path);
   ASSERT_EQ(f.op(tables::kCreateTable), 0);
   ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+  f.op(tables::kStreamTable);  // flushed by the close
   f.record.setCreated(lastExport);
   f.record.setChanged(lastExport);
   ASSERT_EQ(f.op(tables::kAddRecord), 0);
