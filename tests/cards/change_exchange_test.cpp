@@ -110,6 +110,8 @@ TEST_F(ChangeExchange, ExportOfACategoryReadsOnlyItsCards) {
   EXPECT_EQ(AllRecords(path("changes.qlt")), std::vector<std::string>{"A 5:1 5:1 "});
 }
 
+// The change files here are card files, as a change file may be: their
+// header is passed over and their live cards merged.
 TEST_F(ChangeExchange, ImportAddsNewCardsAndKeepsTheLaterVersion) {
   MakeCardFile(path("cards.qlt"), at(4, 0),
                {{"Older", at(10, 1), at(20, 1), false, "here"},
