@@ -1,6 +1,5 @@
 #include "app/card_editing.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -94,6 +93,10 @@ void takeSavedCardText(AppState& s) {
                     std::string(ui::clip(view(s.QLT.NAMEKEY))) + std::string(ui::clip(view(s.QLT.COMPANYKEY))));
 }
 
+bool onCategoryTab(const AppState& s) {
+  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= 22 + s.CategoryList.count();
+}
+
 // A category tab inserted before the selected one moved the captions one
 // tab to the right; the selection follows its category.
 void followMovedTab(AppState& s) {
@@ -151,8 +154,9 @@ bool SaveCard() {
   CommitTransaction();
   if (LastError().code != 0) return abandonSave("Can't Commit Saved Card");
   AddCardEntries();
+  bool categoryTab = onCategoryTab(s);  // not "ALL", nor the result tab of a find
   AddCategory();
-  followMovedTab(s);
+  if (categoryTab) followMovedTab(s);
   s.CurrentPosition = saved;
   takeSavedCardText(s);
   undo.NewPosition = saved;

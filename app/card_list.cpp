@@ -167,6 +167,9 @@ void AddCategory() {
 
 void DropCategoryTab() {
   AppState& s = App();
+  // Only a category tab has a category to drop: the result tab of a find
+  // goes empty after a save too, and it is not one of them.
+  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
   if (LastError().code == 0) PostListResult(s.CategoryList.remove());
@@ -260,7 +263,7 @@ void ResetListsForLoad() {
   if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
 }
 
 void TabChanged() {

@@ -1,5 +1,8 @@
 #include "app/find.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,26 +34,40 @@ std::string_view view(const char (&field)[N]) {
 
 std::string searchText() { return std::string(ui::clip(view(App().FindText))); }
 
-// Every byte through the program's upper-case table.
-void upperCase(std::span<char> bytes) {
-  const tables::CharSettings& table = tables::charSettings();
-  for (char& c : bytes) c = static_cast<char>(table.toUpper(static_cast<unsigned char>(c)));
+// The program's upper-case table as one array: a find upper-cases every
+// byte of every card.
+using UpperTable = std::array<char, 256>;
+UpperTable upperTable() {
+  const tables::CharSettings& settings = tables::charSettings();
+  UpperTable upper;
+  for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(settings.toUpper(static_cast<std::uint8_t>(c)));
+  return upper;
+}
+
+void upperCase(std::span<char> bytes, const UpperTable& upper) {
+  for (char& c : bytes) c = upper[static_cast<unsigned char>(c)];
+}
+
+// The table when case is ignored, else none.
+std::optional<UpperTable> caseFolding(const AppState& s) {
+  if (s.IgnoreCase != 1) return std::nullopt;
+  return upperTable();
 }
 
 // CHG := the card record buffer, upper-cased when case is ignored.
-void copyForSearch(AppState& s) {
+void copyForSearch(AppState& s, const std::optional<UpperTable>& upper) {
   s.CHG = s.QLT;
-  if (s.IgnoreCase == 1) upperCase(s.CHG.bytes());
+  if (upper) upperCase(s.CHG.bytes(), *upper);
 }
 
 // The find dialog, opened with the previous find's values. Cancel, or
-// closing the dialog, leaves the text blank.
-void FindDialog() {
+// closing the dialog, leaves the text blank. False when it cannot open.
+bool FindDialog() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kFindDialog,
                      {runtime::Binding::text(s.FindText), runtime::Binding::byte(&s.IgnoreCase)}))
-    return;
+    return false;
   runtime::LoopEvent e;
   while (rt.eventLoopPass(e)) {
     bool ok = e.event == event::Accepted && e.control == runtime::find_dialog::FindOkButton;
@@ -60,12 +77,14 @@ void FindDialog() {
     if (ok || cancel) rt.endLoop();
   }
   rt.closeWindow();
+  return true;
 }
 
 // Lists every live, listed card whose whole record holds the text: once,
 // under its name key or else its company key, in text order.
 void findMatchingCards(AppState& s) {
   const std::string text = searchText();
+  const std::optional<UpperTable> upper = caseFolding(s);
   s.ShownList.clearBuffer();
   ui::blankFixed(s.ShownList.buffer().Text);
   s.ShownList.free();
@@ -76,7 +95,7 @@ void findMatchingCards(AppState& s) {
     if (LastError().code != 0) break;  // the end, or a read error: what was found stays
     const cards::CardRecord& r = s.QLT;
     if (r.DELETED != 0 || (ui::isBlank(view(r.NAMEKEY)) && ui::isBlank(view(r.COMPANYKEY)))) continue;
-    copyForSearch(s);
+    copyForSearch(s, upper);
     std::string_view record(s.CHG.bytes().data(), cards::kRecordSize);
     if (record.find(text) == std::string_view::npos) continue;
     ShownEntry& e = s.ShownList.buffer();
@@ -132,9 +151,8 @@ void showResultTab(AppState& s) {
 
 void FindCommand() {
   AppState& s = App();
-  FindDialog();
-  if (ui::isBlank(view(s.FindText))) return;
-  if (s.IgnoreCase == 1) upperCase(s.FindText);
+  if (!FindDialog() || ui::isBlank(view(s.FindText))) return;
+  if (s.IgnoreCase == 1) upperCase(s.FindText, upperTable());
   findMatchingCards(s);
   if (s.ShownList.count() == 0)
     reportNoMatch(s);
@@ -146,7 +164,7 @@ void MarkFindText() {
   AppState& s = App();
   const std::string text = searchText();
   if (text.empty()) return;
-  copyForSearch(s);
+  copyForSearch(s, caseFolding(s));
   const cards::CardRecord& r = s.CHG;
   struct Field {
     std::string_view text;
@@ -171,6 +189,8 @@ void DestroyFindTab() {
   if (!s.FindTabShown) return;
   Runtime().destroy(s.FindTab);
   s.FindTabShown = false;
+  // Its number may go to a category tab next; the selection is no longer it.
+  if (s.CurrentTab == s.FindTab) s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
 }
 
 }  // namespace quillet::app

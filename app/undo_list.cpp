@@ -57,8 +57,12 @@ void showCardOf(const UndoEntry& e) {
   AppState& s = App();
   std::memcpy(s.CurrentText, e.Text, sizeof s.CurrentText);
   s.CurrentKind = e.Kind;
-  Runtime().refresh(control::CardListBox);
+  runtime::WindowRuntime& rt = Runtime();
+  rt.refresh(control::CardListBox);
   ReselectCard();
+  // An undone save of a new card took rows away: the selection may be gone.
+  std::int32_t rows = WithCurrentList(s, [](auto& list) { return list.count(); });
+  if (rt.choice(control::CardListBox) == 0 && rows > 0) rt.select(control::CardListBox, rows);
   ShowSelectedCard();
 }
 

@@ -9,13 +9,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/card_list.h"
-#include "app/error_state.h"
-#include "app/main_procedure.h"
-#include "app/profile_entry.h"
 #include "bench/card_store.h"
+#include "bench/program_run.h"
+#include "bench/sample_card_file.h"
 #include "cards/card_declarations.h"
 #include "cards/sample_cards.h"
 #include "runtime/control_numbers.h"
@@ -36,15 +34,6 @@ constexpr int kRuns = 5;  // the best of these counts: the first warms the page 
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-bool tableCall(tables::TableDeclaration& d, std::uint16_t code, std::int32_t number = 0) {
-  tables::OperationArgs args;
-  args.numbers[0] = number;
-  tables::tableOperation(code, d, args);
-  if (tables::errorCode() == 0) return true;
-  std::fprintf(stderr, "card file: %s\n", tables::errorText().c_str());
-  return false;
-}
-
 struct AppFigures {
   double load = 1e9, letters = 1e9, tabs = 1e9;
   std::int32_t entries = 0, categories = 0;
@@ -53,38 +42,28 @@ struct AppFigures {
 // One start of the program on the card file: from MainProcedure to the
 // first card shown, then the 26 letters and a tab change and back.
 bool runProgram(const std::string& path, AppFigures& best) {
-  app::ResetAppState();
-  app::PostError(0);
-  runtime::ScriptedRuntime rt;
-  bool ok = true;
-  rt.setProblemHandler([&ok](const std::string& p) {
-    std::fprintf(stderr, "program: %s\n", p.c_str());
-    ok = false;
+  Clock::time_point start;
+  return runProgramOn(path, [&](runtime::ScriptedRuntime& rt) {
+    start = Clock::now();  // the program starts right after the script is queued
+    rt.then([&](runtime::ScriptedRuntime& r) {
+      best.load = std::min(best.load, since(start));
+      app::AppState& s = app::App();
+      best.entries = s.CardList.count();
+      best.categories = s.CategoryList.count();
+      Clock::time_point letters = Clock::now();
+      for (int letter = 1; letter <= 26; ++letter) {
+        s.LetterChoice = letter;
+        app::LetterChosen();
+      }
+      best.letters = std::min(best.letters, since(letters) / 26);
+      Clock::time_point tabs = Clock::now();
+      for (int ordinal : {2, 1}) {
+        r.select(runtime::control::TabSheet, ordinal);
+        app::TabChanged();
+      }
+      best.tabs = std::min(best.tabs, since(tabs) / 2);
+    });
   });
-  app::UseRuntime(rt);
-  rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, path);
-  Clock::time_point start = Clock::now();
-  rt.then([&](runtime::ScriptedRuntime& r) {
-    best.load = std::min(best.load, since(start));
-    app::AppState& s = app::App();
-    best.entries = s.CardList.count();
-    best.categories = s.CategoryList.count();
-    Clock::time_point letters = Clock::now();
-    for (int letter = 1; letter <= 26; ++letter) {
-      s.LetterChoice = letter;
-      app::LetterChosen();
-    }
-    best.letters = std::min(best.letters, since(letters) / 26);
-    Clock::time_point tabs = Clock::now();
-    for (int ordinal : {2, 1}) {
-      r.select(runtime::control::TabSheet, ordinal);
-      app::TabChanged();
-    }
-    best.tabs = std::min(best.tabs, since(tabs) / 2);
-  });
-  app::MainProcedure();
-  app::ResetAppState();
-  return ok;
 }
 
 struct SqliteFigures {
@@ -146,38 +125,9 @@ double insertOneByOne(const std::vector<app::CardEntry>& entries) {
 
 }  // namespace
 
-bool writeCardFile(const std::string& path, const std::vector<cards::CardRecord>& cards) {
-  std::string name(4096, ' ');
-  name.replace(0, path.size(), path);
-  cards::CardRecord record;
-  cards::ClearRecord(record);
-  tables::TableDeclaration d = cards::CardFileDeclaration(name, record);
-  if (!tableCall(d, tables::kCreateTable) || !tableCall(d, tables::kOpenTable, 0x22)) return false;
-  record.setCreated({80000, 1});
-  record.setChanged({80000, 1});
-  bool ok = tableCall(d, tables::kAddRecord);
-  tables::TableDeclaration* list[] = {&d};
-  tables::beginTransaction(1, list);
-  for (const cards::CardRecord& c : cards) {
-    if (!ok) break;
-    record = c;
-    ok = tableCall(d, tables::kAddRecord);
-  }
-  tables::commitTransactions();
-  ok = ok && tables::errorCode() == 0;
-  tableCall(d, tables::kCloseTable);
-  tables::discardTableState(d);
-  return ok;
-}
-
 int runCardLoad(const CardLoadOptions& o) {
-  std::string folder = o.dir + "/quillet-load-bench";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  tables::fileBackend().setTransactionFile(folder + "/bench.tcf");
-  std::vector<cards::CardRecord> cards(o.cards);
-  cards::SampleCards sample(1);
-  for (cards::CardRecord& c : cards) sample.next(c);
+  std::string folder = freshFolder(o.dir, "quillet-load-bench");
+  std::vector<cards::CardRecord> cards = sampleCards(o.cards);
 
   std::string cardFile = folder + "/cards.qlt";
   std::unique_ptr<CardStore> sqlite = makeSqliteCardStore();

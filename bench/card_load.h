@@ -6,9 +6,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
-
-#include "cards/records.h"
 
 namespace quillet::bench {
 
@@ -19,8 +16,5 @@ struct CardLoadOptions {
 
 // Prints the figures; returns 0, or 1 when a store failed.
 int runCardLoad(const CardLoadOptions& options);
-
-// A card file as the New command makes it, then the cards in one transaction.
-bool writeCardFile(const std::string& path, const std::vector<cards::CardRecord>& cards);
 
 }  // namespace quillet::bench

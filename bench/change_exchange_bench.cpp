@@ -9,13 +9,12 @@
 #include <functional>
 #include <vector>
 
-#include "bench/card_load.h"
 #include "bench/card_store.h"
+#include "bench/sample_card_file.h"
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
 #include "cards/sample_cards.h"
 #include "tables/operation_codes.h"
-#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 
 namespace quillet::bench {
@@ -145,10 +144,7 @@ double best(double a, double b) { return std::min(a, b); }
 }  // namespace
 
 int runChangeExchange(const ExchangeBenchOptions& o) {
-  std::string folder = o.dir + "/quillet-exchange-bench";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  tables::fileBackend().setTransactionFile(folder + "/bench.tcf");
+  std::string folder = freshFolder(o.dir, "quillet-exchange-bench");
 
   // Every card changed since the last export; the other copy holds every
   // second one in an older version and lacks the rest.

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/card_editing.h"
 #include "bench/card_load.h"
 #include "bench/change_exchange_bench.h"
 #include "bench/peer.h"
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (!std::strcmp(argv[i], "--cards")) load.cards = std::strtoull(argv[i + 1], nullptr, 10);
   if (int rc = quillet::bench::runCardLoad(load)) return rc;
+  // Saving and finding in the loaded card file, with as many cards.
+  quillet::bench::CardEditingOptions editing;
+  editing.dir = load.dir;
+  editing.cards = load.cards;
+  if (int rc = quillet::bench::runCardEditing(editing)) return rc;
   // The change export and import of as many changed cards.
   quillet::bench::ExchangeBenchOptions exchange;
   exchange.cards = load.cards;

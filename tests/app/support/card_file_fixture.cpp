@@ -80,7 +80,6 @@ std::string CardFileApp::makeCardFile(const std::vector<CardSpec>& cards) {
     ui::assignFixed(r.COMPANY, c.company);
     r.LISTBYCOMPANY = c.listByCompany ? 1 : 0;
     ui::assignFixed(r.CATEGORY, c.category);
-    ui::assignFixed(r.CONTENTS, c.contents);
     cards::BuildListKeys(r);
     r.setCreated({90000, time});
     r.setChanged({90000, time});

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cards/records.h"
@@ -15,9 +16,13 @@
 namespace quillet::testing {
 
 struct CardSpec {
+  CardSpec(std::string last, std::string first, std::string company = "", bool listByCompany = false,
+           std::string category = "")
+      : last(std::move(last)), first(std::move(first)), company(std::move(company)), listByCompany(listByCompany),
+        category(std::move(category)) {}
   std::string last, first, company;
-  bool listByCompany = false;
-  std::string category, contents;
+  bool listByCompany;
+  std::string category;
 };
 
 // A record of the file with its record position, in record order.
