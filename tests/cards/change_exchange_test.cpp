@@ -27,6 +27,9 @@ using testing::MakeCardFile;
 using testing::TestFile;
 
 constexpr std::int32_t kReadWrite = 0x22;
+// The interrupted import writes in batches of this many, so that it needs
+// several.
+constexpr std::size_t kSmallBatches = 50;
 
 constexpr Stamp at(std::int32_t date, std::int32_t time) { return {date, time}; }
 
@@ -59,9 +62,10 @@ class ChangeExchange : public ::testing::Test {
   std::string path(const std::string& name) const { return scratch.file(name); }
 
   // Imports `changes` into `cards`; answers the result.
-  ImportResult import(const std::string& cards, const std::string& changes) {
+  ImportResult import(const std::string& cards, const std::string& changes,
+                      std::size_t batchRecords = kExchangeBatchRecords) {
     Exchange x(cards, changes);
-    ImportResult r = x.importChanges();
+    ImportResult r = x.importChanges(batchRecords);
     EXPECT_TRUE(x.failures.empty()) << x.failures.front();
     return r;
   }
@@ -221,9 +225,6 @@ TEST_F(ChangeExchange, TheCardFileIsNeverTheExportTarget) {
   EXPECT_EQ(x.failures.size(), 1u);
 }
 
-// Imports of the interrupted import write in batches of this many.
-constexpr std::size_t kSmallBatches = 50;
-
 // Cards here and a change file of new cards and later versions, several
 // batches of writes.
 void MakeSyncFiles(const std::string& cards, const std::string& changes) {
@@ -242,7 +243,7 @@ TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
   MakeSyncFiles(path("cards.qlt"), path("changes.qlt"));
   const std::string before = FileBytes(path("cards.qlt"));
   const std::vector<std::string> old = LiveCards(path("cards.qlt"));
-  import(path("cards.qlt"), path("changes.qlt"));
+  EXPECT_EQ(import(path("cards.qlt"), path("changes.qlt"), kSmallBatches).imported, 220u);
   const std::vector<std::string> merged = LiveCards(path("cards.qlt"));
 
   // The import's writes, counted in a child that cuts no power.
