@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/list_entries.h"
+#include "app/phone_lines.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
 
@@ -49,6 +50,7 @@ struct AppState {
   std::uint8_t IgnoreCase = 0;
   std::uint8_t AnimationStep = 0;
   std::int16_t TabSheetValue = 0;  // bound to the tab sheet, never read
+  PhoneLineArea Phones{};
 
   CardListType CardList{CardEntryLine};
   ShownListType ShownList{ShownEntryLine};

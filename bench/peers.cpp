@@ -4,6 +4,7 @@
 
 #include "bench/card_editing.h"
 #include "bench/card_load.h"
+#include "bench/change_exchange_bench.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
 
@@ -36,5 +37,10 @@ int main(int argc, char** argv) {
   quillet::bench::CardEditingOptions editing;
   editing.dir = load.dir;
   editing.cards = load.cards;
-  return quillet::bench::runCardEditing(editing);
+  if (int rc = quillet::bench::runCardEditing(editing)) return rc;
+  // The change export and import of as many changed cards.
+  quillet::bench::ExchangeBenchOptions exchange;
+  exchange.cards = load.cards;
+  exchange.dir = load.dir;
+  return quillet::bench::runChangeExchange(exchange);
 }

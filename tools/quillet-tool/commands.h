@@ -10,5 +10,8 @@ int newCommand(const std::vector<std::string>& args);
 int sampleCommand(const std::vector<std::string>& args);
 int listCommand(const std::vector<std::string>& args);
 int checkCommand(const std::vector<std::string>& args);
+int exportChangesCommand(const std::vector<std::string>& args);
+int importChangesCommand(const std::vector<std::string>& args);
+int lastExportCommand(const std::vector<std::string>& args);
 
 }  // namespace quillet::tool

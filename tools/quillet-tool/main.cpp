@@ -13,7 +13,10 @@ constexpr const char* kUsage =
     "usage: quillet-tool new FILE\n"
     "       quillet-tool sample FILE N [--seed S]\n"
     "       quillet-tool list FILE\n"
-    "       quillet-tool check FILE\n";
+    "       quillet-tool check FILE\n"
+    "       quillet-tool export-changes CARDFILE CHANGEFILE [--category NAME] [--force]\n"
+    "       quillet-tool import-changes CARDFILE CHANGEFILE\n"
+    "       quillet-tool last-export CARDFILE [--set \"YYYY-MM-DD HH:MM:SS\"]\n";
 
 }  // namespace
 
@@ -28,6 +31,9 @@ int main(int argc, char** argv) {
   if (command == "sample") return quillet::tool::sampleCommand(args);
   if (command == "list") return quillet::tool::listCommand(args);
   if (command == "check") return quillet::tool::checkCommand(args);
+  if (command == "export-changes") return quillet::tool::exportChangesCommand(args);
+  if (command == "import-changes") return quillet::tool::importChangesCommand(args);
+  if (command == "last-export") return quillet::tool::lastExportCommand(args);
   std::fprintf(stderr, "quillet-tool: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;
 }

@@ -36,6 +36,10 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 RunResult ksftool(const std::vector<std::string>& args, const std::string& input) {
+  return runTool("ksftool", args, input);
+}
+
+RunResult runTool(const std::string& name, const std::vector<std::string>& args, const std::string& input) {
   Scratch io;
   const std::string in = io.file("in"), out = io.file("out"), err = io.file("err");
   writeFile(in, input);
@@ -47,7 +51,7 @@ RunResult ksftool(const std::vector<std::string>& args, const std::string& input
     dup2(fdIn, 0);
     dup2(fdOut, 1);
     dup2(fdErr, 2);
-    const std::string tool = std::string(QUILLET_BIN_DIR) + "/ksftool";
+    const std::string tool = std::string(QUILLET_BIN_DIR) + "/" + name;
     std::vector<char*> argv{const_cast<char*>(tool.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -1,4 +1,5 @@
-// Runs build/bin/ksftool as a child process for the tool's tests.
+// Runs the built tools (build/bin/ksftool, quillet-tool) as child processes
+// for the tools' tests.
 #pragma once
 
 #include <string>
@@ -24,6 +25,10 @@ class Scratch {
  private:
   std::string path_;
 };
+
+// The built tool `name` (in build/bin) with these arguments, `input` on its
+// standard input.
+RunResult runTool(const std::string& name, const std::vector<std::string>& args, const std::string& input = "");
 
 // ksftool with these arguments, `input` on its standard input.
 RunResult ksftool(const std::vector<std::string>& args, const std::string& input = "");

@@ -1,0 +1,140 @@
+// The change exchange commands of the window: export, import and the
+// last-export dialog. The work itself is the card library's, shared with
+// quillet-tool; these handlers ask for the file, show the summaries, keep
+// the last export stamp in the state and show the card again.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/error_state.h"
+#include "app/handlers.h"
+#include "app/main_procedure.h"
+#include "app/table_calls.h"
+#include "cards/change_exchange.h"
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/window_runtime.h"
+#include "tables/operation_codes.h"
+#include "ui/fixed_text.h"
+#include "ui/program_clock.h"
+#include "ui/standard_date.h"
+
+namespace quillet::app {
+
+namespace dialog = runtime::export_dialog;
+
+namespace {
+
+constexpr std::string_view kFilter = "Quillet|*.qlt|ALL|*.*";
+constexpr std::string_view kAllCategories = "ALL";
+constexpr std::string_view kDialogTitle = "Set Last Export Date and Time";
+
+cards::ExchangeFiles Files(AppState& s) { return {s.CardFile, s.QLT, s.ChangeFile, s.CHG}; }
+
+// A failure of the exchange, shown as every failed file operation is.
+void Report(const cards::ExchangeFailure& failure) {
+  PostError(failure.code, failure.text);
+  ReportFailure(failure.message);
+}
+
+cards::Stamp Now() { return {ui::TODAY(), ui::CLOCK()}; }
+
+// The summary box: its lines with an empty line between them.
+void ShowSummary(const std::vector<std::string>& lines, std::string_view caption) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "||") + line;
+  Runtime().messageBox(text, caption, runtime::MessageIcon::None, runtime::ButtonOk);
+}
+
+// The scans read other records into the card buffer: the shown card comes
+// back into the buffer and the form.
+void ShowCurrentCardAgain() {
+  CardFileCall(tables::kGetByPointer, App().CurrentPosition);
+  ShowSelectedCard();
+}
+
+bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
+  return Runtime().fileDialog(title, kFilter, runtime::Binding::text(App().ChangeFileName), style);
+}
+
+// OK of the dialog: the typed stamp becomes the header's changed stamp. A
+// date or time that does not read as one is refused and the dialog stays.
+bool AcceptTypedStamp(AppState& s) {
+  runtime::WindowRuntime& rt = Runtime();
+  if (s.LastExportDate == ui::kInvalidValue || s.LastExportTime == ui::kInvalidValue) {
+    rt.messageBox("Enter a date as month/day/year and a time as hours:minutes.", kDialogTitle,
+                  runtime::MessageIcon::Exclamation, runtime::ButtonOk);
+    rt.select(s.LastExportDate == ui::kInvalidValue ? dialog::DateEntry : dialog::TimeEntry);
+    return false;
+  }
+  cards::SetLastExportStamp(s.CardFile, s.QLT, s.HeaderPosition, {s.LastExportDate, s.LastExportTime}, Report);
+  return true;
+}
+
+// Cancel of the dialog: the stamp shown next time is the file's again.
+void RestoreStampFromFile(AppState& s) {
+  CardFileCall(tables::kGetByPointer, s.HeaderPosition);
+  ReportFailure(cards::exchange_message::GetFirstRecord);
+  if (LastError().code != 0) return;
+  s.LastExportDate = s.QLT.CHANGEDDATE;
+  s.LastExportTime = s.QLT.CHANGEDTIME;
+}
+
+}  // namespace
+
+void LastExportDialog() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  if (!rt.openWindow(runtime::kWindowDescription, runtime::kExportDialog,
+                     {runtime::Binding::longNumber(&s.LastExportDate), runtime::Binding::longNumber(&s.LastExportTime)}))
+    return;
+  runtime::LoopEvent event;
+  while (rt.eventLoopPass(event)) {
+    if (event.event != runtime::event::Accepted) continue;
+    if (event.control == dialog::ExportOkButton && AcceptTypedStamp(s)) rt.endLoop();
+    if (event.control == dialog::ExportCancelButton) {
+      RestoreStampFromFile(s);
+      rt.endLoop();
+    }
+  }
+  rt.closeWindow();
+  ShowCurrentCardAgain();
+}
+
+void ExportChanges() {
+  AppState& s = App();
+  if (!ChooseChangeFile("Export Quillet Changes", runtime::FileDialogStyle::Save)) return;
+  std::string_view current = ui::textOf(s.CurrentCategory);
+  std::optional<std::string_view> category;
+  if (ui::clip(current) != kAllCategories) category = current;
+  cards::ExchangeFiles files = Files(s);
+  cards::ExportResult result =
+      cards::ExportChanges(files, {s.LastExportDate, s.LastExportTime}, category, Now(), Report);
+  // The stamp moves only past an export that holds every change, so a failed
+  // one is made again in full next time.
+  if (result.complete) {
+    ShowSummary(cards::SummaryLines(result), "Export Complete");
+    cards::Stamp now = Now();
+    if (cards::SetLastExportStamp(s.CardFile, s.QLT, s.HeaderPosition, now, Report)) {
+      s.LastExportDate = now.date;
+      s.LastExportTime = now.time;
+    }
+  }
+  ShowCurrentCardAgain();
+}
+
+void ImportChanges() {
+  AppState& s = App();
+  if (!ChooseChangeFile("Import Quillet Changes", runtime::FileDialogStyle::Open)) return;
+  cards::ExchangeFiles files = Files(s);
+  cards::ImportResult result = cards::ImportChanges(files, Report);
+  // A change file that could not be opened or read has changed nothing.
+  if (!result.opened) return;
+  ShowSummary(cards::SummaryLines(result), "Import Complete");
+  CloseCardFile();
+  LoadCardFile();
+}
+
+}  // namespace quillet::app

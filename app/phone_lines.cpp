@@ -1,0 +1,155 @@
+#include "app/phone_lines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/handlers.h"
+#include "runtime/control_numbers.h"
+#include "runtime/window_runtime.h"
+#include "ui/fixed_text.h"
+#include "ui/picture.h"
+
+namespace quillet::app {
+
+namespace control = runtime::control;
+
+namespace {
+
+constexpr std::string_view kSeparator = "\r\n";
+
+// The runtime's numeric test: leading blanks, then one number (sign,
+// digits, decimal point, exponent) that takes up the rest of the text.
+// Gives the number's whole part, which is what a pattern lays out.
+std::optional<std::int64_t> readNumber(std::string_view text) {
+  text = ui::left(text);
+  std::string_view body = text;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
+  // from_chars would take "inf" and "nan" as numbers; a line never does.
+  if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '.')) return std::nullopt;
+  std::int64_t whole = 0;
+  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), whole);
+  if (ec == std::errc() && end == body.data() + body.size()) return text[0] == '-' ? -whole : whole;
+  double value = 0;
+  auto [dend, dec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (dec != std::errc() || dend != body.data() + body.size()) return std::nullopt;
+  if (text[0] == '-') value = -value;
+  constexpr double kLimit = 9.2e18;  // inside the int64 range
+  return static_cast<std::int64_t>(std::trunc(std::clamp(value, -kLimit, kLimit)));
+}
+
+struct PhoneLayout {
+  std::size_t length;    // characters of the bare number
+  const char* picture;   // its telephone layout
+  std::int16_t added;    // characters the layout adds
+};
+
+constexpr PhoneLayout kLayouts[] = {
+    {7, "P###-####P", 1},
+    {10, "P(###) ###-####P", 4},
+    {11, "P# (###) ###-####P", 5},
+};
+
+std::span<char> lineField(PhoneLineArea& area, int i) { return area.PhoneLines[i - 1]; }
+
+}  // namespace
+
+void SplitPhoneLines() {
+  AppState& s = App();
+  PhoneLineArea& area = s.Phones;
+  std::string work(ui::textOf(s.QLT.PHONES));
+  for (int i = 1; i <= kPhoneLineSlots; ++i) ui::blankFixed(lineField(area, i));
+  int i = 1;
+  for (; i <= kMaxPhoneLines - 1; ++i) {
+    std::size_t p = work.find(kSeparator);
+    if (p == std::string::npos) break;
+    if (p > 0) ui::assignFixed(lineField(area, i), ui::left(std::string_view(work).substr(0, p)));
+    work = ui::fixedText(std::string_view(work).substr(p + kSeparator.size()), sizeof s.QLT.PHONES);
+  }
+  ui::assignFixed(lineField(area, i), work);
+  area.PhoneLineCount = i;
+}
+
+void TrimPhoneLines() {
+  PhoneLineArea& area = App().Phones;
+  while (area.PhoneLineCount >= 1 && ui::isBlank(area.line(area.PhoneLineCount))) --area.PhoneLineCount;
+}
+
+void JoinPhoneLines() {
+  AppState& s = App();
+  const PhoneLineArea& area = s.Phones;
+  std::string phones(area.line(1));
+  for (int i = 2; i <= area.PhoneLineCount; ++i) {
+    phones = std::string(ui::clip(phones));
+    phones += kSeparator;
+    phones += ui::clip(area.line(i));
+  }
+  ui::assignFixed(s.QLT.PHONES, phones);
+}
+
+void FormatPhoneNumbers() {
+  PhoneLineArea& area = App().Phones;
+  // The cursor moves for the lines that begin before it: a layout below the
+  // cursor would otherwise push the line break into a later line.
+  const std::int32_t cursor = area.PhoneCursor;
+  std::int32_t lineStart = 1;
+  for (int i = 1; i <= area.PhoneLineCount; ++i) {
+    std::string_view text = ui::clip(area.line(i));
+    const bool beforeCursor = lineStart < cursor;
+    lineStart += static_cast<std::int32_t>(text.size() + kSeparator.size());
+    std::optional<std::int64_t> number = readNumber(text);
+    if (!number) continue;
+    for (const PhoneLayout& layout : kLayouts) {
+      if (text.size() != layout.length) continue;
+      ui::assignFixed(lineField(area, i), ui::FORMAT(*number, *ui::parsePicture(layout.picture)));
+      if (beforeCursor) area.PhoneCursor = static_cast<std::int16_t>(area.PhoneCursor + layout.added);
+      break;
+    }
+  }
+}
+
+// Entering the box starts editing and tidies the text; no number is laid
+// out yet. The box is refreshed only when the tidying changed its text.
+void PhoneBoxGotFocus() {
+  CardEditingStarts();
+  AppState& s = App();
+  const std::string before(ui::textOf(s.QLT.PHONES));
+  SplitPhoneLines();
+  TrimPhoneLines();
+  JoinPhoneLines();
+  if (ui::textOf(s.QLT.PHONES) != before) Runtime().refresh(control::PhoneBox);
+}
+
+// Leaving the box after a change: the box has stored its text already.
+void PhoneBoxAccepted() {
+  SplitPhoneLines();
+  FormatPhoneNumbers();
+  TrimPhoneLines();
+  JoinPhoneLines();
+  Runtime().refresh(control::PhoneBox);
+}
+
+// Enter in the box: lay out the lines typed so far before the box breaks
+// the line, keeping the cursor after the same character. With eleven lines
+// the text is left as typed, since splitting would drop what lies beyond.
+void PhoneBoxPreAlert() {
+  runtime::WindowRuntime& rt = Runtime();
+  PhoneLineArea& area = App().Phones;
+  SplitPhoneLines();
+  if (area.PhoneLineCount >= kMaxPhoneLines) return;
+  area.PhoneCursor = static_cast<std::int16_t>(rt.selectionStart(control::PhoneBox));
+  rt.store(control::PhoneBox);
+  SplitPhoneLines();
+  FormatPhoneNumbers();
+  JoinPhoneLines();
+  rt.refresh(control::PhoneBox);
+  rt.select(control::PhoneBox, area.PhoneCursor);
+}
+
+}  // namespace quillet::app

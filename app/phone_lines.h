@@ -1,0 +1,40 @@
+// The phone box's text (QLT:PHONES, lines separated by CR LF) split into at
+// most eleven short lines, tidied and joined again; bare 7-, 10- and
+// 11-digit lines are laid out as telephone numbers. The three phone box
+// handlers are declared with the other handlers in app/handlers.h.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quillet::app {
+
+// Line slots of the work area; the last slot is never filled, so a text
+// holds at most kMaxPhoneLines lines after splitting.
+inline constexpr int kPhoneLineSlots = 12;
+inline constexpr int kMaxPhoneLines = 11;
+inline constexpr std::size_t kPhoneLineLength = 20;
+
+// The phone-line work area.
+struct PhoneLineArea {
+  char PhoneLines[kPhoneLineSlots][kPhoneLineLength];  // PhoneLines[0] is line 1
+  std::int32_t PhoneLineCount = 0;                     // lines in use, 0 to 11
+  std::int16_t PhoneCursor = 0;                        // 1-based cursor in the box
+
+  // Line `i` (1-based), blank-padded.
+  std::string_view line(int i) const { return {PhoneLines[i - 1], kPhoneLineLength}; }
+};
+
+// QLT:PHONES into the lines: the first ten end at separators (leading blanks
+// removed, cut to 20), the last takes the first 20 characters of the rest.
+void SplitPhoneLines();
+// Drops the blank lines at the end.
+void TrimPhoneLines();
+// The lines back into QLT:PHONES, each without trailing blanks.
+void JoinPhoneLines();
+// Lays out every line that reads as one number of 7, 10 or 11 characters;
+// PhoneCursor moves along by the characters added to the lines that begin
+// before it.
+void FormatPhoneNumbers();
+
+}  // namespace quillet::app

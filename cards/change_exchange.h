@@ -1,0 +1,119 @@
+// The change exchange between two copies of a card file: the export writes
+// every card version changed at or after the card file's last export stamp
+// to a new change file; the import merges a change file into the card file,
+// matching cards by their created stamp and keeping the later changed
+// version. The program's window commands and quillet-tool both run these.
+//
+// Both files begin with a header record that is never a card. The card
+// file's header carries the last export stamp as its changed stamp; a change
+// file's header carries the moment of its export.
+//
+// Failures go to the caller's report with a message of the form "Can't ..."
+// and the table layer's code and text. A step that fails ends the work
+// where later steps could only fail the same way or would hide the failure:
+// a change file that cannot be created or read, a write that fails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cards/records.h"
+
+namespace quillet::tables {
+struct TableDeclaration;
+}
+
+namespace quillet::cards {
+
+// The card file (open for reading and writing) and the change file (closed),
+// each over its record buffer.
+struct ExchangeFiles {
+  tables::TableDeclaration& cardFile;
+  CardRecord& card;
+  tables::TableDeclaration& changeFile;
+  CardRecord& change;
+};
+
+struct ExchangeFailure {
+  std::string_view message;  // "Can't Create Export File", ...
+  std::uint16_t code = 0;
+  std::string text;
+};
+
+using ExchangeReport = std::function<void(const ExchangeFailure&)>;
+
+// Messages of the exchange.
+namespace exchange_message {
+inline constexpr std::string_view CreateExportFile = "Can't Create Export File";
+inline constexpr std::string_view AddExportRecord = "Can't Add Export Record";
+inline constexpr std::string_view GetExportRecord = "Can't Get Export Record";
+inline constexpr std::string_view GetFirstRecord = "Can't Get First Record";
+inline constexpr std::string_view PutFirstRecord = "Can't Put First Record";
+inline constexpr std::string_view OpenImportFile = "Can't Open Import File";
+inline constexpr std::string_view GetImportRecord = "Can't Get Import Record";
+inline constexpr std::string_view GetMatchingCard = "Can't Get Matching Card";
+inline constexpr std::string_view AddImportRecord = "Can't Add Import Record";
+inline constexpr std::string_view UpdateImportRecord = "Can't Update Import Record";
+inline constexpr std::string_view WriteImportedCards = "Can't Write Imported Cards";
+}  // namespace exchange_message
+
+// Records written per committed batch: each batch reaches the disk whole or
+// not at all. Larger batches flush less often and hold more pages in memory
+// until their commit (some 250 bytes a card, compressed).
+inline constexpr std::size_t kExchangeBatchRecords = 4000;
+
+struct ExportResult {
+  std::uint32_t read = 0;      // card versions looked at (of the category)
+  std::uint32_t exported = 0;  // versions written to the change file
+  bool complete = false;       // the change file holds every one of them
+};
+
+struct ImportResult {
+  std::uint32_t read = 0;        // records in the change file, its header not counted
+  std::uint32_t imported = 0;    // cards added or replaced
+  std::uint32_t passedOver = 0;  // live records whose match could not be read
+  bool opened = false;           // the change file was opened and read
+};
+
+// Writes the change file named by the change file's name variable: its
+// header stamped `now`, then a copy of every version (deleted ones too) whose
+// changed stamp is not earlier than `lastExport`, of `category` only when
+// one is given. The card file's header is passed over. The change file is
+// never the card file itself.
+ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
+                           Stamp now, const ExchangeReport& report,
+                           std::size_t batchRecords = kExchangeBatchRecords);
+
+// Merges the change file into the card file: every live record whose card is
+// missing here is added, every one changed later than the live version here
+// replaces it in place; an equal or earlier one is passed over. The change
+// file is read through once before anything is written, so a damaged file
+// changes nothing. The writes are committed in batches, so an interrupted
+// import keeps the cards of the batches before it and the same import run
+// again completes it.
+ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report,
+                           std::size_t batchRecords = kExchangeBatchRecords);
+
+// The card file's header: the first record in record order. Reads it into
+// the card buffer and answers its record position, or nothing (reported
+// with "Can't Get First Record").
+std::optional<std::int32_t> ReadHeaderRecord(tables::TableDeclaration& cardFile, const ExchangeReport& report);
+
+// Rewrites the header at `headerPosition` with `stamp` as its changed stamp,
+// the last export stamp. The card buffer holds the header afterwards.
+bool SetLastExportStamp(tables::TableDeclaration& cardFile, CardRecord& card, std::int32_t headerPosition,
+                        Stamp stamp, const ExchangeReport& report);
+
+// The summary lines of an export or import ("Records Read: 12", ...).
+std::vector<std::string> SummaryLines(const ExportResult& result);
+std::vector<std::string> SummaryLines(const ImportResult& result);
+
+// True when the two declarations name the same physical file.
+bool SameFile(const tables::TableDeclaration& a, const tables::TableDeclaration& b);
+
+}  // namespace quillet::cards

@@ -1,0 +1,294 @@
+// The change export and import on card files on disk: which versions travel,
+// how they merge, what is refused, and what an interrupted import leaves.
+#include "cards/change_exchange.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <string>
+#include <vector>
+
+#include "storage/fault_file_system.h"
+#include "storage/internal_error.h"
+#include "support/card_file_fixture.h"
+#include "tables/operation_codes.h"
+
+namespace quillet::cards {
+namespace {
+
+using testing::AllRecords;
+using testing::CardSpec;
+using testing::FileBytes;
+using testing::LiveCards;
+using testing::MakeCardFile;
+using testing::TestFile;
+
+constexpr std::int32_t kReadWrite = 0x22;
+// The interrupted import writes in batches of this many, so that it needs
+// several.
+constexpr std::size_t kSmallBatches = 50;
+
+constexpr Stamp at(std::int32_t date, std::int32_t time) { return {date, time}; }
+
+// The card file open for an exchange with a change file.
+struct Exchange {
+  Exchange(const std::string& cardPath, const std::string& changePath)
+      : card(cardPath), change(changePath, true) {
+    EXPECT_EQ(card.op(tables::kOpenTable, kReadWrite), 0);
+  }
+  ExchangeFiles files() { return {card.declaration, card.record, change.declaration, change.record}; }
+  ExchangeReport report() {
+    return [this](const ExchangeFailure& f) { failures.push_back(std::string(f.message) + ": " + f.text); };
+  }
+  ExportResult exportChanges(Stamp since, std::optional<std::string_view> category = {}) {
+    ExchangeFiles f = files();
+    return ExportChanges(f, since, category, at(80000, 100), report());
+  }
+  ImportResult importChanges(std::size_t batchRecords = kExchangeBatchRecords) {
+    ExchangeFiles f = files();
+    return ImportChanges(f, report(), batchRecords);
+  }
+
+  TestFile card;
+  TestFile change;
+  std::vector<std::string> failures;
+};
+
+class ChangeExchange : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) const { return scratch.file(name); }
+
+  // Imports `changes` into `cards`; answers the result.
+  ImportResult import(const std::string& cards, const std::string& changes,
+                      std::size_t batchRecords = kExchangeBatchRecords) {
+    Exchange x(cards, changes);
+    ImportResult r = x.importChanges(batchRecords);
+    EXPECT_TRUE(x.failures.empty()) << x.failures.front();
+    return r;
+  }
+
+  testing::Scratch scratch;
+};
+
+TEST_F(ChangeExchange, ExportTakesTheVersionsChangedAtOrAfterTheStamp) {
+  const Stamp stamp = at(70000, 500);
+  MakeCardFile(path("cards.qlt"), stamp,
+               {{"Before", at(60000, 1), at(69999, 9000)},
+                {"AtStamp", at(60000, 2), stamp},
+                {"OldVersion", at(60000, 3), at(70001, 1), true},
+                {"Later", at(60000, 3), at(70001, 2)}});
+  Exchange x(path("cards.qlt"), path("changes.qlt"));
+  ExportResult r = x.exportChanges(stamp);
+  EXPECT_TRUE(r.complete);
+  EXPECT_EQ(r.read, 4u);
+  EXPECT_EQ(r.exported, 3u);
+  EXPECT_EQ(AllRecords(path("changes.qlt")),
+            (std::vector<std::string>{"AtStamp 60000:2 70000:500 ", "deleted OldVersion 60000:3 70001:1 ",
+                                      "Later 60000:3 70001:2 "}));
+  // The change file's header carries the moment of the export.
+  TestFile changes(path("changes.qlt"));
+  ASSERT_EQ(changes.op(tables::kOpenTable, 0x40), 0);
+  changes.op(tables::kSetRecordOrder);
+  ASSERT_EQ(changes.op(tables::kNextRecord), 0);
+  EXPECT_EQ(changes.record.changed(), at(80000, 100));
+}
+
+TEST_F(ChangeExchange, ExportOfACategoryReadsOnlyItsCards) {
+  MakeCardFile(path("cards.qlt"), at(4, 0), {{"A", at(5, 1), at(5, 1)}, {"B", at(5, 2), at(5, 2)}});
+  {
+    TestFile f(path("cards.qlt"));
+    ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+    f.op(tables::kSetRecordOrder);
+    f.op(tables::kNextRecord);
+    f.op(tables::kNextRecord);
+    std::copy_n("Work", 4, f.record.CATEGORY);
+    ASSERT_EQ(f.op(tables::kPutRecord), 0);
+  }
+  Exchange x(path("cards.qlt"), path("changes.qlt"));
+  ExportResult r = x.exportChanges(at(4, 0), "Work");
+  EXPECT_EQ(r.read, 1u);
+  EXPECT_EQ(r.exported, 1u);
+  EXPECT_EQ(AllRecords(path("changes.qlt")), std::vector<std::string>{"A 5:1 5:1 "});
+}
+
+// The change files here are card files, as a change file may be: their
+// header is passed over and their live cards merged.
+TEST_F(ChangeExchange, ImportAddsNewCardsAndKeepsTheLaterVersion) {
+  MakeCardFile(path("cards.qlt"), at(4, 0),
+               {{"Older", at(10, 1), at(20, 1), false, "here"},
+                {"Equal", at(10, 2), at(20, 2), false, "here"},
+                {"Newer", at(10, 3), at(20, 3), false, "here"},
+                {"GoneHere", at(10, 4), at(20, 4), true, "here"}});
+  MakeCardFile(path("changes.qlt"), at(30, 0),
+               {{"Older", at(10, 1), at(21, 1), false, "there"},    // later there: replaces
+                {"Equal", at(10, 2), at(20, 2), false, "there"},    // equal: the local one stays
+                {"Newer", at(10, 3), at(19, 1), false, "there"},    // earlier there: passed over
+                {"GoneHere", at(10, 4), at(20, 4), false, "there"}, // live there only: comes back
+                {"Fresh", at(10, 5), at(20, 5), true, "old"},       // deleted versions never travel
+                {"Fresh", at(10, 5), at(20, 6), false, "there"}});  // new here
+  ImportResult r = import(path("cards.qlt"), path("changes.qlt"));
+  EXPECT_TRUE(r.opened);
+  EXPECT_EQ(r.read, 6u);
+  EXPECT_EQ(r.imported, 3u);
+  const std::vector<std::string> merged{"Equal 10:2 20:2 here",       "Fresh 10:5 20:6 there",
+                                        "GoneHere 10:4 20:4 there",   "Newer 10:3 20:3 here",
+                                        "Older 10:1 21:1 there"};
+  EXPECT_EQ(LiveCards(path("cards.qlt")), merged);
+  // The older version was overwritten in place, not kept as a deleted one.
+  EXPECT_EQ(AllRecords(path("cards.qlt")).size(), 6u);
+
+  // The same change file again changes nothing; so does a card file as the
+  // change file, merged into the file it was copied from.
+  const std::string bytes = FileBytes(path("cards.qlt"));
+  EXPECT_EQ(import(path("cards.qlt"), path("changes.qlt")).imported, 0u);
+  std::filesystem::copy_file(path("cards.qlt"), path("copy.qlt"));
+  EXPECT_EQ(import(path("cards.qlt"), path("copy.qlt")).imported, 0u);
+  EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
+}
+
+TEST_F(ChangeExchange, ACardSavedTwiceTravelsThreeTimesAndImportsOnce) {
+  MakeCardFile(path("cards.qlt"), at(4, 0),
+               {{"Smith", at(10, 1), at(10, 1), true, "first"},
+                {"Smith", at(10, 1), at(11, 1), true, "second"},
+                {"Smith", at(10, 1), at(12, 1), false, "third"}});
+  MakeCardFile(path("other.qlt"), at(4, 0), {});
+  {
+    Exchange x(path("cards.qlt"), path("changes.qlt"));
+    EXPECT_EQ(x.exportChanges(at(4, 0)).exported, 3u);
+  }
+  ImportResult r = import(path("other.qlt"), path("changes.qlt"));
+  EXPECT_EQ(r.read, 3u);
+  EXPECT_EQ(r.imported, 1u);
+  EXPECT_EQ(LiveCards(path("other.qlt")), std::vector<std::string>{"Smith 10:1 12:1 third"});
+}
+
+TEST_F(ChangeExchange, AChangeFileThatIsNoneIsRefusedAndNothingIsWritten) {
+  MakeCardFile(path("cards.qlt"), at(4, 0), {{"Kept", at(10, 1), at(10, 1)}});
+  MakeCardFile(path("changes.qlt"), at(4, 0), {{"New", at(10, 2), at(10, 2)}});
+  testing::WriteFileBytes(path("text.qlt"), "Name,Phone\nSmith,555-1234\n");
+  {
+    // A keyed page file of another declaration: the card table without its key.
+    TestFile other(path("other.qlt"));
+    other.declaration.keys.clear();
+    ASSERT_EQ(other.op(tables::kCreateTable), 0);
+  }
+  const std::string bytes = FileBytes(path("cards.qlt"));
+  struct Case {
+    std::string changeFile;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {path("text.qlt"), "Can't Open Import File: Invalid Data File"},
+      {path("other.qlt"), "Can't Open Import File: Invalid Record Declaration"},
+      {path("cards.qlt"), "Can't Open Import File: The import file is the open card file"},
+      {path("missing.qlt"), "Can't Open Import File: File Not Found"},
+  };
+  for (const Case& c : cases) {
+    Exchange x(path("cards.qlt"), c.changeFile);
+    ImportResult r = x.importChanges();
+    EXPECT_FALSE(r.opened) << c.changeFile;
+    ASSERT_EQ(x.failures.size(), 1u) << c.changeFile;
+    EXPECT_EQ(x.failures[0], c.failure);
+  }
+  // A change file damaged inside: the import reads it through before it
+  // writes, so whether it ends with an error or the engine's fatal report,
+  // the card file is untouched.
+  std::string damaged = FileBytes(path("changes.qlt"));
+  for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 200 && i < damaged.size(); ++i) damaged[i] = '\x5a';
+  testing::WriteFileBytes(path("changes.qlt"), damaged);
+  int status = testing::InChild([&] {
+    Exchange x(path("cards.qlt"), path("changes.qlt"));
+    EXPECT_FALSE(x.importChanges().opened);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  });
+  EXPECT_TRUE(status == 0 || status == storage::kFatalExitStatus) << status;
+  EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
+}
+
+TEST_F(ChangeExchange, TheCardFileIsNeverTheExportTarget) {
+  MakeCardFile(path("cards.qlt"), at(4, 0), {{"Kept", at(10, 1), at(10, 1)}});
+  std::filesystem::create_symlink(path("cards.qlt"), path("link.qlt"));
+  const std::string bytes = FileBytes(path("cards.qlt"));
+  for (const std::string& target : {path("cards.qlt"), path("link.qlt"), path("sub/../cards.qlt")}) {
+    Exchange x(path("cards.qlt"), target);
+    ExportResult r = x.exportChanges(at(4, 0));
+    EXPECT_FALSE(r.complete) << target;
+    EXPECT_EQ(x.failures, std::vector<std::string>{"Can't Create Export File: The export file is the open card file"});
+  }
+  EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
+  // A target that cannot be made leaves the export incomplete.
+  Exchange x(path("cards.qlt"), path("no/such/folder/changes.qlt"));
+  EXPECT_FALSE(x.exportChanges(at(4, 0)).complete);
+  EXPECT_EQ(x.failures.size(), 1u);
+}
+
+// Cards here and a change file of new cards and later versions, several
+// batches of writes.
+void MakeSyncFiles(const std::string& cards, const std::string& changes) {
+  std::vector<CardSpec> here, there;
+  for (int i = 0; i < 160; ++i) {
+    std::string name = "Card" + std::to_string(1000 + i);
+    here.push_back({name, at(10, i + 1), at(20, 1), false, "here"});
+    there.push_back({name, at(10, i + 1), at(i % 4 ? 21 : 19, 1), false, "there"});
+  }
+  for (int i = 0; i < 100; ++i) there.push_back({"New" + std::to_string(i), at(11, i + 1), at(21, 1), false, "new"});
+  MakeCardFile(cards, at(4, 0), here);
+  MakeCardFile(changes, at(30, 0), there);
+}
+
+TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
+  MakeSyncFiles(path("cards.qlt"), path("changes.qlt"));
+  const std::string before = FileBytes(path("cards.qlt"));
+  const std::vector<std::string> old = LiveCards(path("cards.qlt"));
+  EXPECT_EQ(import(path("cards.qlt"), path("changes.qlt"), kSmallBatches).imported, 220u);
+  const std::vector<std::string> merged = LiveCards(path("cards.qlt"));
+
+  // The import's writes, counted in a child that cuts no power.
+  std::uint64_t writes = 0;
+  testing::WriteFileBytes(path("cards.qlt"), before);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  testing::InChild([&] {
+    storage::ForwardingFileSystem* counter = storage::installFaultPlan({storage::FaultPlan::Kind::kPowerCut, 0, 0});
+    Exchange x(path("cards.qlt"), path("changes.qlt"));
+    x.importChanges(kSmallBatches);
+    std::uint64_t n = counter->writes();
+    (void)!write(pipeEnds[1], &n, sizeof n);
+  });
+  ASSERT_EQ(read(pipeEnds[0], &writes, sizeof writes), static_cast<ssize_t>(sizeof writes));
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  ASSERT_GT(writes, 10u);
+
+  using Kind = storage::FaultPlan::Kind;
+  bool sawSomeImported = false;  // a cut after the first batch, before the last
+  const std::uint64_t step = std::max<std::uint64_t>(1, writes / 8);
+  for (Kind kind : {Kind::kPowerCut, Kind::kFullDisk}) {
+    for (std::uint64_t cut = 1; cut <= writes; cut += step) {
+      SCOPED_TRACE((kind == Kind::kPowerCut ? "power cut at write " : "full disk at write ") + std::to_string(cut));
+      testing::WriteFileBytes(path("cards.qlt"), before);
+      int status = testing::InChild([&] {
+        storage::installFaultPlan({kind, cut, 0});
+        Exchange x(path("cards.qlt"), path("changes.qlt"));
+        x.importChanges(kSmallBatches);
+      });
+      EXPECT_TRUE(status == 0 || status == storage::kPowerCutExitStatus) << status;
+      // Every card is whole, in its old or its new version.
+      std::vector<std::string> between = LiveCards(path("cards.qlt"));
+      for (const std::string& card : between)
+        EXPECT_TRUE(std::binary_search(old.begin(), old.end(), card) ||
+                    std::binary_search(merged.begin(), merged.end(), card))
+            << card;
+      sawSomeImported = sawSomeImported || (between != old && between != merged);
+      import(path("cards.qlt"), path("changes.qlt"));
+      EXPECT_EQ(LiveCards(path("cards.qlt")), merged);
+    }
+  }
+  EXPECT_TRUE(sawSomeImported);
+}
+
+}  // namespace
+}  // namespace quillet::cards

@@ -1,0 +1,180 @@
+// quillet-tool export-changes, import-changes and last-export: two copies of
+// a card file brought into step from the command line, and the refusals that
+// keep a scheduled synchronisation from doing harm.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "cards/card_declarations.h"
+#include "cards/records.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+#include "tests/tools/support/ksftool_runner.h"
+#include "ui/fixed_text.h"
+#include "ui/standard_date.h"
+
+namespace quillet::tools_test {
+namespace {
+
+constexpr std::int32_t kReadWrite = 0x22;
+
+// A card file opened in this process: another program for the tool.
+struct OpenCardFile {
+  explicit OpenCardFile(const std::string& path) : name(path + std::string(64, ' ')) {
+    cards::ClearRecord(record);
+    declaration = cards::CardFileDeclaration(name, record);
+    EXPECT_EQ(op(tables::kOpenTable, kReadWrite), 0);
+  }
+  ~OpenCardFile() {
+    op(tables::kCloseTable);
+    tables::discardTableState(declaration);
+  }
+  int op(std::uint16_t code, std::int32_t number = 0) {
+    tables::OperationArgs args;
+    args.numbers[0] = number;
+    tables::tableOperation(code, declaration, args);
+    return tables::errorCode();
+  }
+  // Saves the live card whose last name is `last` as the program does: the
+  // version on disk marked deleted, the edited one added with `changed`.
+  void save(const std::string& last, const std::string& newLast, cards::Stamp changed) {
+    op(tables::kSetRecordOrder);
+    while (op(tables::kNextRecord) == 0) {
+      if (record.DELETED != 0 || ui::clip(ui::textOf(record.LASTNAME)) != last) continue;
+      cards::CardRecord edited = record;
+      record.DELETED = 1;
+      ASSERT_EQ(op(tables::kPutRecord), 0);
+      record = edited;
+      ui::assignFixed(record.LASTNAME, newLast);
+      cards::BuildListKeys(record);
+      record.setChanged(changed);
+      ASSERT_EQ(op(tables::kAddRecord), 0);
+      return;
+    }
+    FAIL() << "no live card " << last;
+  }
+
+  std::string name;
+  cards::CardRecord record;
+  tables::TableDeclaration declaration;
+};
+
+cards::Stamp at(int year, int hour) { return {ui::standardDate(year, 1, 1), ui::standardTime(hour, 0, 0, 0)}; }
+
+class QuilletToolExchange : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_STATE_HOME", dir.file("").c_str(), 1); }
+
+  RunResult tool(const std::vector<std::string>& args) { return runTool("quillet-tool", args); }
+  RunResult list(const std::string& name) { return tool({"list", file(name)}); }
+  std::string file(const std::string& name) const { return dir.file(name); }
+
+  // A card file of `cards` sample cards, everything on it changed since its
+  // last export.
+  void sampleFile(const std::string& name, int cards) {
+    ASSERT_EQ(tool({"new", file(name)}).status, 0);
+    ASSERT_EQ(tool({"sample", file(name), std::to_string(cards), "--seed", "7"}).status, 0);
+    ASSERT_EQ(tool({"last-export", file(name), "--set", "1801-01-01 00:00:01"}).status, 0);
+  }
+
+  Scratch dir;
+};
+
+TEST_F(QuilletToolExchange, ARoundTripWithEditsOnBothSidesEndsWithEqualLists) {
+  sampleFile("desk.qlt", 30);
+  RunResult first = tool({"export-changes", file("desk.qlt"), file("to-laptop.qlt")});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "Records Read: 30\nRecords Exported: 30\n");
+  ASSERT_EQ(tool({"new", file("laptop.qlt")}).status, 0);
+  RunResult in = tool({"import-changes", file("laptop.qlt"), file("to-laptop.qlt")});
+  ASSERT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "Records Read: 30\nRecords Imported: 30\n");
+  ASSERT_EQ(list("desk.qlt").out, list("laptop.qlt").out);
+
+  // A second export right after exports nothing.
+  EXPECT_EQ(tool({"export-changes", file("desk.qlt"), file("empty.qlt")}).out, "Records Read: 30\nRecords Exported: 0\n");
+
+  // Edits on both sides, one card on both: the later save wins everywhere.
+  const std::vector<std::string> rows = [&] {
+    std::vector<std::string> out;
+    OpenCardFile desk(file("desk.qlt"));
+    desk.op(tables::kSetRecordOrder);
+    desk.op(tables::kNextRecord);  // the header
+    while (desk.op(tables::kNextRecord) == 0)
+      if (!ui::isBlank(ui::textOf(desk.record.LASTNAME))) out.emplace_back(ui::clip(ui::textOf(desk.record.LASTNAME)));
+    return out;
+  }();
+  ASSERT_GE(rows.size(), 3u);
+  {
+    OpenCardFile desk(file("desk.qlt"));
+    desk.save(rows[0], "Deskedit", at(2090, 9));
+    desk.save(rows[2], "Bothdesk", at(2090, 10));
+  }
+  {
+    OpenCardFile laptop(file("laptop.qlt"));
+    laptop.save(rows[1], "Laptopedit", at(2090, 9));
+    laptop.save(rows[2], "Bothlaptop", at(2090, 11));
+  }
+  ASSERT_EQ(tool({"export-changes", file("desk.qlt"), file("d.qlt")}).status, 0);
+  ASSERT_EQ(tool({"export-changes", file("laptop.qlt"), file("l.qlt")}).status, 0);
+  EXPECT_EQ(tool({"import-changes", file("desk.qlt"), file("l.qlt")}).out, "Records Read: 2\nRecords Imported: 2\n");
+  EXPECT_EQ(tool({"import-changes", file("laptop.qlt"), file("d.qlt")}).out, "Records Read: 2\nRecords Imported: 1\n");
+  RunResult desk = list("desk.qlt");
+  EXPECT_EQ(desk.out, list("laptop.qlt").out);
+  for (const char* name : {"Deskedit", "Laptopedit", "Bothlaptop"}) EXPECT_NE(desk.out.find(name), std::string::npos);
+  EXPECT_EQ(desk.out.find("Bothdesk"), std::string::npos);
+  EXPECT_EQ(tool({"check", file("desk.qlt")}).status, 0);
+}
+
+TEST_F(QuilletToolExchange, RefusalsWriteNothing) {
+  sampleFile("cards.qlt", 5);
+  ASSERT_EQ(tool({"export-changes", file("cards.qlt"), file("old.qlt")}).status, 0);
+  ASSERT_EQ(tool({"last-export", file("cards.qlt"), "--set", "2001-02-03 04:05:06"}).status, 0);
+  writeFile(file("notes.txt"), "not a card file\n");
+  const std::string cards = readFile(file("cards.qlt")), old = readFile(file("old.qlt"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"export-changes", file("cards.qlt"), file("old.qlt")}, "old.qlt exists; not replaced without --force"},
+      {{"export-changes", file("cards.qlt"), file("cards.qlt"), "--force"},
+       "Can't Create Export File: 5 The export file is the open card file"},
+      {{"export-changes", file("cards.qlt"), file("none/x.qlt")}, "Can't Create Export File: 2 File Not Found"},
+      {{"import-changes", file("cards.qlt"), file("notes.txt")}, "Can't Open Import File: 36 Invalid Data File"},
+      {{"import-changes", file("cards.qlt"), file("cards.qlt")}, "The import file is the open card file"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = tool(c.args);
+    EXPECT_EQ(r.status, 1) << c.args[0] << " " << c.args[2];
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  {
+    // Another program has the card file open: every command is refused.
+    OpenCardFile other(file("cards.qlt"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"export-changes", file("cards.qlt"), file("new.qlt")},
+          {"import-changes", file("cards.qlt"), file("old.qlt")},
+          {"last-export", file("cards.qlt"), "--set", "2020-01-01 00:00:00"}}) {
+      RunResult r = tool(args);
+      EXPECT_EQ(r.status, 1) << args[0];
+      EXPECT_NE(r.err.find("Can't Open File: 32"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(readFile(file("cards.qlt")), cards);
+  EXPECT_EQ(readFile(file("old.qlt")), old);
+  EXPECT_EQ(tool({"last-export", file("cards.qlt")}).out, "2001-02-03 04:05:06\n");
+  EXPECT_EQ(tool({"last-export", file("cards.qlt"), "--set", "2001-02-30 04:05:06"}).status, 2);
+
+  // --force replaces an old change file.
+  RunResult forced = tool({"export-changes", file("cards.qlt"), file("old.qlt"), "--force", "--category", "Nothing"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.out, "Records Read: 0\nRecords Exported: 0\n");
+}
+
+}  // namespace
+}  // namespace quillet::tools_test
