@@ -5,6 +5,7 @@
 
 #include "app/app_runtime.h"
 #include "app/main_procedure.h"
+#include "app/profile_entry.h"
 #include "runtime/qt/qt_runtime.h"
 #include "storage/internal_error.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
 
   quillet::runtime::qt::QtRuntime runtime;
   runtime.initialise();
+  runtime.rememberWindowSize(quillet::app::kProfileFile, "MainWindow");
   quillet::app::UseRuntime(runtime);
 
   // The engine's fatal reports end the program through the runtime error box.

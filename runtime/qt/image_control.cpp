@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "runtime/events.h"
+#include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/icon_store.h"
 
@@ -61,7 +62,9 @@ class ClickArea : public QWidget {
 class RegionControl : public Control {
  public:
   RegionControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    place(new ClickArea(host.client(), [this] { raise(event::Accepted); }));
+    auto* area = new ClickArea(host.client(), [this] { raise(event::Accepted); });
+    setAccessibleRole(area, QAccessible::Button);
+    place(area);
   }
 };
 

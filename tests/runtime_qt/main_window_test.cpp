@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionMenuItem>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
@@ -48,13 +50,13 @@ TEST_F(MainWindowTest, ControlsLieWhereTheLayoutPutsThem) {
       {control::LetterZ, 344, 20, 13, 13},
   };
   const DialogUnits du = units();
+  QWidget* client = widget(control::LastNameEntry)->parentWidget();
   for (const Case& c : cases) {
     QWidget* w = widget(c.control);
     ASSERT_NE(w, nullptr) << c.control;
-    EXPECT_EQ(w->geometry(), du.rect(c.x, c.y, c.w, c.h)) << c.control;
+    EXPECT_EQ(QRect(w->mapTo(client, QPoint()), w->size()), du.rect(c.x, c.y, c.w, c.h)) << c.control;
     EXPECT_TRUE(w->isVisible()) << c.control;
   }
-  QWidget* client = widget(control::LastNameEntry)->parentWidget();
   EXPECT_EQ(client->size(), QSize(du.x(402), du.y(230)));
   // The pinned face measures as a real font, not as missing-glyph boxes.
   EXPECT_GT(du.averageWidth(), 4.0);
@@ -78,7 +80,15 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
 
   auto* newCard = widgetNamed<QAction>("NewCardItem");
   ASSERT_NE(newCard, nullptr);
-  EXPECT_EQ(newCard->text(), "&New\tCtrl N");
+  EXPECT_EQ(runtime.caption(control::NewCardItem), "&New\tCtrl N");
+  // The menu draws the key name as the layout writes it.
+  QStyleOptionMenuItem option;
+  struct Peek : QMenu {
+    using QMenu::initStyleOption;
+  };
+  auto styleOption = &Peek::initStyleOption;  // dispatches to the menu's own
+  (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, newCard);
+  EXPECT_EQ(option.text, "&New\tCtrl N");
   struct Case { const char* name; int control; };
   for (const Case& c : {Case{"NewFileItem", 2}, Case{"SetLastExportItem", 7}, Case{"ExitItem", 8},
                         Case{"DeleteCardItem", 12}, Case{"FindItem", 15}, Case{"CoolStuffItem", 17},
@@ -103,9 +113,10 @@ TEST_F(MainWindowTest, AltLettersOpenMenusFirstThenMoveToPrompts) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);  // "Ca&tegory:"
   EXPECT_EQ(QApplication::focusWidget(), widget(control::CategoryCombo));
   EXPECT_EQ(runtime.caption(control::LastNamePrompt), "&Last Name:");
+  // "&Card" takes Alt+C: the prompt promises no key it does not have.
   auto* company = widgetNamed<QLabel>("CompanyPrompt");
-  EXPECT_EQ(company->text(), "<u>C</u>ompany:");
-  EXPECT_EQ(company->buddy(), nullptr);  // "&Card" takes Alt+C
+  EXPECT_EQ(company->text(), "Company:");
+  EXPECT_EQ(company->buddy(), nullptr);
 }
 
 TEST_F(MainWindowTest, DisabledControlsStayDisabledAcrossADialog) {
@@ -304,7 +315,7 @@ TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
   EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::SaveButton}));
   EXPECT_EQ(field(vars.lastName), "Smithson");
   EXPECT_EQ(vars.listByCompany, 1);
-  EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents");
+  EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents (Ctrl+S)");
 
   // A menu command leaves the focus in the box: the text is stored, and the
   // box reports no change of its own.
