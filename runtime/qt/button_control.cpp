@@ -47,7 +47,10 @@ class ButtonControl : public Control {
     // Only the described default button answers Enter.
     button_->setAutoDefault(false);
     button_->setDefault(d.isDefault);
-    QObject::connect(button_, &QPushButton::clicked, [this] { raise(event::Accepted); });
+    QObject::connect(button_, &QPushButton::clicked, [this] {
+      if (description().isDefault && !host_.everyEntryReadable()) return;
+      raise(event::Accepted);
+    });
     place(button_);
     if (!d.icon.empty()) {
       int side = std::min(button_->width(), button_->height()) - 6;

@@ -50,6 +50,10 @@ class ControlHost {
 
   // Runs a menu item's standard action ("helpcontents", "helpsearch").
   virtual void standardAction(std::string_view action) = 0;
+
+  // Before the default button acts: false, after telling the user and
+  // putting the focus there, when a control holds text that cannot be read.
+  virtual bool everyEntryReadable() = 0;
 };
 
 class Control {
@@ -75,6 +79,8 @@ class Control {
   virtual void store() {}
   // True when the user changed the control since it was last refreshed or stored.
   virtual bool edited() const { return false; }
+  // Why the typed text cannot be stored (to tell the user), or an empty text.
+  virtual std::string unreadable() const { return {}; }
 
   virtual std::int32_t choice() const { return 0; }
   virtual void select(std::int32_t start, std::int32_t end);

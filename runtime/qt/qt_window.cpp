@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -288,6 +289,19 @@ void QtWindow::raise(int event, int control, int key, std::function<void()> defa
 QMenuBar* QtWindow::menuBar() { return mainWindow_ ? mainWindow_->menuBar() : nullptr; }
 
 void QtWindow::standardAction(std::string_view action) { runtime_.standardAction(action); }
+
+bool QtWindow::everyEntryReadable() {
+  for (const auto& control : controls_) {
+    const std::string why = control->unreadable();
+    if (why.empty()) continue;
+    runtime_.messageBox(why, title_, MessageIcon::Exclamation, ButtonOk);
+    control->select(0, 0);
+    // The whole text selected: what is typed next replaces it.
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget())) edit->selectAll();
+    return false;
+  }
+  return true;
+}
 
 void QtWindow::closeRequested() { raise(event::CloseWindow, 0, 0, {}); }
 

@@ -67,6 +67,7 @@ class QtWindow : public ControlHost {
   const ui::WindowDescription& description() const override { return description_; }
   Control* controlNamed(std::string_view name) const override;
   void standardAction(std::string_view action) override;
+  bool everyEntryReadable() override;
 
   // Window events coming from the top-level widget.
   void closeRequested();

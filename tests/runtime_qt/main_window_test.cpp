@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "runtime/qt/dialog_units.h"
+#include "runtime/qt/help_window.h"
 #include "support/window_fixture.h"
 #include "ui/fixed_text.h"
 
@@ -132,15 +133,36 @@ TEST_F(MainWindowTest, DisabledControlsStayDisabledAcrossADialog) {
 }
 
 TEST_F(MainWindowTest, ShortcutsActFromAnyControl) {
+  struct Key { Qt::Key key; int item; };
+  const Key keys[] = {{Qt::Key_N, control::NewCardItem}, {Qt::Key_D, control::DeleteCardItem},
+                      {Qt::Key_S, control::SaveCardItem}, {Qt::Key_F, control::FindItem},
+                      {Qt::Key_Q, control::ExitItem}};
   for (int control : {control::ContentsBox, control::LastNameEntry, control::CardListBox,
                       control::CategoryCombo, control::PhoneBox}) {
     widget(control)->setFocus();
     drain();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::NewCardItem})) << control;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::DeleteCardItem})) << control;
+    for (const Key& k : keys) {
+      QTest::keyClick(QApplication::focusWidget(), k.key, Qt::ControlModifier);
+      EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, k.item})) << control << " " << k.item;
+    }
   }
+  // Ctrl+Z takes back the last operation; inside a text it takes back the typing.
+  widget(control::CardListBox)->setFocus();
+  QTest::keyClick(widget(control::CardListBox), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::UndoItem}));
+  auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
+  last->setFocus();
+  QTest::keyClicks(last, "Smith");
+  QTest::keyClick(last, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(last->text(), "");
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.control, control::UndoItem);
+  // F1 opens the help contents; the buttons' tips name their keys.
+  runtime.setHelpFile("Quillet.hlp");
+  QTest::keyClick(widget(control::CardListBox), Qt::Key_F1);
+  ASSERT_NE(runtime.helpWindow(), nullptr);
+  EXPECT_EQ(runtime.helpWindow()->shownFile(), "help/contents.html");
+  EXPECT_EQ(widget(control::FindButton)->toolTip(), "Find Matching Cards (Ctrl+F)");
+  EXPECT_EQ(widget(control::UndoButton)->toolTip(), "Undo Last Operation (Ctrl+Z)");
 }
 
 TEST_F(MainWindowTest, EnterInPhoneBoxRaisesPreAlertBeforeTheLineBreak) {
@@ -190,17 +212,26 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
       {control::CategoryCombo, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
       // Twenty bytes hold ten two-byte characters, never half of one.
       {control::FirstNameEntry, "ééééééééééééé", "éééééééééé"},
+      // What does not fit fills the entry: it holds the start of what was typed.
+      {control::CompanyEntry, "Chez Madame Jensens Smørrebrød", "Chez Madame Jensens Smørrebr"},
+      {control::CategoryCombo, "DanskSmørrebrød", "DanskSmørrebr"},
   };
   for (const Case& c : cases) {
     QWidget* w = widget(c.control);
     QLineEdit* edit = qobject_cast<QLineEdit*>(w);
     if (!edit) edit = static_cast<QComboBox*>(w)->lineEdit();
     edit->setFocus();
+    edit->clear();
     typeText(edit, QString::fromStdString(c.typed));
     EXPECT_EQ(edit->text().toStdString(), c.kept) << c.control;
   }
-  // A paste keeps what fits at the cursor and the text around it.
+  // Room made again takes what is typed.
   auto* company = static_cast<QLineEdit*>(widget(control::CompanyEntry));
+  QTest::keyClick(company, Qt::Key_Backspace);
+  QTest::keyClicks(company, "rs");
+  EXPECT_EQ(company->text().toStdString(), "Chez Madame Jensens Smørrebrs");
+  // A paste keeps what fits at the cursor and the text around it.
+  runtime.refresh(control::CompanyEntry);
   company->setText("Acme");
   company->setCursorPosition(0);
   company->insert(QString::fromStdString(std::string(40, 'y')));
@@ -208,7 +239,7 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
   runtime.store(kAllControls);
   EXPECT_EQ(field(vars.lastName), std::string(30, 'x'));
   EXPECT_EQ(field(vars.firstName), "éééééééééé");
-  EXPECT_EQ(field(vars.category), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(field(vars.category), "DanskSmørrebr");
 }
 
 TEST_F(MainWindowTest, PositionsCountBytesOfTheField) {
@@ -241,6 +272,11 @@ TEST_F(MainWindowTest, TextBoxesHoldWhatTheirFieldHolds) {
   runtime.store(control::PhoneBox);
   std::string stored(vars.phones.data(), vars.phones.size());
   EXPECT_EQ(stored.size(), 200u);
+  // Full at a character that does not fit: nothing after it is taken.
+  auto* contents = static_cast<QPlainTextEdit*>(widget(control::ContentsBox));
+  contents->setFocus();
+  typeText(contents, QString(391, 'x') + "Smørrebrød");
+  EXPECT_EQ(contents->toPlainText(), QString(391, 'x') + "Smørrebr");
   EXPECT_EQ(stored.substr(0, 10), "12345678\r\n");
   EXPECT_LE(phones->toPlainText().toUtf8().size() + phones->toPlainText().count('\n'), 200);
   // Wrapping, no scroll bars.
