@@ -32,11 +32,11 @@ class ImageControl : public Control {
 
  private:
   void show() {
-    QPixmap pixmap = programPixmap(file_);
-    // Pictures that have a size in the layout are fitted into it.
-    if (!pixmap.isNull() && description().width && description().height)
-      pixmap = pixmap.scaled(label_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    label_->setPixmap(pixmap);
+    // Pictures that have a size in the layout are fitted into it, drawn
+    // from the drawing the screen's density needs.
+    QSize size = programPixmap(file_).size();
+    if (description().width && description().height) size = label_->size();
+    label_->setPixmap(programPixmap(file_, size, label_->devicePixelRatioF()));
   }
 
   QLabel* label_;

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QPainter>
 #include <QToolButton>
+#include <cmath>
 
 #include "runtime/events.h"
 #include "runtime/qt/accessible_role.h"
@@ -74,20 +75,24 @@ class OptionControl : public Control {
   bool edited_ = false;
 };
 
-// The chosen radio's icon looks pressed in: shaded, inside a dark frame.
+// The chosen radio's icon looks pressed in: shaded, inside a dark frame,
+// in each of the picture's drawings.
 QIcon radioIcon(const std::string& file) {
-  QPixmap normal = programPixmap(file);
-  QIcon icon(normal);
-  if (normal.isNull()) return icon;
-  QPixmap chosen = normal;
-  QPainter painter(&chosen);
-  QColor shade = QApplication::palette().color(QPalette::Highlight);
-  shade.setAlpha(110);
-  painter.fillRect(chosen.rect(), shade);
-  painter.setPen(QPen(Qt::black, 3));
-  painter.drawRect(chosen.rect().adjusted(1, 1, -2, -2));
-  painter.end();
-  icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
+  QIcon icon;
+  for (const QPixmap& normal : programPixmaps(file)) {
+    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
+    const qreal density = normal.width() / 32.0;
+    QPixmap chosen = normal;
+    QPainter painter(&chosen);
+    QColor shade = QApplication::palette().color(QPalette::Highlight);
+    shade.setAlpha(110);
+    painter.fillRect(chosen.rect(), shade);
+    const int pen = int(std::lround(3 * density));
+    painter.setPen(QPen(Qt::black, pen));
+    painter.drawRect(chosen.rect().adjusted(pen / 2, pen / 2, -(pen + 1) / 2, -(pen + 1) / 2));
+    painter.end();
+    icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
+  }
   return icon;
 }
 

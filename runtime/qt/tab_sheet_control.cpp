@@ -132,6 +132,7 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = true;
     int index = bar_->addTab(caption);
     programmatic_ = false;
+    tabsChanged();
     return index;
   }
   void removeTab(int number) override {
@@ -141,6 +142,7 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = true;
     bar_->removeTab(index);
     programmatic_ = false;
+    tabsChanged();
   }
   int indexOf(int number) const override {
     for (size_t i = 0; i < numbers_.size(); ++i)
@@ -153,6 +155,7 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = false;
   }
   QTabBar* bar() const override { return bar_; }
+  void tabsChanged() override { area_->layOut(); }
 
  private:
   SheetArea* area_;
@@ -185,7 +188,9 @@ class TabControl : public Control {
   }
   void setCaption(std::string_view text) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
-    if (index >= 0) sheet_->bar()->setTabText(index, toQt(text).replace('&', "&&"));
+    if (index < 0) return;
+    sheet_->bar()->setTabText(index, toQt(text).replace('&', "&&"));
+    sheet_->tabsChanged();
   }
   void setEnabled(bool enabled) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
@@ -193,7 +198,9 @@ class TabControl : public Control {
   }
   void setVisible(bool visible) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
-    if (index >= 0) sheet_->bar()->setTabVisible(index, visible);
+    if (index < 0) return;
+    sheet_->bar()->setTabVisible(index, visible);
+    sheet_->tabsChanged();
   }
 
  private:

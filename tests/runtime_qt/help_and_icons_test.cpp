@@ -76,13 +76,25 @@ TEST(ProgramPictures, EveryNamedIconIs32By32AndTheMakerPictureHasItsSize) {
     }
   EXPECT_GE(names.size(), 6u + 26u + 9u);
   for (const std::string& name : names) {
-    QPixmap pixmap = programPixmap(name);
-    EXPECT_EQ(pixmap.size(), QSize(32, 32)) << name;
-    QImage image = pixmap.toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
-    EXPECT_LE(colours.size(), 17u) << name;  // 16 colours and the transparent ground
+    // The design size, then the drawings for screens two and three times as dense.
+    std::vector<QPixmap> drawings = programPixmaps(name);
+    ASSERT_EQ(drawings.size(), 3u) << name;
+    for (int density = 1; density <= 3; ++density) {
+      const QPixmap& pixmap = drawings[size_t(density - 1)];
+      EXPECT_EQ(pixmap.size(), QSize(32, 32) * density) << name;
+      QImage image = pixmap.toImage();
+      std::set<QRgb> colours;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+      EXPECT_LE(colours.size(), 17u) << name;  // 16 colours and the transparent ground
+    }
+  }
+  EXPECT_EQ(programPixmap("QUILLET.ICO").toImage(), programPixmaps("~Quillet.ico").front().toImage());
+  // Denser drawings are drawn finer, not the design's pixels blown up.
+  for (const char* name : {"QUILLET.ICO", "A.ICO", "FIND.ICO"}) {
+    std::vector<QPixmap> drawings = programPixmaps(name);
+    QImage doubled = drawings[0].toImage().scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_NE(drawings[1].toImage().convertToFormat(doubled.format()), doubled) << name;
   }
   EXPECT_EQ(programPixmap("MAKER.BMP").size(), QSize(168, 45));
   EXPECT_TRUE(programPixmap("NOSUCH.ICO").isNull());

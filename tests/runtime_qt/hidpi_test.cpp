@@ -1,6 +1,7 @@
 // The main window on a screen of 1.75 device pixels per pixel: the layout
 // is the same, pictures are drawn at the screen's density.
-#include <QPainter>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 #include "runtime/qt/icon_store.h"
@@ -18,6 +19,16 @@ TEST_F(HiDpiTest, TheWindowIsDrawnAtTheScreensDensity) {
   ASSERT_TRUE(scaled);
   EXPECT_DOUBLE_EQ(runtime.windowWidget()->devicePixelRatioF(), 1.75);
   saveScreenshot(runtime.windowWidget(), "main_window_1.75x");
+  // The logo is made from a drawing dense enough for the screen, not blown up.
+  auto* logo = static_cast<QLabel*>(widget(control::LogoImage));
+  QPixmap shown = logo->pixmap();
+  EXPECT_DOUBLE_EQ(shown.devicePixelRatio(), 1.75);
+  EXPECT_GE(shown.width(), int(std::min(logo->width(), logo->height()) * 1.75) - 1);
+  // Buttons and letters hold every drawing; the screen takes the one it needs.
+  for (int c : {control::SaveButton, control::LetterA}) {
+    QIcon icon = static_cast<QAbstractButton*>(widget(c))->icon();
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(96, 96))) << c;
+  }
 }
 
 }  // namespace

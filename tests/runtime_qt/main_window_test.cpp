@@ -491,6 +491,9 @@ TEST_F(MainWindowTest, ShowsACardAsTheUserSeesIt) {
   runtime.setCaption(0, "Quillet - cards.qlt");
   runtime.select(control::CardListBox, 2);
   drain();
+  // The tab row is as wide as its tabs: each shown whole.
+  auto* bar = widgetNamed<QTabBar>("TabSheetBar");
+  EXPECT_LE(bar->tabRect(3).right(), bar->width() - 1);
   EXPECT_EQ(static_cast<QPlainTextEdit*>(widget(control::PhoneBox))->toPlainText(), "(555) 123-4567\n555-9876");
   EXPECT_TRUE(static_cast<QCheckBox*>(widget(control::ListByCompanyCheck))->isChecked());
   saveScreenshot(runtime.windowWidget(), "main_window_with_card");
