@@ -190,6 +190,7 @@ std::string QtRuntime::windowIcon() const { return windowIcon_; }
 void QtRuntime::setWindowIcon(std::string_view file) {
   windowIcon_ = std::string(ui::clip(file));
   if (current()) current()->topLevel()->setWindowIcon(programIcon(windowIcon_));
+  if (help_) help_->setWindowIcon(programIcon(windowIcon_));
 }
 
 int QtRuntime::timer() const { return current() ? current()->timer() : 0; }
@@ -261,9 +262,18 @@ void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(ui:
 
 bool QtRuntime::knownHelpFile() const { return !helpFile_.empty() && isProgramHelpFile(helpFile_); }
 
+HelpWindow& QtRuntime::helpWindowMade() {
+  if (!help_) {
+    help_ = std::make_unique<HelpWindow>();
+    if (!windowIcon_.empty()) help_->setWindowIcon(programIcon(windowIcon_));
+    if (!windows_.empty()) help_->placeBeside(windows_.front()->topLevel());
+  }
+  return *help_;
+}
+
 void QtRuntime::help(std::string_view topic) {
   if (!knownHelpFile()) return;
-  if (!help_) help_ = std::make_unique<HelpWindow>();
+  helpWindowMade();
   topic = ui::clip(topic);
   if (!topic.empty() && topic.front() == '~') {
     if (!help_->showContext(topic.substr(1))) help_->showContents();
@@ -274,7 +284,7 @@ void QtRuntime::help(std::string_view topic) {
 
 void QtRuntime::standardAction(std::string_view action) {
   if (!knownHelpFile()) return;
-  if (!help_) help_ = std::make_unique<HelpWindow>();
+  helpWindowMade();
   if (action == "helpcontents") help_->showContents();
   else if (action == "helpsearch") help_->showSearch("");
 }

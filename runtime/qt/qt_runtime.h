@@ -120,6 +120,7 @@ class QtRuntime : public WindowRuntime {
   void forRange(int first, int last, const std::function<void(Control&)>& action);
   void storeBefore(const QueuedEvent& queued);
   bool knownHelpFile() const;
+  HelpWindow& helpWindowMade();  // made on first use, with the program's icon
   void restoreSize(QtWindow& window);
   void saveSize(const QtWindow& window);
 

@@ -1,7 +1,9 @@
 // The help window over the program's own help document, and the icons and
 // pictures every window names.
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -45,6 +47,62 @@ TEST_F(HelpTest, TopicsOpenByContextStringAndFromTheHelpMenu) {
   auto* search = runtime.helpWindow()->findChild<QLineEdit*>("HelpSearch");
   EXPECT_TRUE(search->text().isEmpty());
   EXPECT_EQ(runtime.queuedEvents(), 0u);
+}
+
+TEST_F(HelpTest, TheHelpWindowReadsLikeADesktopHelpBrowser) {
+  runtime.setWindowIcon("~Quillet.ico");
+  runtime.setHelpFile("Quillet.hlp");
+  widgetNamed<QAction>("HelpContentsItem")->trigger();
+  HelpWindow* help = runtime.helpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_FALSE(help->windowIcon().isNull());
+  help->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([help] { return help->isActiveWindow(); }));
+  // Every title whole, in reading order.
+  auto* matches = help->findChild<QListWidget*>("HelpMatches");
+  EXPECT_EQ(matches->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  ASSERT_EQ(matches->count(), int(helpTopics().size()));
+  EXPECT_EQ(matches->item(0)->text(), "How to Use Quillet");
+  for (int row = 0; row < matches->count(); ++row)
+    EXPECT_LE(matches->fontMetrics().horizontalAdvance(matches->item(row)->text()), matches->viewport()->width())
+        << matches->item(row)->text().toStdString();
+  auto* page = help->findChild<QTextBrowser*>("HelpPage");
+  EXPECT_FALSE(page->toHtml().contains("contents.html"));  // the contents page links only to other pages
+
+  // The page follows the search; Enter opens the first match.
+  auto* search = help->findChild<QLineEdit*>("HelpSearch");
+  search->setFocus();
+  QTest::keyClicks(search, "export");
+  EXPECT_EQ(help->shownFile(), "help/exchange.html");
+  QTest::keyClick(search, Qt::Key_Backspace);
+  QTest::keyClicks(search, "x");  // "exporx" matches nothing: the page stays
+  EXPECT_EQ(help->shownFile(), "help/exchange.html");
+  search->clear();
+  QTest::keyClicks(search, "phone");
+  QTest::keyClick(search, Qt::Key_Return);
+  EXPECT_EQ(help->shownFile(), searchHelp("phone").front()->file);
+  EXPECT_EQ(help->focusWidget(), page);
+
+  // Escape and Ctrl+W close it.
+  QTest::keyClick(page, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
+  runtime.help("~CoolStuff");
+  EXPECT_TRUE(help->isVisible());
+  help->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([help] { return help->isActiveWindow(); }));
+  QTest::keyClick(page, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(help->isVisible());
+}
+
+TEST(HelpPlacement, BesideTheWindowWhereTheScreenHasRoom) {
+  const QRect screen(0, 0, 1600, 1000);
+  struct Case { QRect window; QPoint at; };
+  const Case cases[] = {
+      {QRect(100, 50, 700, 400), QPoint(800, 50)},   // room on the right
+      {QRect(900, 50, 650, 400), QPoint(300, 50)},   // only on the left
+      {QRect(200, 80, 1300, 400), QPoint(1000, 80)}, // neither: at the screen's right
+  };
+  for (const Case& c : cases) EXPECT_EQ(placeBesideWindow(c.window, QSize(600, 440), screen), c.at) << c.window.x();
 }
 
 TEST(HelpDocument, KeywordSearchFindsTopicsByKeywordThenByText) {
