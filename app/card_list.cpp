@@ -50,7 +50,9 @@ std::int32_t shownCount(AppState& s) {
   return WithCurrentList(s, [](auto& list) { return list.count(); });
 }
 
-void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position, const char* failure) {
+// Inserting into an in-memory list cannot fail, so "Can't Add Name Element",
+// "Can't Add Company Element" and "Can't Add Category" never show.
+void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position) {
   CardListType& list = App().CardList;
   CardEntry& e = list.buffer();
   e.Position = position;
@@ -60,8 +62,6 @@ void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position, co
     list.add();
   else
     list.addSorted(&CardEntry::Text);
-  PostListResult(0);
-  ReportFailure(failure);
 }
 
 // Inserts the buffer's category into CategoryList unless it is there; true
@@ -73,8 +73,6 @@ bool insertCategory() {
   if (s.CategoryList.find(&CategoryEntry::Name) == 0) return false;
   ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
   s.CategoryList.addSorted(&CategoryEntry::Name);
-  PostListResult(0);
-  ReportFailure("Can't Add Category");
   return true;
 }
 
@@ -116,8 +114,8 @@ void AddCardEntries() {
   AppState& s = App();
   std::int32_t position = CardFileCall(tables::kRecordPointer);
   ui::assignFixed(s.CardList.buffer().Category, view(s.QLT.CATEGORY));
-  if (!isBlank(view(s.QLT.NAMEKEY))) addEntry(view(s.QLT.NAMEKEY), 1, position, "Can't Add Name Element");
-  if (!isBlank(view(s.QLT.COMPANYKEY))) addEntry(view(s.QLT.COMPANYKEY), 2, position, "Can't Add Company Element");
+  if (!isBlank(view(s.QLT.NAMEKEY))) addEntry(view(s.QLT.NAMEKEY), 1, position);
+  if (!isBlank(view(s.QLT.COMPANYKEY))) addEntry(view(s.QLT.COMPANYKEY), 2, position);
 }
 
 void RemoveCardEntries() {
@@ -264,6 +262,8 @@ void ResetListsForLoad() {
   showList(s, ListChoice::CardList);
   if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
   s.CategoryList.free();
+  // Find results name records of the file loaded before: their tab goes too.
+  if (s.FindTab != 0) rt.destroy(s.FindTab);
 }
 
 void TabChanged() {
