@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "runtime/qt/control.h"
 #include "runtime/qt/help_window.h"
 #include "runtime/qt/icon_store.h"
 #include "support/window_fixture.h"
@@ -92,6 +93,24 @@ TEST_F(HelpTest, TheHelpWindowReadsLikeADesktopHelpBrowser) {
   ASSERT_TRUE(QTest::qWaitFor([help] { return help->isActiveWindow(); }));
   QTest::keyClick(page, Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(help->isVisible());
+}
+
+TEST(HelpDocument, DescribesEveryCommandAndKey) {
+  std::string all;
+  for (const HelpTopic& t : helpTopics()) all += t.title + "\n" + t.body + "\n";
+  const ui::WindowDescription& main = *ui::windowDescription(kWindowDescription)->window(kMainWindow);
+  for (const ui::ControlDescription& c : main.controls) {
+    std::vector<std::string> named;
+    if (c.kind == ui::ControlKind::Item) {
+      QString caption = spokenText(c.text);
+      while (caption.endsWith('.') || caption.endsWith(' ')) caption.chop(1);
+      named.push_back(caption.toStdString());
+    }
+    if (!c.tip.empty()) named.push_back(c.tip);
+    for (const std::string& key : {c.shortcut, c.tipKey})
+      if (!key.empty()) named.push_back(key);
+    for (const std::string& name : named) EXPECT_NE(all.find(name), std::string::npos) << name;
+  }
 }
 
 TEST(HelpPlacement, BesideTheWindowWhereTheScreenHasRoom) {
