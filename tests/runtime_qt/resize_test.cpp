@@ -99,6 +99,9 @@ TEST_F(ResizeTest, TheProfileRemembersSizeAndMaximizedStateBesideTheCurrentFile)
   runtime.closeWindow();
   EXPECT_EQ(readProfileString(profile, "MainWindow", "Width", ""), std::to_string(layout.width() + 120));
   EXPECT_EQ(readProfileString(profile, "MainWindow", "Maximized", ""), "1");
+  openMain();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return runtime.windowWidget()->isMaximized(); }));
+  runtime.closeWindow();
 
   // A size smaller than the layout's, or none at all, gives the layout size.
   ASSERT_TRUE(writeProfileString(profile, "MainWindow", "Width", "20"));
