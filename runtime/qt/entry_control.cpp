@@ -20,6 +20,7 @@ class MaskedLineEdit : public QLineEdit {
   using QLineEdit::QLineEdit;
   const ui::Picture* picture = nullptr;  // set while editing masked
   std::function<void()> edited;
+  bool fresh = true;  // nothing typed since the program set the text
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -43,8 +44,13 @@ class MaskedLineEdit : public QLineEdit {
   }
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    // A click places the caret where it lands.
-    if (picture && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) selectAll();
+    if (!picture) return;
+    // A click places the caret where it lands; coming back to the window
+    // leaves a half-typed entry as it was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) return;
+    if (reason == Qt::ActiveWindowFocusReason && !fresh) return;
+    selectAll();
   }
 };
 
@@ -58,8 +64,14 @@ class EntryControl : public Control {
       edit_->setInputMask(inputMask(picture_));
       edit_->picture = &picture_;
     }
-    edit_->edited = [this] { dirty_ = true; };
-    QObject::connect(edit_, &QLineEdit::textEdited, [this] { dirty_ = true; });
+    edit_->edited = [this] {
+      dirty_ = true;
+      edit_->fresh = false;
+    };
+    QObject::connect(edit_, &QLineEdit::textEdited, [this] {
+      dirty_ = true;
+      edit_->fresh = false;
+    });
     QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
       if (dirty_) raise(event::Accepted);
     });
@@ -83,6 +95,7 @@ class EntryControl : public Control {
     if (bindings_.empty()) return;
     edit_->setText(toQt(shownText(bindings_[0], picture_)));
     if (masked_) edit_->setCursorPosition(0);
+    edit_->fresh = true;
     if (auto* limit = dynamic_cast<const ByteLimitValidator*>(edit_->validator())) limit->reset();
     dirty_ = false;
   }

@@ -83,6 +83,10 @@ TEST_F(DialogTest, ExportDialogTakesWhatIsTypedAndRefusesWhatCannotBeRead) {
   ASSERT_EQ(QApplication::focusWidget(), dateEntry);
   QTest::keyClicks(dateEntry, "123197");
   EXPECT_EQ(dateEntry->displayText(), "12/31/97");
+  // Coming back to the window leaves what was typed as it is, caret and all.
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(dateEntry, &back);
+  EXPECT_FALSE(dateEntry->hasSelectedText());
 
   // A digit no field value can begin or go on with completes the field.
   struct Case { QLineEdit* entry; const char* typed; const char* shown; };
