@@ -79,6 +79,15 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
   EXPECT_EQ(nameOf(widget(export_dialog::DateEntry)), "Date");
   everyFocusableNamed("export");
   runtime.closeWindow();
+  std::array<char, 20> text{};
+  std::uint8_t flag = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog, {Binding::text(text), Binding::byte(&flag)}));
+  EXPECT_EQ(nameOf(widget(find_dialog::FindWhatEntry)), "Find what");
+  everyFocusableNamed("find");
+  runtime.closeWindow();
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kAboutDialog, {}));
+  everyFocusableNamed("about");
+  runtime.closeWindow();
 }
 
 TEST_F(AccessibilityTest, MenuItemsAreNamedWithoutMnemonicOrKey) {

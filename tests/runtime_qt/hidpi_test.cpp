@@ -2,6 +2,7 @@
 // is the same, pictures are drawn at the screen's density.
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTabBar>
 #include <QTest>
 
 #include "runtime/qt/icon_store.h"
@@ -19,6 +20,18 @@ TEST_F(HiDpiTest, TheWindowIsDrawnAtTheScreensDensity) {
   ASSERT_TRUE(scaled);
   EXPECT_DOUBLE_EQ(runtime.windowWidget()->devicePixelRatioF(), 1.75);
   saveScreenshot(runtime.windowWidget(), "main_window_1.75x");
+  // The sheet's frame keeps its top edge right of the tabs.
+  auto* bar = widgetNamed<QTabBar>("TabSheetBar");
+  QWidget* pane = nullptr;
+  for (QWidget* w : bar->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w != bar) pane = w;
+  ASSERT_NE(pane, nullptr);
+  QImage sheet = bar->parentWidget()->grab().toImage();
+  const QColor ground = pane->palette().color(QPalette::Window);
+  const int x = int((bar->width() + 20) * 1.75), top = int(pane->y() * 1.75);
+  bool edge = false;
+  for (int y = top; y <= top + 1; ++y) edge = edge || sheet.pixelColor(x, y) != ground;
+  EXPECT_TRUE(edge) << "no frame at device row " << top;
   // The logo is made from a drawing dense enough for the screen, not blown up.
   auto* logo = static_cast<QLabel*>(widget(control::LogoImage));
   QPixmap shown = logo->pixmap();
