@@ -1,6 +1,5 @@
 #include "app/card_editing.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 

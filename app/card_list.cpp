@@ -263,7 +263,7 @@ void ResetListsForLoad() {
   if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  DestroyFindTab();
 }
 
 void TabChanged() {

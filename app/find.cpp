@@ -61,13 +61,13 @@ void copyForSearch(AppState& s, const std::optional<UpperTable>& upper) {
 }
 
 // The find dialog, opened with the previous find's values. Cancel, or
-// closing the dialog, leaves the text blank.
-void FindDialog() {
+// closing the dialog, leaves the text blank. False when it cannot open.
+bool FindDialog() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kFindDialog,
                      {runtime::Binding::text(s.FindText), runtime::Binding::byte(&s.IgnoreCase)}))
-    return;
+    return false;
   runtime::LoopEvent e;
   while (rt.eventLoopPass(e)) {
     bool ok = e.event == event::Accepted && e.control == runtime::find_dialog::FindOkButton;
@@ -77,6 +77,7 @@ void FindDialog() {
     if (ok || cancel) rt.endLoop();
   }
   rt.closeWindow();
+  return true;
 }
 
 // Lists every live, listed card whose whole record holds the text: once,
@@ -150,8 +151,7 @@ void showResultTab(AppState& s) {
 
 void FindCommand() {
   AppState& s = App();
-  FindDialog();
-  if (ui::isBlank(view(s.FindText))) return;
+  if (!FindDialog() || ui::isBlank(view(s.FindText))) return;
   if (s.IgnoreCase == 1) upperCase(s.FindText, upperTable());
   findMatchingCards(s);
   if (s.ShownList.count() == 0)

@@ -111,16 +111,20 @@ TEST_F(CardEditingTest, EachSaveLeavesTheOldVersionDeletedWithTheSameCreatedStam
   EXPECT_EQ(after[1].position, smith[2].position);
 }
 
-// Each write of a save can fail: the file keeps the shown version, the list
-// its rows, the form the edits; the failure is shown.
+// Each write of a save can fail, whether Save or a click on another card
+// saves: the file keeps the shown version, the list its rows and the shown
+// card's selection, the form the edits; the failure is shown.
 TEST_F(CardEditingTest, AFailedSaveLosesNothingAndIsReported) {
   struct Case {
     std::uint16_t failing;  // 0: the commit
     const char* message;
+    bool byRowClick;
   };
-  for (const Case& c : {Case{tables::kPutRecord, "Can't Save Card"}, Case{tables::kAddRecord, "Can't Add Saved Record"},
-                        Case{0, "Can't Commit Saved Card"}}) {
-    SCOPED_TRACE(c.message);
+  for (const Case& c : {Case{tables::kPutRecord, "Can't Save Card", false},
+                        Case{tables::kAddRecord, "Can't Add Saved Record", false},
+                        Case{0, "Can't Commit Saved Card", false}, Case{tables::kPutRecord, "Can't Save Card", true},
+                        Case{0, "Can't Commit Saved Card", true}}) {
+    SCOPED_TRACE(std::string(c.message) + (c.byRowClick ? ", by a row click" : ""));
     TearDown();
     SetUp();
     makeCardFile({{"Baker", "Ann"}, {"Smith", "John", "Acme", true}});
@@ -133,9 +137,12 @@ TEST_F(CardEditingTest, AFailedSaveLosesNothingAndIsReported) {
         .then([&](ScriptedRuntime&) {
           if (c.failing) fault.arm(c.failing);
           commit.armed = c.failing == 0;
-        })
-        .click(control::SaveButton)
-        .then([&](ScriptedRuntime& r) {
+        });
+    if (c.byRowClick)
+      rt.chooseRow(control::CardListBox, 2);
+    else
+      rt.click(control::SaveButton);
+    rt.then([&](ScriptedRuntime& r) {
           ASSERT_EQ(r.messageBoxes().size(), seen + 1);
           EXPECT_EQ(r.messageBoxes().back().caption, c.message);
           EXPECT_EQ(r.messageBoxes().back().text, "          Access Denied");

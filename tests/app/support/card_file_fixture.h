@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cards/records.h"
@@ -14,10 +15,14 @@
 
 namespace quillet::testing {
 
-struct CardSpec {
+struct TestCard {
+  TestCard(std::string last, std::string first, std::string company = "", bool listByCompany = false,
+           std::string category = "")
+      : last(std::move(last)), first(std::move(first)), company(std::move(company)), listByCompany(listByCompany),
+        category(std::move(category)) {}
   std::string last, first, company;
-  bool listByCompany = false;
-  std::string category, contents;
+  bool listByCompany;
+  std::string category;
 };
 
 // A record of the file with its record position, in record order.
@@ -35,7 +40,7 @@ class CardFileApp : public ScriptedApp {
 
   // Makes the card file with `cards` (in this order) and names it in the
   // profile; returns its path.
-  std::string makeCardFile(const std::vector<CardSpec>& cards);
+  std::string makeCardFile(const std::vector<TestCard>& cards);
   // Every record of the card file after the header, read with the program
   // stopped (the file closed).
   std::vector<StoredRecord> stored() const;
