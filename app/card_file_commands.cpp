@@ -14,6 +14,7 @@
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
+#include "tables/error_codes.h"
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
@@ -42,6 +43,12 @@ void LoadCardFile() {
   ResetListsForLoad();
   CardFileCall(tables::kOpenTable, kOpenShared);
   if (LastError().code != 0) {
+    // Another copy of the program (or another program) has the file open:
+    // say so, or the open dialog alone would leave the user guessing.
+    if (LastError().code == tables::kFileAlreadyLocked)
+      rt.messageBox(clipped(s.CardFileName) + "|is in use by another copy of Quillet or by another program.|" +
+                        "Close it there, or open another card file.",
+                    "Can't Open Quillet File", runtime::MessageIcon::Exclamation, runtime::ButtonOk);
     rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
     return;
   }

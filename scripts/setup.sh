@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
-          libsqlite3-dev liblmdb-dev)
+          libsqlite3-dev liblmdb-dev desktop-file-utils appstream)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -87,6 +87,23 @@ bool toPair(std::string_view text, std::optional<int>& a, std::optional<int>& b)
   return true;
 }
 
+// "1/3,1": two fractions between 0 and 1.
+bool toShare(std::string_view text, Share& out) {
+  auto parts = splitCommas(text);
+  if (parts.size() != 2) return false;
+  double* into[2] = {&out.width, &out.height};
+  for (int k = 0; k < 2; ++k) {
+    std::string_view part = parts[k];
+    std::size_t slash = part.find('/');
+    int above = 0, below = 1;
+    if (!toInt(part.substr(0, slash), above)) return false;
+    if (slash != std::string_view::npos && !toInt(part.substr(slash + 1), below)) return false;
+    if (below <= 0 || above < 0 || above > below) return false;
+    *into[k] = double(above) / below;
+  }
+  return true;
+}
+
 bool toIntList(std::string_view text, std::vector<int>& out) {
   for (auto part : splitCommas(text)) {
     int v = 0;
@@ -173,12 +190,16 @@ bool applyControlValue(const Token& t, ControlDescription& c) {
   if (t.key == "bind") return toBinds(v, c.binds);
   if (t.key == "bevel") return toInt(v, c.bevel);
   if (t.key == "drop") return toInt(v, c.dropRows);
+  if (t.key == "move") return toShare(v, c.move);
+  if (t.key == "grow") return toShare(v, c.grow);
   std::string* field = t.key == "name"      ? &c.name
                        : t.key == "in"      ? &c.parent
                        : t.key == "text"    ? &c.text
                        : t.key == "picture" ? &c.picture
                        : t.key == "icon"    ? &c.icon
                        : t.key == "tip"     ? &c.tip
+                       : t.key == "tipkey"  ? &c.tipKey
+                       : t.key == "access"  ? &c.access
                        : t.key == "format"  ? &c.format
                        : t.key == "key"     ? &c.shortcut
                        : t.key == "action"  ? &c.action

@@ -9,6 +9,9 @@
 //   <kind> no=<number> name=<Name> in=<ParentName> at=<x>,<y> size=<w>,<h> key=value ...
 //
 // Every line after a "window" line belongs to that window, in layout order.
+// In a resizable window, "move=" and "grow=" say how a control follows the
+// window beyond its layout size: the fractions ("1/3", "1", "0") of the extra
+// width and height added to its position and to its size.
 // Values are bare words or "quoted" texts with the escapes \" \\ \t. A
 // size may be "natural" in either dimension (natural,12). Flags are bare
 // words without "=". Positions and sizes are dialog units of the window's
@@ -58,6 +61,12 @@ struct FontDescription {
   std::string color;  // empty: default colour
 };
 
+// Fractions of a window's extra width and height.
+struct Share {
+  double width = 0, height = 0;
+  friend bool operator==(const Share&, const Share&) = default;
+};
+
 struct ControlDescription {
   ControlKind kind = ControlKind::String;
   int number = 0;  // 0: raises no events and is not addressed
@@ -70,6 +79,8 @@ struct ControlDescription {
   std::string picture;  // entry picture, or an image control's image file
   std::string icon;     // icon shown instead of text
   std::string tip;
+  std::string tipKey;   // key of the same command, named after the tip
+  std::string access;   // name told to screen readers, where the control shows none
   std::string format;   // list box column format
   std::string shortcut;  // menu item key, for example "Ctrl+N"
   std::string action;   // standard action of a menu item ("helpcontents", "helpsearch")
@@ -85,6 +96,7 @@ struct ControlDescription {
   bool readOnly = false;
   bool textRight = false;  // check box text right of the box
   std::vector<BindSlot> binds;
+  Share move, grow;  // see "move=" and "grow=" above
 };
 
 struct WindowDescription {

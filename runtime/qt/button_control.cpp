@@ -2,6 +2,7 @@
 // window's default button is pressed by Enter, as is a button that has the
 // focus.
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPushButton>
 
 #include "runtime/events.h"
@@ -37,11 +38,19 @@ class ButtonControl : public Control {
     } else {
       button_->setText(toQt(d.text));
     }
-    button_->setToolTip(toQt(d.tip));
+    // The tip names the key of the same command; the spoken name is the
+    // tip's words alone.
+    QString tip = toQt(d.tip);
+    if (!d.tipKey.empty())
+      tip += QStringLiteral(" (%1)").arg(QKeySequence::fromString(toQt(d.tipKey)).toString(QKeySequence::NativeText));
+    button_->setToolTip(tip);
     // Only the described default button answers Enter.
     button_->setAutoDefault(false);
     button_->setDefault(d.isDefault);
-    QObject::connect(button_, &QPushButton::clicked, [this] { raise(event::Accepted); });
+    QObject::connect(button_, &QPushButton::clicked, [this] {
+      if (description().isDefault && !host_.everyEntryReadable()) return;
+      raise(event::Accepted);
+    });
     place(button_);
     if (!d.icon.empty()) {
       int side = std::min(button_->width(), button_->height()) - 6;

@@ -50,6 +50,7 @@ class ComboControl : public Control {
   void refresh() override {
     reloadRows();
     if (!bindings_.empty()) combo_->lineEdit()->setText(toQt(shownText(bindings_[0], picture_)));
+    if (auto* limit = dynamic_cast<const ByteLimitValidator*>(combo_->lineEdit()->validator())) limit->reset();
     dirty_ = false;
   }
   void store() override {

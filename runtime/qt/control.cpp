@@ -37,6 +37,24 @@ QString toQt(std::string_view text) { return QString::fromUtf8(text.data(), qsiz
 
 std::string fromQt(const QString& text) { return text.toUtf8().toStdString(); }
 
+QString spokenText(std::string_view caption) {
+  QString text = toQt(caption);
+  if (qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) text.truncate(tab);
+  QString spoken;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;  // "&&" keeps one
+    spoken += text.at(i);
+  }
+  spoken = spoken.trimmed();
+  if (spoken.endsWith(QLatin1Char(':'))) spoken.chop(1);
+  return spoken.trimmed();
+}
+
+std::vector<QWidget*> Control::placedWidgets() const {
+  if (!widget_) return {};
+  return {widget_.data()};
+}
+
 Control::Control(const ui::ControlDescription& description, ControlHost& host)
     : host_(host), description_(description) {}
 
@@ -55,6 +73,10 @@ void Control::place(QWidget* widget) {
   widget->setObjectName(toQt(description_.name.empty() ? "control" + std::to_string(number())
                                                        : description_.name));
   widget->setProperty("controlNumber", number());
+  if (!description_.access.empty())
+    widget->setAccessibleName(toQt(description_.access));
+  else if (!description_.tip.empty())
+    widget->setAccessibleName(toQt(description_.tip));
   if (number() > 0) {
     focusHook_ = std::make_unique<FocusHook>(*this);
     widget->installEventFilter(focusHook_.get());

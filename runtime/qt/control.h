@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/binding.h"
 #include "runtime/qt/dialog_units.h"
@@ -49,6 +50,10 @@ class ControlHost {
 
   // Runs a menu item's standard action ("helpcontents", "helpsearch").
   virtual void standardAction(std::string_view action) = 0;
+
+  // Before the default button acts: false, after telling the user and
+  // putting the focus there, when a control holds text that cannot be read.
+  virtual bool everyEntryReadable() = 0;
 };
 
 class Control {
@@ -63,6 +68,9 @@ class Control {
 
   // The widget placed in the window, or null (menu items, tabs, groups).
   virtual QWidget* widget() const { return widget_; }
+  // Every widget the control laid out at its described rectangle; they
+  // follow a window that grows as the description's move= and grow= say.
+  virtual std::vector<QWidget*> placedWidgets() const;
 
   // Takes the control's bindings, as many as its description lists.
   virtual void bind(std::span<const Binding> bindings);
@@ -71,6 +79,8 @@ class Control {
   virtual void store() {}
   // True when the user changed the control since it was last refreshed or stored.
   virtual bool edited() const { return false; }
+  // Why the typed text cannot be stored (to tell the user), or an empty text.
+  virtual std::string unreadable() const { return {}; }
 
   virtual std::int32_t choice() const { return 0; }
   virtual void select(std::int32_t start, std::int32_t end);
@@ -119,5 +129,10 @@ std::unique_ptr<Control> createControl(const ui::ControlDescription& description
 // Text shown for `text` with Qt's conventions: "&" mnemonics kept.
 QString toQt(std::string_view text);
 std::string fromQt(const QString& text);
+
+// What a screen reader says for a caption or prompt: without the "&" of its
+// mnemonic, the key name after a tab and a closing colon ("&Last Name:" is
+// "Last Name", "&New\tCtrl N" is "New").
+QString spokenText(std::string_view caption);
 
 }  // namespace quillet::runtime::qt

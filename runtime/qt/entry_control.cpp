@@ -12,27 +12,45 @@
 namespace quillet::runtime::qt {
 namespace {
 
-// A line edit that lets a typed separator end a date or time field early.
+// A line edit for masked dates and times: a typed separator ends a field
+// early, a digit that cannot go on a field completes it, and the focus
+// coming in selects the whole entry, so that what is typed first is taken.
 class MaskedLineEdit : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
   const ui::Picture* picture = nullptr;  // set while editing masked
   std::function<void()> edited;
+  bool fresh = true;  // nothing typed since the program set the text
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const QString typed = event->text();
-    if (picture && typed.size() == 1 && typed.at(0).unicode() < 0x80 && !hasSelectedText()) {
-      std::string shown = fromQt(displayText());
-      int cursor = cursorPosition();
-      if (endMaskedField(*picture, shown, cursor, char(typed.at(0).unicode()))) {
-        setText(toQt(shown));
-        setCursorPosition(cursor);
-        edited();
-        return;
+    if (picture && typed.size() == 1 && typed.at(0).unicode() < 0x80) {
+      const char key = char(typed.at(0).unicode());
+      const bool digit = key >= '0' && key <= '9';
+      if (digit && hasSelectedText()) del();  // the digit replaces the selection
+      if (!hasSelectedText()) {
+        std::string shown = fromQt(displayText());
+        int cursor = cursorPosition();
+        if (digit ? placeMaskedDigit(*picture, shown, cursor, key) : endMaskedField(*picture, shown, cursor, key)) {
+          setText(toQt(shown));
+          setCursorPosition(cursor);
+          edited();
+          return;
+        }
       }
     }
     QLineEdit::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QLineEdit::focusInEvent(event);
+    if (!picture) return;
+    // A click places the caret where it lands; coming back to the window
+    // leaves a half-typed entry as it was.
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) return;
+    if (reason == Qt::ActiveWindowFocusReason && !fresh) return;
+    selectAll();
   }
 };
 
@@ -46,8 +64,14 @@ class EntryControl : public Control {
       edit_->setInputMask(inputMask(picture_));
       edit_->picture = &picture_;
     }
-    edit_->edited = [this] { dirty_ = true; };
-    QObject::connect(edit_, &QLineEdit::textEdited, [this] { dirty_ = true; });
+    edit_->edited = [this] {
+      dirty_ = true;
+      edit_->fresh = false;
+    };
+    QObject::connect(edit_, &QLineEdit::textEdited, [this] {
+      dirty_ = true;
+      edit_->fresh = false;
+    });
     QObject::connect(edit_, &QLineEdit::returnPressed, [this] {
       if (dirty_) raise(event::Accepted);
     });
@@ -70,13 +94,24 @@ class EntryControl : public Control {
   void refresh() override {
     if (bindings_.empty()) return;
     edit_->setText(toQt(shownText(bindings_[0], picture_)));
+    if (masked_) edit_->setCursorPosition(0);
+    edit_->fresh = true;
+    if (auto* limit = dynamic_cast<const ByteLimitValidator*>(edit_->validator())) limit->reset();
     dirty_ = false;
   }
 
+  // A date or time that cannot be read keeps the value it had: the window
+  // refuses its default button until it is mended (see unreadable()).
   void store() override {
     if (bindings_.empty()) return;
-    storeTyped(bindings_[0], picture_, fromQt(masked_ ? edit_->displayText() : edit_->text()));
+    const std::string text = typedText();
+    if (!unreadableReason(picture_, text).empty()) return;
+    storeTyped(bindings_[0], picture_, text);
     dirty_ = false;
+  }
+
+  std::string unreadable() const override {
+    return bindings_.empty() ? std::string() : unreadableReason(picture_, typedText());
   }
 
   bool edited() const override { return dirty_; }
@@ -103,6 +138,8 @@ class EntryControl : public Control {
   }
 
  private:
+  std::string typedText() const { return fromQt(masked_ ? edit_->displayText() : edit_->text()); }
+
   MaskedLineEdit* edit_;
   ui::Picture picture_;
   bool masked_ = false;

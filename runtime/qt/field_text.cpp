@@ -8,18 +8,21 @@ namespace quillet::runtime::qt {
 
 QValidator::State ByteLimitValidator::validate(QString& input, int& pos) const {
   std::size_t bytes = std::size_t(input.toUtf8().size());
-  if (bytes <= bytes_) return Acceptable;
+  if (full_ && bytes < *full_) full_.reset();
+  const std::size_t room = full_ ? std::min(*full_, bytes_) : bytes_;
+  if (bytes <= room) return Acceptable;
   // What was typed or pasted ends at the cursor: keep as much of it as fits,
   // whole characters only, and everything around it.
   int at = std::min(pos, int(input.size()));
-  while (bytes > bytes_ && at > 0) {
+  while (bytes > room && at > 0) {
     int units = at >= 2 && input.at(at - 1).isLowSurrogate() && input.at(at - 2).isHighSurrogate() ? 2 : 1;
     bytes -= std::size_t(input.mid(at - units, units).toUtf8().size());
     at -= units;
   }
-  if (bytes > bytes_) return Invalid;
+  if (bytes > room) return Invalid;
   input.remove(at, pos - at);
   pos = at;
+  full_ = bytes;
   return Acceptable;
 }
 
@@ -111,6 +114,64 @@ bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor,
     shown[i] = i - first < fill ? positions[i].character : digits[i - first - fill];
   cursor = int(end) + 1;
   return true;
+}
+
+namespace {
+
+// The largest value of a date or time field; 0 for a field without one.
+int fieldLimit(ui::PositionKind kind) {
+  switch (kind) {
+    case ui::PositionKind::Month: return 12;
+    case ui::PositionKind::Day: return 31;
+    case ui::PositionKind::Hour: return 23;
+    case ui::PositionKind::Minute: return 59;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool placeMaskedDigit(const ui::Picture& picture, std::string& shown, int& cursor, char digit) {
+  const auto& positions = picture.positions;
+  auto at = std::size_t(std::max(cursor, 0));
+  if (at < positions.size() && !positions[at].isDigit()) ++at;  // typed on a separator
+  if (at >= positions.size() || shown.size() < positions.size()) return false;
+  const ui::PositionKind kind = positions[at].kind;
+  const int limit = fieldLimit(kind);
+  if (limit == 0) return false;
+  std::size_t first = at, end = at;
+  while (first > 0 && positions[first - 1].kind == kind) --first;
+  while (end < positions.size() && positions[end].kind == kind) ++end;
+  if (end - first != 2) return false;
+  const int typed = digit - '0';
+  std::string held;  // the digits that complete the field
+  if (at == first && typed * 10 > limit) {
+    held = std::string(1, digit);
+  } else if (at == first + 1 && shown[first] >= '0' && shown[first] <= '9' &&
+             (shown[first] - '0') * 10 + typed > limit) {
+    held = std::string(1, shown[first]);
+  } else {
+    return false;
+  }
+  const std::size_t next = end + 1;  // past the separator
+  const bool carried = held.front() != digit || at != first;
+  if (carried && next >= positions.size()) return true;  // the last field is full: refused
+  shown[first] = positions[first].character;
+  shown[first + 1] = held.front();
+  cursor = int(std::min(next, positions.size()));
+  if (carried && !placeMaskedDigit(picture, shown, cursor, digit)) {
+    shown[next] = digit;
+    cursor = int(next) + 1;
+  }
+  return true;
+}
+
+std::string unreadableReason(const ui::Picture& picture, const std::string& text) {
+  if (picture.kind != ui::PictureKind::Date && picture.kind != ui::PictureKind::Time) return {};
+  if (ui::DEFORMAT(text, picture) != -1) return {};
+  if (picture.kind == ui::PictureKind::Date)
+    return "\"" + text + "\" is not a date.|Type the month, the day and the year, for example 12/31/97.";
+  return "\"" + text + "\" is not a time.|Type the hours from 0 to 23 and the minutes, for example 9:30 or 17:45.";
 }
 
 QString inputMask(const ui::Picture& picture) {

@@ -15,14 +15,20 @@ namespace quillet::runtime::qt {
 
 // Keeps an entry's UTF-8 text within `bytes` bytes: of what was just typed
 // or pasted (the text before the cursor) only the characters that fit stay.
+// Once a character does not fit, the entry is full: nothing more is taken
+// until the text gets shorter, so that the entry always holds the start of
+// what was typed ("Smørrebr", never "Smørrebrd" with the "ø" dropped).
 class ByteLimitValidator : public QValidator {
  public:
   ByteLimitValidator(std::size_t bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
   State validate(QString& input, int& pos) const override;
   std::size_t limit() const { return bytes_; }
+  // The text was set by the program: the entry is no longer full.
+  void reset() const { full_.reset(); }
 
  private:
   std::size_t bytes_;
+  mutable std::optional<std::size_t> full_;  // bytes held when a character was refused
 };
 
 // A control's picture: the described one, or a text picture as long as the
@@ -50,6 +56,19 @@ QString inputMask(const ui::Picture& picture);
 // `shown` is the entry's text, `cursor` its cursor index. False when the key
 // does not end a field that way (the mask then handles it as usual).
 bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor, char typed);
+
+// Masked editing: a digit that no value of its field can begin, or that
+// would take the field past its largest value (month 12, day 31, hour 23,
+// minute 59), completes the field with the digits typed so far, as "930"
+// is meant to be 9:30, and goes on into the next field. A digit that fits
+// nowhere is refused (the entry stays as it was). False when the digit is
+// typed as usual.
+bool placeMaskedDigit(const ui::Picture& picture, std::string& shown, int& cursor, char digit);
+
+// What is wrong with the typed text of a date or time entry, to tell the
+// user, or an empty text when it reads as a value (or the picture is not a
+// date or time).
+std::string unreadableReason(const ui::Picture& picture, const std::string& text);
 
 // Positions: the program counts bytes of the UTF-8 field (a line break of a
 // text box takes `breakBytes`, CR LF), Qt counts UTF-16 units of the text.

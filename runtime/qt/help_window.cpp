@@ -1,10 +1,14 @@
 #include "runtime/qt/help_window.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -53,6 +57,21 @@ class EmbeddedBrowser : public QTextBrowser {
   }
 };
 
+// Topics in reading order: the contents first, then as its links list them,
+// then any the contents does not list.
+void sortByContents(std::vector<HelpTopic>& topics) {
+  std::string_view contents;
+  for (const HelpTopic& t : topics)
+    if (t.file == kContents) contents = *resources::embeddedFile(t.file);
+  auto rank = [contents](const HelpTopic& t) {
+    if (t.file == kContents) return std::size_t(0);
+    size_t at = contents.find("href=\"" + t.file.substr(kFolder.size()) + "\"");
+    return at == std::string_view::npos ? std::string_view::npos : at + 1;
+  };
+  std::stable_sort(topics.begin(), topics.end(),
+                   [&](const HelpTopic& a, const HelpTopic& b) { return rank(a) < rank(b); });
+}
+
 }  // namespace
 
 const std::vector<HelpTopic>& helpTopics() {
@@ -73,6 +92,7 @@ const std::vector<HelpTopic>& helpTopics() {
       topic.body = fromQt(document.toPlainText());
       all.push_back(std::move(topic));
     }
+    sortByContents(all);
     return all;
   }();
   return topics;
@@ -109,6 +129,8 @@ HelpWindow::HelpWindow() {
   search_->setPlaceholderText(QStringLiteral("Keyword"));
   matches_ = new QListWidget;
   matches_->setObjectName(QStringLiteral("HelpMatches"));
+  matches_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  matches_->setTextElideMode(Qt::ElideNone);
   browser_ = new EmbeddedBrowser;
   browser_->setObjectName(QStringLiteral("HelpPage"));
   browser_->setOpenLinks(true);
@@ -124,24 +146,55 @@ HelpWindow::HelpWindow() {
   side->addWidget(search_);
   side->addWidget(matches_);
   auto* body = new QHBoxLayout;
-  body->addLayout(side, 1);
-  body->addWidget(browser_, 3);
+  body->addLayout(side, 0);
+  body->addWidget(browser_, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addLayout(body);
-  resize(640, 420);
+  // The list is as wide as the longest title, so every title shows whole.
+  int widest = 0;
+  for (const HelpTopic& topic : helpTopics())
+    widest = std::max(widest, matches_->fontMetrics().horizontalAdvance(toQt(topic.title)));
+  matches_->setMinimumWidth(widest + 2 * matches_->frameWidth() + matches_->verticalScrollBar()->sizeHint().width() +
+                            matches_->fontMetrics().averageCharWidth() * 2);
+  resize(matches_->minimumWidth() + 520, 440);
 
   QObject::connect(contents, &QPushButton::clicked, [this] { showContents(); });
   QObject::connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
-  QObject::connect(search_, &QLineEdit::textChanged, [this] { listMatches(); });
+  // The page follows the search: the first match shows as it is typed.
+  QObject::connect(search_, &QLineEdit::textEdited, [this] {
+    listMatches();
+    if (!listed_.empty()) showTopic(*listed_.front());
+  });
+  QObject::connect(search_, &QLineEdit::returnPressed, [this] {
+    if (listed_.empty()) return;
+    matches_->setCurrentRow(0);
+    showTopic(*listed_.front());
+    browser_->setFocus();
+  });
+  for (QKeySequence key : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+    QObject::connect(new QShortcut(key, this), &QShortcut::activated, this, &QWidget::close);
   QObject::connect(matches_, &QListWidget::currentRowChanged, [this](int row) {
     if (row >= 0 && size_t(row) < listed_.size()) showTopic(*listed_[size_t(row)]);
   });
   listMatches();
 }
 
+QPoint placeBesideWindow(const QRect& window, const QSize& frame, const QRect& screen) {
+  int x = window.right() + 1;
+  if (x + frame.width() > screen.right() + 1) x = window.left() - frame.width();
+  if (x < screen.left()) x = screen.right() + 1 - frame.width();
+  return QPoint(std::max(x, screen.left()), std::max(window.top(), screen.top()));
+}
+
+void HelpWindow::placeBeside(const QWidget* window) { beside_ = window; }
+
 void HelpWindow::showTopic(const HelpTopic& topic) {
   browser_->setSource(QUrl(toQt(topic.file.substr(kFolder.size()))));
+  if (!placed_ && beside_ && beside_->isVisible()) {
+    placed_ = true;
+    move(placeBesideWindow(beside_->frameGeometry(), frameGeometry().size(), beside_->screen()->availableGeometry()));
+  }
   show();
   raise();
   activateWindow();

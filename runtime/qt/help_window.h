@@ -2,6 +2,7 @@
 // with its contents and a keyword search.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -32,9 +33,20 @@ std::vector<const HelpTopic*> searchHelp(std::string_view keyword);
 // own "Quillet.hlp" (case ignored, folder ignored) has one.
 bool isProgramHelpFile(std::string_view file);
 
+// Where a window of `frame` size goes beside `window` on `screen`: right
+// of it where there is room, else left of it, else at the screen's right.
+QPoint placeBesideWindow(const QRect& window, const QSize& frame, const QRect& screen);
+
+// Topics are listed in reading order (the contents first) with their whole
+// titles; the page shown follows the search as it is typed, Enter opens the
+// first match, Escape and Ctrl+W close the window.
 class HelpWindow : public QWidget {
  public:
   HelpWindow();
+
+  // Opens beside `window` (right of it where the screen has room, else
+  // left of it) the first time it is shown.
+  void placeBeside(const QWidget* window);
 
   // Shows the topic with context string `context`; false when there is none.
   bool showContext(std::string_view context);
@@ -52,6 +64,8 @@ class HelpWindow : public QWidget {
   QLineEdit* search_;
   QListWidget* matches_;
   std::vector<const HelpTopic*> listed_;
+  const QWidget* beside_ = nullptr;
+  bool placed_ = false;
 };
 
 }  // namespace quillet::runtime::qt

@@ -8,7 +8,10 @@
 namespace quillet::runtime::qt {
 namespace {
 
-std::string embeddedName(std::string_view fileName) {
+// The denser drawings: "a@2x.png", "a@3x.png" beside "a.xpm".
+constexpr int kDensities[] = {2, 3};
+
+std::string embeddedStem(std::string_view fileName) {
   if (!fileName.empty() && fileName.front() == '~') fileName.remove_prefix(1);
   if (size_t slash = fileName.find_last_of("/\\"); slash != std::string_view::npos)
     fileName.remove_prefix(slash + 1);
@@ -16,26 +19,61 @@ std::string embeddedName(std::string_view fileName) {
     fileName = fileName.substr(0, dot);
   std::string stem;
   for (char c : fileName) stem += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  return "icons/" + stem + ".xpm";
+  return "icons/" + stem;
+}
+
+QPixmap loadEmbedded(const std::string& name, const char* format) {
+  QPixmap pixmap;
+  if (auto bytes = resources::embeddedFile(name))
+    pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), uint(bytes->size()), format);
+  return pixmap;
 }
 
 }  // namespace
 
-QPixmap programPixmap(std::string_view fileName) {
-  static std::map<std::string, QPixmap> cache;
-  const std::string name = embeddedName(fileName);
-  auto found = cache.find(name);
+std::vector<QPixmap> programPixmaps(std::string_view fileName) {
+  static std::map<std::string, std::vector<QPixmap>> cache;
+  const std::string stem = embeddedStem(fileName);
+  auto found = cache.find(stem);
   if (found != cache.end()) return found->second;
-  QPixmap pixmap;
-  if (auto bytes = resources::embeddedFile(name))
-    pixmap.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), uint(bytes->size()), "XPM");
-  cache.emplace(name, pixmap);
-  return pixmap;
+  std::vector<QPixmap> drawings;
+  QPixmap design = loadEmbedded(stem + ".xpm", "XPM");
+  if (!design.isNull()) {
+    drawings.push_back(design);
+    for (int density : kDensities) {
+      QPixmap dense = loadEmbedded(stem + "@" + std::to_string(density) + "x.png", "PNG");
+      if (!dense.isNull()) drawings.push_back(dense);
+    }
+  }
+  cache.emplace(stem, drawings);
+  return drawings;
+}
+
+QPixmap programPixmap(std::string_view fileName) {
+  std::vector<QPixmap> drawings = programPixmaps(fileName);
+  return drawings.empty() ? QPixmap() : drawings.front();
 }
 
 QIcon programIcon(std::string_view fileName) {
-  QPixmap pixmap = programPixmap(fileName);
-  return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+  QIcon icon;
+  for (const QPixmap& drawing : programPixmaps(fileName)) icon.addPixmap(drawing);
+  return icon;
+}
+
+QPixmap programPixmap(std::string_view fileName, QSize size, qreal devicePixelRatio) {
+  std::vector<QPixmap> drawings = programPixmaps(fileName);
+  if (drawings.empty() || size.isEmpty()) return QPixmap();
+  const QSize wanted = size * devicePixelRatio;
+  const QPixmap* source = &drawings.back();
+  for (const QPixmap& drawing : drawings) {
+    if (drawing.width() >= wanted.width() && drawing.height() >= wanted.height()) {
+      source = &drawing;
+      break;
+    }
+  }
+  QPixmap fitted = source->scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  fitted.setDevicePixelRatio(devicePixelRatio);
+  return fitted;
 }
 
 }  // namespace quillet::runtime::qt

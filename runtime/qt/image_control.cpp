@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "runtime/events.h"
+#include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/icon_store.h"
 
@@ -31,11 +32,11 @@ class ImageControl : public Control {
 
  private:
   void show() {
-    QPixmap pixmap = programPixmap(file_);
-    // Pictures that have a size in the layout are fitted into it.
-    if (!pixmap.isNull() && description().width && description().height)
-      pixmap = pixmap.scaled(label_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    label_->setPixmap(pixmap);
+    // Pictures that have a size in the layout are fitted into it, drawn
+    // from the drawing the screen's density needs.
+    QSize size = programPixmap(file_).size();
+    if (description().width && description().height) size = label_->size();
+    label_->setPixmap(programPixmap(file_, size, label_->devicePixelRatioF()));
   }
 
   QLabel* label_;
@@ -61,7 +62,9 @@ class ClickArea : public QWidget {
 class RegionControl : public Control {
  public:
   RegionControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    place(new ClickArea(host.client(), [this] { raise(event::Accepted); }));
+    auto* area = new ClickArea(host.client(), [this] { raise(event::Accepted); });
+    setAccessibleRole(area, QAccessible::Button);
+    place(area);
   }
 };
 

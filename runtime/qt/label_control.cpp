@@ -27,34 +27,19 @@ class LabelControl : public Control {
 
   void windowBuilt() override {
     if (description().kind != ui::ControlKind::Prompt) return;
+    QWidget* field = followingField();
+    // The prompt names its field to screen readers.
+    if (field && field->accessibleName().isEmpty()) field->setAccessibleName(spokenText(description().text));
     QChar letter = mnemonic(description().text);
     if (!letter.isNull() && menuTakes(letter)) {
-      // Alt+letter opens the menu, as menu bars do; the prompt keeps its
-      // underline but gives up the key.
+      // Alt+letter opens the menu, as menu bars do: the prompt gives up the
+      // key and shows no underline that would promise it.
       QString text = toQt(description().text);
-      qsizetype at = text.indexOf(QLatin1Char('&'));
-      QString shown = text.left(at).toHtmlEscaped() + "<u>" + text.mid(at + 1, 1).toHtmlEscaped() + "</u>" +
-                      text.mid(at + 2).toHtmlEscaped();
-      label_->setTextFormat(Qt::RichText);
-      label_->setText(shown);
+      text.remove(text.indexOf(QLatin1Char('&')), 1);
+      label_->setText(text);
       return;
     }
-    // The buddy is the next control in layout order that takes the focus.
-    const auto& controls = host_.description().controls;
-    bool after = false;
-    for (const ui::ControlDescription& c : controls) {
-      if (&c == &description()) {
-        after = true;
-        continue;
-      }
-      if (!after || c.name.empty()) continue;
-      Control* next = host_.controlNamed(c.name);
-      QWidget* w = next ? next->widget() : nullptr;
-      if (w && w->focusPolicy() != Qt::NoFocus) {
-        label_->setBuddy(w);
-        return;
-      }
-    }
+    if (field) label_->setBuddy(field);
   }
 
   std::string caption() const override { return caption_; }
@@ -65,6 +50,22 @@ class LabelControl : public Control {
   }
 
  private:
+  // The next control in layout order that takes the focus.
+  QWidget* followingField() const {
+    bool after = false;
+    for (const ui::ControlDescription& c : host_.description().controls) {
+      if (&c == &description()) {
+        after = true;
+        continue;
+      }
+      if (!after || c.name.empty()) continue;
+      Control* next = host_.controlNamed(c.name);
+      QWidget* w = next ? next->widget() : nullptr;
+      if (w && w->focusPolicy() != Qt::NoFocus) return w;
+    }
+    return nullptr;
+  }
+
   static QChar mnemonic(const std::string& text) {
     size_t at = text.find('&');
     return at == std::string::npos || at + 1 >= text.size() ? QChar() : QChar(text[at + 1]).toUpper();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionMenuItem>
 
 #include "runtime/events.h"
 #include "runtime/qt/control_kinds.h"
@@ -10,14 +11,34 @@
 namespace quillet::runtime::qt {
 namespace {
 
+// An item's action holds its text without the key name, which is what
+// screen readers say; the menu draws the key name as the layout wrote it
+// ("Ctrl N"), or the key of an item without one.
+constexpr const char* kKeyName = "keyName";
+
+class KeyNameMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    const QString keyName = action ? action->property(kKeyName).toString() : QString();
+    if (keyName.isEmpty()) return;
+    if (qsizetype tab = option->text.indexOf(QLatin1Char('\t')); tab >= 0) option->text.truncate(tab);
+    option->text += QLatin1Char('\t') + keyName;
+  }
+};
+
 class MenuControl : public Control {
  public:
   MenuControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
     QMenu* parentMenu = menuOf(host, d.parent);
+    menu_ = new KeyNameMenu(toQt(d.text), parentMenu ? static_cast<QWidget*>(parentMenu) : host.menuBar());
     if (parentMenu)
-      menu_ = parentMenu->addMenu(toQt(d.text));
+      parentMenu->addMenu(menu_);
     else
-      menu_ = host.menuBar()->addMenu(toQt(d.text));
+      host.menuBar()->addMenu(menu_);
     menu_->setObjectName(toQt(d.name));
     menu_->setFont(controlFont());
   }
@@ -42,7 +63,8 @@ class ItemControl : public Control {
  public:
   ItemControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
     QMenu* menu = MenuControl::menuOf(host, d.parent);
-    action_ = menu ? menu->addAction(toQt(d.text)) : host.menuBar()->addAction(toQt(d.text));
+    action_ = menu ? menu->addAction(QString()) : host.menuBar()->addAction(QString());
+    setCaption(d.text);
     action_->setObjectName(toQt(d.name));
     action_->setProperty("controlNumber", d.number);
     if (!d.shortcut.empty()) {
@@ -60,11 +82,18 @@ class ItemControl : public Control {
 
   void setEnabled(bool enabled) override { action_->setEnabled(enabled); }
   void setVisible(bool visible) override { action_->setVisible(visible); }
-  std::string caption() const override { return fromQt(action_->text()); }
-  void setCaption(std::string_view text) override { action_->setText(toQt(text)); }
+  std::string caption() const override { return caption_; }
+  void setCaption(std::string_view text) override {
+    caption_ = std::string(text);
+    QString shown = toQt(text);
+    qsizetype tab = shown.indexOf(QLatin1Char('\t'));
+    action_->setProperty(kKeyName, tab >= 0 ? shown.mid(tab + 1) : QString());
+    action_->setText(tab >= 0 ? shown.left(tab) : shown);
+  }
 
  private:
   QAction* action_;
+  std::string caption_;
 };
 
 class SeparatorControl : public Control {

@@ -1,13 +1,16 @@
 // Option groups and their radios. The letter bar is a group without a frame
 // whose radios show icons instead of text; the group's value is the ordinal
 // of the chosen radio (1 = first), and choosing one raises the group's
-// accepted event.
+// accepted event. The group is an invisible widget holding its radios, so
+// that screen readers hear them as radio buttons of the group.
 #include <QApplication>
 #include <QButtonGroup>
 #include <QPainter>
 #include <QToolButton>
+#include <cmath>
 
 #include "runtime/events.h"
+#include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/icon_store.h"
 
@@ -17,6 +20,10 @@ namespace {
 class OptionControl : public Control {
  public:
   OptionControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
+    auto* area = new QWidget(host.client());
+    setAccessibleRole(area, QAccessible::Grouping);
+    area->setFocusPolicy(Qt::NoFocus);
+    place(area);
     group_ = new QButtonGroup(host.client());
     group_->setExclusive(true);
     QObject::connect(group_, &QButtonGroup::idClicked, [this](int) {
@@ -24,6 +31,12 @@ class OptionControl : public Control {
       raise(event::Accepted);
     });
   }
+
+  // Where the radios live: the group's own rectangle.
+  QWidget* area() const { return Control::widget(); }
+  // The group raises events, but the focus goes to its radios.
+  QWidget* widget() const override { return nullptr; }
+  std::vector<QWidget*> placedWidgets() const override { return {area()}; }
 
   void addRadio(QAbstractButton* radio) { group_->addButton(radio, int(group_->buttons().size()) + 1); }
   void removeRadio(QAbstractButton* radio) { group_->removeButton(radio); }
@@ -62,27 +75,34 @@ class OptionControl : public Control {
   bool edited_ = false;
 };
 
-// The chosen radio's icon looks pressed in: shaded, inside a dark frame.
+// The chosen radio's icon looks pressed in: shaded, inside a dark frame,
+// in each of the picture's drawings.
 QIcon radioIcon(const std::string& file) {
-  QPixmap normal = programPixmap(file);
-  QIcon icon(normal);
-  if (normal.isNull()) return icon;
-  QPixmap chosen = normal;
-  QPainter painter(&chosen);
-  QColor shade = QApplication::palette().color(QPalette::Highlight);
-  shade.setAlpha(110);
-  painter.fillRect(chosen.rect(), shade);
-  painter.setPen(QPen(Qt::black, 3));
-  painter.drawRect(chosen.rect().adjusted(1, 1, -2, -2));
-  painter.end();
-  icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
+  QIcon icon;
+  for (const QPixmap& normal : programPixmaps(file)) {
+    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
+    const qreal density = normal.width() / 32.0;
+    QPixmap chosen = normal;
+    QPainter painter(&chosen);
+    QColor shade = QApplication::palette().color(QPalette::Highlight);
+    shade.setAlpha(110);
+    painter.fillRect(chosen.rect(), shade);
+    const int pen = int(std::lround(3 * density));
+    painter.setPen(QPen(Qt::black, pen));
+    painter.drawRect(chosen.rect().adjusted(pen / 2, pen / 2, -(pen + 1) / 2, -(pen + 1) / 2));
+    painter.end();
+    icon.addPixmap(chosen, QIcon::Normal, QIcon::On);
+  }
   return icon;
 }
 
 class RadioControl : public Control {
  public:
   RadioControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    auto* radio = new QToolButton(host.client());
+    group_ = dynamic_cast<OptionControl*>(host.controlNamed(d.parent));
+    QWidget* area = group_ ? group_->area() : nullptr;
+    auto* radio = new QToolButton(area ? area : host.client());
+    setAccessibleRole(radio, QAccessible::RadioButton);
     radio->setCheckable(true);
     radio->setAutoRaise(false);
     radio->setFocusPolicy(Qt::StrongFocus);
@@ -94,8 +114,8 @@ class RadioControl : public Control {
     }
     radio->setToolTip(toQt(d.tip));
     place(radio);
+    if (area) radio->move(radio->pos() - area->pos());  // the layout's positions are the window's
     radio->setIconSize(radio->size() - QSize(2, 2));
-    group_ = dynamic_cast<OptionControl*>(host.controlNamed(d.parent));
     if (group_) group_->addRadio(radio);
     radio_ = radio;
   }

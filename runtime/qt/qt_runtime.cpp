@@ -48,6 +48,7 @@ bool QtRuntime::openWindow(std::string_view description, std::string_view window
   auto opened = std::make_unique<QtWindow>(*layout, *this, owner ? owner->topLevel() : nullptr, modal);
   if (!opened->bind(std::move(bindings))) return false;
   if (!windowIcon_.empty() && owner == nullptr) opened->topLevel()->setWindowIcon(programIcon(windowIcon_));
+  if (owner == nullptr) restoreSize(*opened);
   opened->show();
   windows_.push_back(std::move(opened));
   pendingDefault_ = nullptr;
@@ -56,6 +57,7 @@ bool QtRuntime::openWindow(std::string_view description, std::string_view window
 
 void QtRuntime::closeWindow() {
   if (windows_.empty()) return;
+  if (windows_.size() == 1) saveSize(*windows_.back());
   windows_.pop_back();
   pendingDefault_ = nullptr;
   if (QtWindow* back = current()) back->topLevel()->activateWindow();
@@ -162,14 +164,14 @@ void QtRuntime::createTab(int number, int sheet) {
 // --- Properties --------------------------------------------------------
 
 std::string QtRuntime::caption(int number) const {
-  if (number == 0) return current() ? fromQt(current()->topLevel()->windowTitle()) : std::string();
+  if (number == 0) return current() ? current()->title() : std::string();
   Control* c = control(number);
   return c ? c->caption() : std::string();
 }
 
 void QtRuntime::setCaption(int number, std::string_view text) {
   if (number == 0) {
-    if (current()) current()->topLevel()->setWindowTitle(toQt(ui::clip(text)));
+    if (current()) current()->setTitle(ui::clip(text));
     return;
   }
   if (Control* c = control(number)) c->setCaption(ui::clip(text));
@@ -189,6 +191,7 @@ std::string QtRuntime::windowIcon() const { return windowIcon_; }
 void QtRuntime::setWindowIcon(std::string_view file) {
   windowIcon_ = std::string(ui::clip(file));
   if (current()) current()->topLevel()->setWindowIcon(programIcon(windowIcon_));
+  if (help_) help_->setWindowIcon(programIcon(windowIcon_));
 }
 
 int QtRuntime::timer() const { return current() ? current()->timer() : 0; }
@@ -261,9 +264,18 @@ void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(ui:
 
 bool QtRuntime::knownHelpFile() const { return !helpFile_.empty() && isProgramHelpFile(helpFile_); }
 
+HelpWindow& QtRuntime::helpWindowMade() {
+  if (!help_) {
+    help_ = std::make_unique<HelpWindow>();
+    if (!windowIcon_.empty()) help_->setWindowIcon(programIcon(windowIcon_));
+    if (!windows_.empty()) help_->placeBeside(windows_.front()->topLevel());
+  }
+  return *help_;
+}
+
 void QtRuntime::help(std::string_view topic) {
   if (!knownHelpFile()) return;
-  if (!help_) help_ = std::make_unique<HelpWindow>();
+  helpWindowMade();
   topic = ui::clip(topic);
   if (!topic.empty() && topic.front() == '~') {
     if (!help_->showContext(topic.substr(1))) help_->showContents();
@@ -274,12 +286,36 @@ void QtRuntime::help(std::string_view topic) {
 
 void QtRuntime::standardAction(std::string_view action) {
   if (!knownHelpFile()) return;
-  if (!help_) help_ = std::make_unique<HelpWindow>();
+  helpWindowMade();
   if (action == "helpcontents") help_->showContents();
   else if (action == "helpsearch") help_->showSearch("");
 }
 
 // --- Profile, clock, errors --------------------------------------------
+
+void QtRuntime::rememberWindowSize(std::string_view file, std::string_view section) {
+  sizeProfile_ = std::string(file);
+  sizeSection_ = std::string(section);
+}
+
+void QtRuntime::restoreSize(QtWindow& window) {
+  if (sizeProfile_.empty() || !window.description().resizable) return;
+  auto number = [this](const char* key) {
+    return QString::fromStdString(readProfileString(sizeProfile_, sizeSection_, key, "")).toInt();
+  };
+  window.resizeTo(QSize(number("Width"), number("Height")), number("Maximized") == 1);
+}
+
+void QtRuntime::saveSize(const QtWindow& window) {
+  if (sizeProfile_.empty() || !window.description().resizable) return;
+  const QSize size = window.normalSize();
+  // A size that could not be written is not worth a message: the window
+  // opens at its layout size next time.
+  [[maybe_unused]] bool written =
+      writeProfileString(sizeProfile_, sizeSection_, "Width", std::to_string(size.width())) &&
+      writeProfileString(sizeProfile_, sizeSection_, "Height", std::to_string(size.height())) &&
+      writeProfileString(sizeProfile_, sizeSection_, "Maximized", window.maximized() ? "1" : "0");
+}
 
 std::string QtRuntime::readProfile(std::string_view file, std::string_view section, std::string_view key,
                                    std::string_view defaultValue) {

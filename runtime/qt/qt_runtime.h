@@ -78,6 +78,11 @@ class QtRuntime : public WindowRuntime {
   // Menu standard actions ("helpcontents", "helpsearch").
   void standardAction(std::string_view action);
 
+  // The first window, when it may grow, takes its size and maximized state
+  // from `section` of the profile `file` when it opens and writes them back
+  // when it closes ("Width", "Height" in pixels, "Maximized" 0 or 1).
+  void rememberWindowSize(std::string_view file, std::string_view section);
+
   // --- For tests ---------------------------------------------------------
 
   struct ShownMessage {
@@ -116,6 +121,9 @@ class QtRuntime : public WindowRuntime {
   void forRange(int first, int last, const std::function<void(Control&)>& action);
   void storeBefore(const QueuedEvent& queued);
   bool knownHelpFile() const;
+  HelpWindow& helpWindowMade();  // made on first use, with the program's icon
+  void restoreSize(QtWindow& window);
+  void saveSize(const QtWindow& window);
 
   std::vector<std::unique_ptr<QtWindow>> windows_;
   std::function<void()> pendingDefault_;
@@ -123,6 +131,7 @@ class QtRuntime : public WindowRuntime {
   int keyCode_ = 0;
   std::string windowIcon_;
   std::string helpFile_;
+  std::string sizeProfile_, sizeSection_;
   std::string fileDialogHint_;  // for the next file dialog only
   std::unique_ptr<HelpWindow> help_;
 

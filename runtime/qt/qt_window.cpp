@@ -3,9 +3,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <cmath>
 
 #include "runtime/events.h"
 #include "runtime/qt/qt_runtime.h"
@@ -52,6 +54,21 @@ class DialogFrame : public QDialog {
   QtWindow& window_;
 };
 
+// Passes the client area's resizes on to the window.
+class ResizeHook : public QObject {
+ public:
+  explicit ResizeHook(QtWindow& window, QObject* parent) : QObject(parent), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) window_.clientResized();
+    return false;
+  }
+
+ private:
+  QtWindow& window_;
+};
+
 bool hasMenus(const ui::WindowDescription& d) {
   for (const ui::ControlDescription& c : d.controls)
     if (c.kind == ui::ControlKind::Menu) return true;
@@ -80,13 +97,25 @@ QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime,
   }
   top_->setObjectName(toQt(description.name));
   top_->setFont(font_);
-  top_->setWindowTitle(toQt(description.title));
+  setTitle(description.title);
   if (modal) top_->setWindowModality(Qt::ApplicationModal);
-  client_->setFixedSize(units_.x(description.width), units_.y(description.height));
+  baseClient_ = QSize(units_.x(description.width), units_.y(description.height));
+  const bool resizable = mainWindow_ && description.resizable;
+  if (resizable)
+    client_->setMinimumSize(baseClient_);
+  else
+    client_->setFixedSize(baseClient_);
   build();
   if (mainWindow_) {
     mainWindow_->adjustSize();
-    mainWindow_->setFixedSize(mainWindow_->sizeHint());
+    // The layout size is the smallest; a window that may not grow keeps it.
+    if (resizable) {
+      mainWindow_->setMinimumSize(mainWindow_->sizeHint());
+      mainWindow_->resize(mainWindow_->sizeHint());
+      client_->installEventFilter(new ResizeHook(*this, client_));
+    } else {
+      mainWindow_->setFixedSize(mainWindow_->sizeHint());
+    }
   }
   place(owner);
 
@@ -113,7 +142,41 @@ QtWindow::~QtWindow() {
 void QtWindow::build() {
   for (const ui::ControlDescription& d : description_.controls)
     if (auto control = createControl(d, *this)) controls_.push_back(std::move(control));
-  for (auto& control : controls_) control->windowBuilt();
+  for (auto& control : controls_) {
+    control->windowBuilt();
+    const ui::ControlDescription& d = control->description();
+    if (d.move == ui::Share{} && d.grow == ui::Share{}) continue;
+    for (QWidget* w : control->placedWidgets()) followers_.push_back({w, w->geometry(), d.move, d.grow});
+  }
+}
+
+void QtWindow::clientResized() {
+  const int dw = std::max(0, client_->width() - baseClient_.width());
+  const int dh = std::max(0, client_->height() - baseClient_.height());
+  // Edges move, so that neighbours sharing an edge keep their gap exactly.
+  auto shift = [](double share, int extra) { return int(std::lround(share * extra)); };
+  for (const Follower& f : followers_) {
+    if (!f.widget) continue;
+    int left = f.base.left() + shift(f.move.width, dw);
+    int top = f.base.top() + shift(f.move.height, dh);
+    int right = f.base.right() + 1 + shift(f.move.width + f.grow.width, dw);
+    int bottom = f.base.bottom() + 1 + shift(f.move.height + f.grow.height, dh);
+    f.widget->setGeometry(left, top, right - left, bottom - top);
+  }
+}
+
+QSize QtWindow::normalSize() const {
+  if (!top_) return {};
+  return top_->isMaximized() ? top_->normalGeometry().size() : top_->size();
+}
+
+bool QtWindow::maximized() const { return top_ && top_->isMaximized(); }
+
+void QtWindow::resizeTo(QSize size, bool maximized) {
+  if (!mainWindow_ || !description_.resizable) return;
+  if (size.isValid()) mainWindow_->resize(size.expandedTo(mainWindow_->minimumSize()));
+  place(nullptr);
+  if (maximized) mainWindow_->setWindowState(mainWindow_->windowState() | Qt::WindowMaximized);
 }
 
 void QtWindow::place(QWidget* owner) {
@@ -206,6 +269,11 @@ void QtWindow::createTab(int number, int sheet) {
   controls_.push_back(std::move(tab));
 }
 
+void QtWindow::setTitle(std::string_view text) {
+  title_ = std::string(text);
+  top_->setWindowTitle(title_.empty() ? QCoreApplication::applicationName() : toQt(title_));
+}
+
 void QtWindow::setTimer(int hundredths) {
   timerHundredths_ = hundredths > 0 ? hundredths : 0;
   if (timerHundredths_ > 0)
@@ -221,6 +289,19 @@ void QtWindow::raise(int event, int control, int key, std::function<void()> defa
 QMenuBar* QtWindow::menuBar() { return mainWindow_ ? mainWindow_->menuBar() : nullptr; }
 
 void QtWindow::standardAction(std::string_view action) { runtime_.standardAction(action); }
+
+bool QtWindow::everyEntryReadable() {
+  for (const auto& control : controls_) {
+    const std::string why = control->unreadable();
+    if (why.empty()) continue;
+    runtime_.messageBox(why, title_, MessageIcon::Exclamation, ButtonOk);
+    control->select(0, 0);
+    // The whole text selected: what is typed next replaces it.
+    if (auto* edit = qobject_cast<QLineEdit*>(control->widget())) edit->selectAll();
+    return false;
+  }
+  return true;
+}
 
 void QtWindow::closeRequested() { raise(event::CloseWindow, 0, 0, {}); }
 

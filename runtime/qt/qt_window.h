@@ -44,6 +44,11 @@ class QtWindow : public ControlHost {
   void destroy(int number);
   void createTab(int number, int sheet);
 
+  // The window's caption. A window without one still names the program to
+  // the desktop (WM_NAME, the task bar, screen readers).
+  const std::string& title() const { return title_; }
+  void setTitle(std::string_view text);
+
   int timer() const { return timerHundredths_; }
   void setTimer(int hundredths);
   bool modal() const { return modal_; }
@@ -62,12 +67,27 @@ class QtWindow : public ControlHost {
   const ui::WindowDescription& description() const override { return description_; }
   Control* controlNamed(std::string_view name) const override;
   void standardAction(std::string_view action) override;
+  bool everyEntryReadable() override;
 
   // Window events coming from the top-level widget.
   void closeRequested();
   void activationChanged(bool active);
+  // The client area took a new size: controls follow by their move= and grow=.
+  void clientResized();
+
+  // The size of a resizable window: in pixels, without the maximized state.
+  QSize normalSize() const;
+  bool maximized() const;
+  // Gives a resizable window a size (never below its layout size), maximized or not.
+  void resizeTo(QSize size, bool maximized);
 
  private:
+  struct Follower {
+    QPointer<QWidget> widget;
+    QRect base;  // at the layout size
+    ui::Share move, grow;
+  };
+
   void build();
   void place(QWidget* owner);
 
@@ -79,9 +99,12 @@ class QtWindow : public ControlHost {
   QMainWindow* mainWindow_ = nullptr;
   QWidget* client_ = nullptr;
   bool modal_;
+  std::string title_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::list<ui::ControlDescription> addedDescriptions_;
   std::vector<Binding> bindings_;
+  std::vector<Follower> followers_;
+  QSize baseClient_;
   std::deque<QueuedEvent> queue_;
   QTimer timer_;
   int timerHundredths_ = 0;

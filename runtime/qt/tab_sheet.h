@@ -16,6 +16,8 @@ class TabSheet {
   virtual int indexOf(int number) const = 0;  // -1: no such tab
   virtual void selectIndex(int index) = 0;    // raises no event
   virtual QTabBar* bar() const = 0;
+  // A tab's caption or visibility changed: the row takes its new width.
+  virtual void tabsChanged() = 0;
 };
 
 }  // namespace quillet::runtime::qt

@@ -1,23 +1,84 @@
 // The tab sheet: one row of tabs (scroll buttons reach those beyond the
 // sheet's width) over a framed pane. Tabs are controls of their own; the
 // sheet's value is the ordinal of the selected tab.
-#include <QFrame>
+#include <QPainter>
 #include <QTabBar>
+#include <functional>
 
 #include "runtime/events.h"
+#include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/tab_sheet.h"
 
 namespace quillet::runtime::qt {
 namespace {
 
+// The pane's frame, one pixel wide on every side. Drawn as filled edges:
+// a style's one-pixel outline centred on the widget's edge loses its top
+// and left halves at fractional screen densities (1.75 device pixels).
+class PaneFrame : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    // The outline colour of the desktop style's frames.
+    const QColor edge = palette().color(QPalette::Window).darker(140).lighter(108);
+    const int w = width(), h = height();
+    painter.fillRect(0, 0, w, 1, edge);
+    painter.fillRect(0, h - 1, w, 1, edge);
+    painter.fillRect(0, 0, 1, h, edge);
+    painter.fillRect(w - 1, 0, 1, h, edge);
+  }
+};
+
+// The sheet's area holds its tab row over its framed pane. The row is only
+// as wide as its tabs, so that beside them the pane's top edge shows at any
+// screen density; the pane's top lies under the row's foot, where the chosen
+// tab joins it.
+class SheetArea : public QWidget {
+ public:
+  explicit SheetArea(QWidget* parent) : QWidget(parent) {
+    pane = new PaneFrame(this);
+    bar = new SheetBar(this);
+    bar->laidOut = [this] { layOut(); };
+  }
+
+  class SheetBar : public QTabBar {
+   public:
+    using QTabBar::QTabBar;
+    std::function<void()> laidOut;
+
+   protected:
+    void tabLayoutChange() override {
+      QTabBar::tabLayoutChange();
+      if (laidOut) laidOut();
+    }
+  };
+
+  void layOut() {
+    if (barHeight == 0) return;
+    bar->setGeometry(0, 0, std::min(width(), bar->sizeHint().width()), barHeight);
+    pane->setGeometry(0, barHeight - kJoin, width(), height() - barHeight + kJoin);
+  }
+
+  static constexpr int kJoin = 2;  // pixels of the pane under the tab row
+  PaneFrame* pane;
+  SheetBar* bar;
+  int barHeight = 0;
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { layOut(); }
+};
+
 class SheetControl : public Control, public TabSheet {
  public:
   SheetControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    pane_ = new QFrame(host.client());
-    pane_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    place(pane_);
-    bar_ = new QTabBar(host.client());
+    area_ = new SheetArea(host.client());
+    // Screen readers hear the tabs as the sheet's, under the sheet's name.
+    setAccessibleRole(area_, QAccessible::Grouping);
+    bar_ = area_->bar;
     bar_->setObjectName(toQt(d.name + "Bar"));
     bar_->setFont(controlFont());
     bar_->setExpanding(false);
@@ -26,10 +87,10 @@ class SheetControl : public Control, public TabSheet {
     bar_->setDrawBase(false);
     // An empty bar has no height yet: measure it with one tab.
     bar_->addTab(QStringLiteral("ALL"));
-    int barHeight = bar_->sizeHint().height();
+    area_->barHeight = bar_->sizeHint().height();
     bar_->removeTab(0);
-    bar_->setGeometry(pane_->x(), pane_->y(), pane_->width(), barHeight);
-    pane_->setGeometry(pane_->x(), pane_->y() + barHeight - 2, pane_->width(), pane_->height() - barHeight + 2);
+    place(area_);
+    area_->layOut();
     QObject::connect(bar_, &QTabBar::currentChanged, [this](int) {
       if (programmatic_) return;
       edited_ = true;
@@ -37,15 +98,13 @@ class SheetControl : public Control, public TabSheet {
     });
   }
 
-  ~SheetControl() override { delete bar_; }
-
   void windowBuilt() override {
-    // Everything the layout puts on the sheet lies above its pane.
-    pane_->lower();
-    bar_->raise();
+    // Everything the layout puts on the sheet lies above it.
+    area_->lower();
   }
 
   QWidget* widget() const override { return bar_; }
+  std::vector<QWidget*> placedWidgets() const override { return {area_}; }
 
   void refresh() override {
     if (bindings_.empty()) return;
@@ -64,14 +123,8 @@ class SheetControl : public Control, public TabSheet {
     Control::select(start, end);
     if (start >= 1 && start <= bar_->count()) selectIndex(start - 1);
   }
-  void setEnabled(bool enabled) override {
-    bar_->setEnabled(enabled);
-    pane_->setEnabled(enabled);
-  }
-  void setVisible(bool visible) override {
-    bar_->setVisible(visible);
-    pane_->setVisible(visible);
-  }
+  void setEnabled(bool enabled) override { area_->setEnabled(enabled); }
+  void setVisible(bool visible) override { area_->setVisible(visible); }
 
   // TabSheet
   int addTab(int number, const QString& caption) override {
@@ -79,6 +132,7 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = true;
     int index = bar_->addTab(caption);
     programmatic_ = false;
+    tabsChanged();
     return index;
   }
   void removeTab(int number) override {
@@ -88,6 +142,7 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = true;
     bar_->removeTab(index);
     programmatic_ = false;
+    tabsChanged();
   }
   int indexOf(int number) const override {
     for (size_t i = 0; i < numbers_.size(); ++i)
@@ -100,9 +155,10 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = false;
   }
   QTabBar* bar() const override { return bar_; }
+  void tabsChanged() override { area_->layOut(); }
 
  private:
-  QFrame* pane_;
+  SheetArea* area_;
   QTabBar* bar_;
   std::vector<int> numbers_;
   bool programmatic_ = false;
@@ -132,7 +188,9 @@ class TabControl : public Control {
   }
   void setCaption(std::string_view text) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
-    if (index >= 0) sheet_->bar()->setTabText(index, toQt(text).replace('&', "&&"));
+    if (index < 0) return;
+    sheet_->bar()->setTabText(index, toQt(text).replace('&', "&&"));
+    sheet_->tabsChanged();
   }
   void setEnabled(bool enabled) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
@@ -140,7 +198,9 @@ class TabControl : public Control {
   }
   void setVisible(bool visible) override {
     int index = sheet_ ? sheet_->indexOf(number()) : -1;
-    if (index >= 0) sheet_->bar()->setTabVisible(index, visible);
+    if (index < 0) return;
+    sheet_->bar()->setTabVisible(index, visible);
+    sheet_->tabsChanged();
   }
 
  private:

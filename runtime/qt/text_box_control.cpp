@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <optional>
 
 #include "runtime/events.h"
 #include "runtime/qt/control_kinds.h"
@@ -23,14 +24,21 @@ class CappedTextEdit : public QPlainTextEdit {
   using QPlainTextEdit::QPlainTextEdit;
   std::size_t capacity = 0;
   std::function<bool(QKeyEvent*)> keyHook;  // true: the key was taken
+  // Bytes held when a character did not fit: the box is full until its
+  // text gets shorter, so it always holds the start of what was typed.
+  std::optional<std::size_t> full;
 
   // `inserted` replaces the selection if the result still fits; false if not.
   bool insertFitting(const QString& inserted) {
     QTextCursor cursor = textCursor();
-    std::size_t after = fieldBytes(toPlainText()) - fieldBytes(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+    const std::size_t now = fieldBytes(toPlainText());
+    if (full && now < *full) full.reset();
+    const std::size_t room = full ? std::min(*full, capacity) : capacity;
+    std::size_t after = now - fieldBytes(cursor.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
     QString fitting = inserted;
-    while (!fitting.isEmpty() && after + fieldBytes(fitting) > capacity)
+    while (!fitting.isEmpty() && after + fieldBytes(fitting) > room)
       fitting.chop(fitting.size() > 1 && fitting.back().isLowSurrogate() ? 2 : 1);
+    if (fitting.size() != inserted.size()) full = after + fieldBytes(fitting);
     if (fitting.isEmpty() && !inserted.isEmpty()) return false;
     cursor.insertText(fitting);
     setTextCursor(cursor);
@@ -87,6 +95,7 @@ class TextBoxControl : public Control {
     QTextCursor cursor = edit_->textCursor();
     int position = cursor.position();
     edit_->setPlainText(text);
+    edit_->full.reset();
     cursor = edit_->textCursor();
     cursor.setPosition(std::min(position, int(text.size())));
     edit_->setTextCursor(cursor);

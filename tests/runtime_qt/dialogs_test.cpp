@@ -72,6 +72,55 @@ TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
   EXPECT_EQ(time, 3420001);
 }
 
+TEST_F(DialogTest, ExportDialogTakesWhatIsTypedAndRefusesWhatCannotBeRead) {
+  std::int32_t date = 71592, time = 0;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kExportDialog,
+                                 {Binding::longNumber(&date), Binding::longNumber(&time)}));
+  activate();
+  auto* dateEntry = static_cast<QLineEdit*>(widget(export_dialog::DateEntry));
+  auto* timeEntry = static_cast<QLineEdit*>(widget(export_dialog::TimeEntry));
+  // The first digits typed after the dialog opens are taken.
+  ASSERT_EQ(QApplication::focusWidget(), dateEntry);
+  QTest::keyClicks(dateEntry, "123197");
+  EXPECT_EQ(dateEntry->displayText(), "12/31/97");
+  // Coming back to the window leaves what was typed as it is, caret and all.
+  QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(dateEntry, &back);
+  EXPECT_FALSE(dateEntry->hasSelectedText());
+
+  // A digit no field value can begin or go on with completes the field.
+  struct Case { QLineEdit* entry; const char* typed; const char* shown; };
+  const Case cases[] = {
+      {timeEntry, "930", " 9:30"},    {timeEntry, "1745", "17:45"}, {timeEntry, "0930", "09:30"},
+      {timeEntry, "247", " 2:47"},    {timeEntry, "97", " 9:07"},   {timeEntry, "2399", "23:09"},
+      {dateEntry, "1597", " 1/05/97"}, {dateEntry, "1305", " 1/30/5 "}, {dateEntry, "4401", " 4/04/01"},
+  };
+  for (const Case& c : cases) {
+    c.entry->clearFocus();
+    c.entry->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(c.entry, c.typed);
+    EXPECT_EQ(c.entry->displayText(), c.shown) << c.typed;
+  }
+
+  // A date without its day is refused with a word, and kept from the variable.
+  timeEntry->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(timeEntry, Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), dateEntry);
+  QTest::keyClicks(dateEntry, "12");
+  runtime.answerMessageBox(ButtonOk);
+  QTest::keyClick(dateEntry, Qt::Key_Return);
+  ASSERT_EQ(runtime.shownMessages().size(), 1u);
+  EXPECT_THAT(runtime.shownMessages()[0].text, ::testing::HasSubstr("is not a date"));
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.control, export_dialog::ExportOkButton);
+  EXPECT_EQ(date, 71592);
+  EXPECT_EQ(QApplication::focusWidget(), dateEntry);
+  QTest::keyClicks(dateEntry, "123197");
+  QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
+  EXPECT_THAT(drain(), ::testing::Contains(LoopEvent{event::Accepted, export_dialog::ExportOkButton}));
+  EXPECT_EQ(date, 71956);  // 31 December 1997
+  EXPECT_EQ(runtime.shownMessages().size(), 1u);
+}
+
 TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
   std::array<char, 20> findText;
   ui::assignFixed(findText, "Smith");

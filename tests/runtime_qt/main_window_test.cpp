@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionMenuItem>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabBar>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 
 #include "runtime/qt/dialog_units.h"
+#include "runtime/qt/help_window.h"
 #include "support/window_fixture.h"
 #include "ui/fixed_text.h"
 
@@ -48,13 +51,13 @@ TEST_F(MainWindowTest, ControlsLieWhereTheLayoutPutsThem) {
       {control::LetterZ, 344, 20, 13, 13},
   };
   const DialogUnits du = units();
+  QWidget* client = widget(control::LastNameEntry)->parentWidget();
   for (const Case& c : cases) {
     QWidget* w = widget(c.control);
     ASSERT_NE(w, nullptr) << c.control;
-    EXPECT_EQ(w->geometry(), du.rect(c.x, c.y, c.w, c.h)) << c.control;
+    EXPECT_EQ(QRect(w->mapTo(client, QPoint()), w->size()), du.rect(c.x, c.y, c.w, c.h)) << c.control;
     EXPECT_TRUE(w->isVisible()) << c.control;
   }
-  QWidget* client = widget(control::LastNameEntry)->parentWidget();
   EXPECT_EQ(client->size(), QSize(du.x(402), du.y(230)));
   // The pinned face measures as a real font, not as missing-glyph boxes.
   EXPECT_GT(du.averageWidth(), 4.0);
@@ -78,7 +81,15 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
 
   auto* newCard = widgetNamed<QAction>("NewCardItem");
   ASSERT_NE(newCard, nullptr);
-  EXPECT_EQ(newCard->text(), "&New\tCtrl N");
+  EXPECT_EQ(runtime.caption(control::NewCardItem), "&New\tCtrl N");
+  // The menu draws the key name as the layout writes it.
+  QStyleOptionMenuItem option;
+  struct Peek : QMenu {
+    using QMenu::initStyleOption;
+  };
+  auto styleOption = &Peek::initStyleOption;  // dispatches to the menu's own
+  (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, newCard);
+  EXPECT_EQ(option.text, "&New\tCtrl N");
   struct Case { const char* name; int control; };
   for (const Case& c : {Case{"NewFileItem", 2}, Case{"SetLastExportItem", 7}, Case{"ExitItem", 8},
                         Case{"DeleteCardItem", 12}, Case{"FindItem", 15}, Case{"CoolStuffItem", 17},
@@ -103,9 +114,10 @@ TEST_F(MainWindowTest, AltLettersOpenMenusFirstThenMoveToPrompts) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);  // "Ca&tegory:"
   EXPECT_EQ(QApplication::focusWidget(), widget(control::CategoryCombo));
   EXPECT_EQ(runtime.caption(control::LastNamePrompt), "&Last Name:");
+  // "&Card" takes Alt+C: the prompt promises no key it does not have.
   auto* company = widgetNamed<QLabel>("CompanyPrompt");
-  EXPECT_EQ(company->text(), "<u>C</u>ompany:");
-  EXPECT_EQ(company->buddy(), nullptr);  // "&Card" takes Alt+C
+  EXPECT_EQ(company->text(), "Company:");
+  EXPECT_EQ(company->buddy(), nullptr);
 }
 
 TEST_F(MainWindowTest, DisabledControlsStayDisabledAcrossADialog) {
@@ -121,15 +133,36 @@ TEST_F(MainWindowTest, DisabledControlsStayDisabledAcrossADialog) {
 }
 
 TEST_F(MainWindowTest, ShortcutsActFromAnyControl) {
+  struct Key { Qt::Key key; int item; };
+  const Key keys[] = {{Qt::Key_N, control::NewCardItem}, {Qt::Key_D, control::DeleteCardItem},
+                      {Qt::Key_S, control::SaveCardItem}, {Qt::Key_F, control::FindItem},
+                      {Qt::Key_Q, control::ExitItem}};
   for (int control : {control::ContentsBox, control::LastNameEntry, control::CardListBox,
                       control::CategoryCombo, control::PhoneBox}) {
     widget(control)->setFocus();
     drain();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::NewCardItem})) << control;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::DeleteCardItem})) << control;
+    for (const Key& k : keys) {
+      QTest::keyClick(QApplication::focusWidget(), k.key, Qt::ControlModifier);
+      EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, k.item})) << control << " " << k.item;
+    }
   }
+  // Ctrl+Z takes back the last operation; inside a text it takes back the typing.
+  widget(control::CardListBox)->setFocus();
+  QTest::keyClick(widget(control::CardListBox), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::UndoItem}));
+  auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
+  last->setFocus();
+  QTest::keyClicks(last, "Smith");
+  QTest::keyClick(last, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(last->text(), "");
+  for (const LoopEvent& e : drain()) EXPECT_NE(e.control, control::UndoItem);
+  // F1 opens the help contents; the buttons' tips name their keys.
+  runtime.setHelpFile("Quillet.hlp");
+  QTest::keyClick(widget(control::CardListBox), Qt::Key_F1);
+  ASSERT_NE(runtime.helpWindow(), nullptr);
+  EXPECT_EQ(runtime.helpWindow()->shownFile(), "help/contents.html");
+  EXPECT_EQ(widget(control::FindButton)->toolTip(), "Find Matching Cards (Ctrl+F)");
+  EXPECT_EQ(widget(control::UndoButton)->toolTip(), "Undo Last Operation (Ctrl+Z)");
 }
 
 TEST_F(MainWindowTest, EnterInPhoneBoxRaisesPreAlertBeforeTheLineBreak) {
@@ -179,17 +212,26 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
       {control::CategoryCombo, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNO"},
       // Twenty bytes hold ten two-byte characters, never half of one.
       {control::FirstNameEntry, "ééééééééééééé", "éééééééééé"},
+      // What does not fit fills the entry: it holds the start of what was typed.
+      {control::CompanyEntry, "Chez Madame Jensens Smørrebrød", "Chez Madame Jensens Smørrebr"},
+      {control::CategoryCombo, "DanskSmørrebrød", "DanskSmørrebr"},
   };
   for (const Case& c : cases) {
     QWidget* w = widget(c.control);
     QLineEdit* edit = qobject_cast<QLineEdit*>(w);
     if (!edit) edit = static_cast<QComboBox*>(w)->lineEdit();
     edit->setFocus();
+    edit->clear();
     typeText(edit, QString::fromStdString(c.typed));
     EXPECT_EQ(edit->text().toStdString(), c.kept) << c.control;
   }
-  // A paste keeps what fits at the cursor and the text around it.
+  // Room made again takes what is typed.
   auto* company = static_cast<QLineEdit*>(widget(control::CompanyEntry));
+  QTest::keyClick(company, Qt::Key_Backspace);
+  QTest::keyClicks(company, "rs");
+  EXPECT_EQ(company->text().toStdString(), "Chez Madame Jensens Smørrebrs");
+  // A paste keeps what fits at the cursor and the text around it.
+  runtime.refresh(control::CompanyEntry);
   company->setText("Acme");
   company->setCursorPosition(0);
   company->insert(QString::fromStdString(std::string(40, 'y')));
@@ -197,7 +239,7 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
   runtime.store(kAllControls);
   EXPECT_EQ(field(vars.lastName), std::string(30, 'x'));
   EXPECT_EQ(field(vars.firstName), "éééééééééé");
-  EXPECT_EQ(field(vars.category), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(field(vars.category), "DanskSmørrebr");
 }
 
 TEST_F(MainWindowTest, PositionsCountBytesOfTheField) {
@@ -230,6 +272,11 @@ TEST_F(MainWindowTest, TextBoxesHoldWhatTheirFieldHolds) {
   runtime.store(control::PhoneBox);
   std::string stored(vars.phones.data(), vars.phones.size());
   EXPECT_EQ(stored.size(), 200u);
+  // Full at a character that does not fit: nothing after it is taken.
+  auto* contents = static_cast<QPlainTextEdit*>(widget(control::ContentsBox));
+  contents->setFocus();
+  typeText(contents, QString(391, 'x') + "Smørrebrød");
+  EXPECT_EQ(contents->toPlainText(), QString(391, 'x') + "Smørrebr");
   EXPECT_EQ(stored.substr(0, 10), "12345678\r\n");
   EXPECT_LE(phones->toPlainText().toUtf8().size() + phones->toPlainText().count('\n'), 200);
   // Wrapping, no scroll bars.
@@ -304,7 +351,7 @@ TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
   EXPECT_EQ(nextOf(event::Accepted), (LoopEvent{event::Accepted, control::SaveButton}));
   EXPECT_EQ(field(vars.lastName), "Smithson");
   EXPECT_EQ(vars.listByCompany, 1);
-  EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents");
+  EXPECT_EQ(static_cast<QWidget*>(widget(control::SaveButton))->toolTip(), "Save Card Contents (Ctrl+S)");
 
   // A menu command leaves the focus in the box: the text is stored, and the
   // box reports no change of its own.
@@ -444,6 +491,9 @@ TEST_F(MainWindowTest, ShowsACardAsTheUserSeesIt) {
   runtime.setCaption(0, "Quillet - cards.qlt");
   runtime.select(control::CardListBox, 2);
   drain();
+  // The tab row is as wide as its tabs: each shown whole.
+  auto* bar = widgetNamed<QTabBar>("TabSheetBar");
+  EXPECT_LE(bar->tabRect(3).right(), bar->width() - 1);
   EXPECT_EQ(static_cast<QPlainTextEdit*>(widget(control::PhoneBox))->toPlainText(), "(555) 123-4567\n555-9876");
   EXPECT_TRUE(static_cast<QCheckBox*>(widget(control::ListByCompanyCheck))->isChecked());
   saveScreenshot(runtime.windowWidget(), "main_window_with_card");

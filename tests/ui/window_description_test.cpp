@@ -57,6 +57,10 @@ TEST(WindowDescription, MainWindowLayout) {
   EXPECT_EQ(item->shortcut, "Ctrl+N");
   EXPECT_EQ(item->parent, "CardMenu");
   EXPECT_EQ(w.controlNamed("HelpSearchItem")->action, "helpsearch");
+  // Beyond its layout size the list takes a third of the extra width.
+  EXPECT_TRUE(w.resizable);
+  EXPECT_EQ(w.control(558)->grow, (quillet::ui::Share{1.0 / 3, 1}));
+  EXPECT_EQ(w.control(566)->move, (quillet::ui::Share{2.0 / 3, 0}));
 
   for (int k = 0; k < 26; ++k) {
     const auto* radio = w.control(523 + k);
@@ -133,6 +137,8 @@ TEST(WindowDescription, RejectsBadText) {
       {"description d$d\nwindow W\nwidget no=1\n", "line 3: unknown line widget"},
       {"description d$d\nwindow W\nentry bind=text0\n", "line 3: bad attribute bind"},
       {"description d$d\nwindow W size=1\n", "line 2: bad window attribute size"},
+      {"description d$d\nwindow W\nlist grow=3/2,0\n", "line 3: bad attribute grow"},
+      {"description d$d\nwindow W\nlist move=1/0,0\n", "line 3: bad attribute move"},
       {"", "no description line"},
   };
   for (const auto& c : cases) {

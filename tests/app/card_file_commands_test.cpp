@@ -1,0 +1,97 @@
+// Loading a card file that another program holds open: the user learns
+// why it cannot be opened.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/main_procedure.h"
+#include "cards/card_declarations.h"
+#include "runtime/control_numbers.h"
+#include "support/card_file_fixture.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/physical_file.h"
+#include "tables/table_operation.h"
+
+namespace control = quillet::runtime::control;
+namespace cards = quillet::cards;
+namespace tables = quillet::tables;
+namespace app = quillet::app;
+using quillet::runtime::ScriptedRuntime;
+using quillet::testing::CardFileApp;
+
+namespace {
+
+// Another process that holds the card file open as the program does (reads
+// and writes, writes denied to others) until it is let go.
+class OtherCopy {
+ public:
+  explicit OtherCopy(const std::string& path) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      std::string name = path + std::string(64, ' ');
+      cards::CardRecord record;
+      cards::ClearRecord(record);
+      tables::TableDeclaration decl = cards::CardFileDeclaration(name, record);
+      tables::OperationArgs args;
+      args.numbers[0] = tables::kModeOpenDenyWrite;
+      tables::tableOperation(tables::kOpenTable, decl, args);
+      char opened = tables::errorCode() == 0 ? 1 : 0;
+      (void)!write(ready[1], &opened, 1);
+      (void)!read(release[0], &opened, 1);  // until the test lets go
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char opened = 0;
+    holding_ = read(ready[0], &opened, 1) == 1 && opened == 1;
+    close(ready[0]);
+  }
+  ~OtherCopy() {
+    close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool holding_ = false;
+};
+
+using CardFileCommandsTest = CardFileApp;
+
+TEST_F(CardFileCommandsTest, ACardFileInUseIsNamedAsSuch) {
+  makeCardFile({{"Baker", "Ann"}});
+  {
+    OtherCopy other(path);
+    ASSERT_TRUE(other.holding());
+    rt.answerMessageBox();
+    rt.cancelFileDialog();
+    rt.click(control::ExitItem);
+    app::MainProcedure();
+    ASSERT_EQ(rt.messageBoxes().size(), 1u);
+    EXPECT_EQ(rt.messageBoxes()[0].caption, "Can't Open Quillet File");
+    EXPECT_EQ(rt.messageBoxes()[0].text, path + "|is in use by another copy of Quillet or by another program.|"
+                                                "Close it there, or open another card file.");
+    // Then the user may choose another card file.
+    EXPECT_EQ(rt.fileDialogs().size(), 1u);
+  }
+  // Once the other copy lets go, the file opens without a word.
+  app::ResetAppState();
+  rt.then([this](ScriptedRuntime&) { EXPECT_EQ(rows(), (std::vector<std::string>{"Baker, Ann"})); });
+  rt.click(control::ExitItem);
+  app::MainProcedure();
+  EXPECT_EQ(rt.messageBoxes().size(), 1u);
+  EXPECT_EQ(rt.fileDialogs().size(), 1u);
+}
+
+}  // namespace
