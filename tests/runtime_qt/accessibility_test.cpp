@@ -67,11 +67,13 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
 
   // Every control that takes the focus, in every window, has a name.
   auto everyFocusableNamed = [&](const char* window) {
-    for (QWidget* w : runtime.windowWidget()->findChildren<QWidget*>())
+    for (QWidget* w : runtime.windowWidget()->findChildren<QWidget*>()) {
       if (w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(runtime.windowWidget()) && !w->inherits("QMenu") &&
-          !w->inherits("QScrollBar") && !w->parentWidget()->inherits("QComboBox"))
+          !w->inherits("QScrollBar") && !w->parentWidget()->inherits("QComboBox")) {
         EXPECT_FALSE(nameOf(w).isEmpty()) << window << " " << w->metaObject()->className() << " "
                                            << w->objectName().toStdString();
+      }
+    }
   };
   everyFocusableNamed("main");
   std::int32_t date = 0, time = 0;
