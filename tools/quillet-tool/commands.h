@@ -10,5 +10,7 @@ int newCommand(const std::vector<std::string>& args);
 int sampleCommand(const std::vector<std::string>& args);
 int listCommand(const std::vector<std::string>& args);
 int checkCommand(const std::vector<std::string>& args);
+int importCommand(const std::vector<std::string>& args);
+int exportCommand(const std::vector<std::string>& args);
 
 }  // namespace quillet::tool

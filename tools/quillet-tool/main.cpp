@@ -13,7 +13,9 @@ constexpr const char* kUsage =
     "usage: quillet-tool new FILE\n"
     "       quillet-tool sample FILE N [--seed S]\n"
     "       quillet-tool list FILE\n"
-    "       quillet-tool check FILE\n";
+    "       quillet-tool check FILE\n"
+    "       quillet-tool import FILE.vcf|FILE.csv CARDFILE\n"
+    "       quillet-tool export CARDFILE OUT.vcf|OUT.csv [--vcard3] [--category NAME]\n";
 
 }  // namespace
 
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
   if (command == "sample") return quillet::tool::sampleCommand(args);
   if (command == "list") return quillet::tool::listCommand(args);
   if (command == "check") return quillet::tool::checkCommand(args);
+  if (command == "import") return quillet::tool::importCommand(args);
+  if (command == "export") return quillet::tool::exportCommand(args);
   std::fprintf(stderr, "quillet-tool: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;
 }
