@@ -96,6 +96,8 @@ MappedCard cardFromContact(const Contact& c) {
   const std::string company = oneLine(c.company), full = oneLine(c.formattedName);
   if (last.empty() && first.empty()) {
     if (!full.empty() && full != company) splitFullName(full, last, first);
+    // A phone's entry that is only a number is listed by the number.
+    if (full.empty() && company.empty() && !c.phones.empty()) last = oneLine(c.phones[0].number);
   } else if (!full.empty() && full != joinName(first, last) && full != company &&
              full != last + ", " + first) {
     extras.push_back("Name: " + full);  // titles, middle names, another order

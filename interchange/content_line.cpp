@@ -59,6 +59,7 @@ bool readParameters(std::string_view t, std::size_t& at, std::vector<Parameter>&
     ++at;
     const std::size_t nameStart = at;
     while (at < t.size() && isNameChar(t[at])) ++at;
+    if (at == nameStart) return false;
     Parameter p;
     p.name = std::string(t.substr(nameStart, at - nameStart));
     for (char& c : p.name)
@@ -79,7 +80,6 @@ bool readParameters(std::string_view t, std::size_t& at, std::vector<Parameter>&
         }
       } while (at < t.size() && t[at] == ',');
     } else {
-      if (p.name.empty()) return false;
       p.values.push_back(p.name);
       p.name = isEncodingName(p.values[0]) ? "ENCODING" : "TYPE";
     }

@@ -53,6 +53,7 @@ constexpr Named kColumns[] = {
     // Outlook's bookkeeping.
     {"priority", Role::PassedOver},       {"sensitivity", Role::PassedOver},
     {"private", Role::PassedOver},        {"file as", Role::PassedOver},
+    {"photo", Role::PassedOver},
     {"e-mail type", Role::PassedOver},    {"e-mail 2 type", Role::PassedOver},
     {"e-mail 3 type", Role::PassedOver},  {"e-mail display name", Role::PassedOver},
     {"e-mail 2 display name", Role::PassedOver}, {"e-mail 3 display name", Role::PassedOver},
@@ -216,10 +217,12 @@ class RowReader {
     }
   }
 
-  void addExtra(const std::string& label, std::string value) {
-    for (char& ch : value)
-      if (ch == '\r' || ch == '\n') ch = ' ';
-    c_.extras.push_back(label + ": " + value);
+  // One line: the value's own lines joined by ", ".
+  void addExtra(const std::string& label, const std::string& value) {
+    std::string line;
+    for (std::string_view part : splitLines(value))
+      if (!trimmed(part).empty()) (line += line.empty() ? "" : ", ") += trimmed(part);
+    c_.extras.push_back(label + ": " + line);
   }
 
   const std::vector<Column>& cols_;

@@ -1,6 +1,7 @@
 #include "interchange/phone_labels.h"
 
 #include <array>
+#include <utility>
 
 #include "interchange/text_codec.h"
 
@@ -86,7 +87,13 @@ std::vector<std::string> typesFromLabel(std::string_view label) {
 
 std::string labelFromAppleLabel(std::string_view value) {
   value = trimmed(value);
-  if (value.starts_with("_$!<") && value.ends_with(">!$_")) value = value.substr(4, value.size() - 8);
+  if (!value.starts_with("_$!<") || !value.ends_with(">!$_")) return std::string(value);
+  value = value.substr(4, value.size() - 8);
+  constexpr std::pair<std::string_view, std::string_view> kBuiltIn[] = {
+      {"HomeFAX", "Home Fax"}, {"WorkFAX", "Work Fax"}, {"OtherFAX", "Other Fax"},
+      {"HomePage", "Home Page"}};
+  for (const auto& [name, label] : kBuiltIn)
+    if (value == name) return std::string(label);
   return std::string(value);
 }
 

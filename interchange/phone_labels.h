@@ -19,7 +19,8 @@ std::string labelFromTypes(const std::vector<std::string>& types);
 // The TYPE values that read back as `label` (none for an empty label).
 std::vector<std::string> typesFromLabel(std::string_view label);
 
-// A label from an Apple-style "X-ABLabel" value: "_$!<Mobile>!$_" is "Mobile".
+// A label from an Apple-style "X-ABLabel" value: "_$!<Mobile>!$_" is
+// "Mobile", "_$!<HomeFAX>!$_" is "Home Fax", a custom label stays.
 std::string labelFromAppleLabel(std::string_view value);
 
 }  // namespace quillet::interchange

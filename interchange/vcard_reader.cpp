@@ -141,7 +141,10 @@ std::string typeLabel(const ContentLine& c, const std::map<std::string, std::str
     if (it != groupLabels.end()) return it->second;
   }
   std::vector<std::string> types;
-  if (const Parameter* p = c.parameter("TYPE")) types = p->values;
+  for (const Parameter& p : c.parameters)
+    if (p.name == "TYPE")
+      for (const std::string& v : p.values)  // TYPE="cell,voice" is two types
+        for (std::string_view t : splitEscaped(v, ',')) types.emplace_back(t);
   return labelFromTypes(types);
 }
 
@@ -152,6 +155,11 @@ std::optional<std::string_view> extraLabel(std::string_view name) {
   for (std::string_view p : kPassedOver)
     if (p == name) return std::nullopt;
   return name;
+}
+
+// Groups every contact of an address book is in, not categories of the user.
+bool isSystemGroup(std::string_view category) {
+  return category == "myContacts" || category == "starred";
 }
 
 class EntryReader {
@@ -196,7 +204,7 @@ class EntryReader {
     } else if (n == "CATEGORIES") {
       for (std::string_view part : splitEscaped(value, ',')) {
         std::string cat(trimmed(unescapeText(part)));
-        if (!cat.empty()) c_.categories.push_back(cat);
+        if (!cat.empty() && !isSystemGroup(cat)) c_.categories.push_back(cat);
       }
     } else if (n == "NOTE") {
       if (!c_.note.empty()) c_.note += '\n';
