@@ -66,9 +66,12 @@ std::string phoneLine(const Phone& p) {
 Phone phoneFromLine(std::string_view line) {
   line = trimmed(line);
   const std::size_t colon = line.find(": ");
-  if (colon == std::string_view::npos || colon == 0 || hasDigit(line.substr(0, colon)))
+  if (colon == std::string_view::npos) return {"", std::string(line)};
+  const std::string_view label = line.substr(0, colon), number = line.substr(colon + 2);
+  // Only the exact form: what phoneLine writes gives the same line back.
+  if (label.empty() || hasDigit(label) || trimmed(label) != label || trimmed(number) != number)
     return {"", std::string(line)};
-  return {std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 2)))};
+  return {std::string(label), std::string(number)};
 }
 
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -125,12 +128,12 @@ MappedCard cardFromContact(const Contact& c) {
   if (!c.categories.empty()) assign(r.CATEGORY, oneLine(c.categories[0]), "Category", m.cut);
   if (c.categories.size() > 1) {
     std::string more;
-    for (std::size_t i = 1; i < c.categories.size(); ++i) more += (i > 1 ? ", " : "") + c.categories[i];
+    for (std::size_t i = 1; i < c.categories.size(); ++i) more += (i > 1 ? ", " : "") + oneLine(c.categories[i]);
     extras.push_back("Categories: " + more);
   }
 
   std::string contents = withCrLf(ui::clip(c.note));
-  for (const std::string& e : c.extras) extras.push_back(e);
+  for (const std::string& e : c.extras) extras.push_back(oneLine(e));
   for (const std::string& e : extras) contents += (contents.empty() ? "" : std::string(kLineBreak)) + e;
   assign(r.CONTENTS, contents, "Contents", m.cut);
 

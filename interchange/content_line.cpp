@@ -205,24 +205,6 @@ std::string escapeText(std::string_view value) {
   return out;
 }
 
-std::string parameterValue(std::string_view value) {
-  std::string out;
-  bool quote = false;
-  for (char c : value) {
-    if (c == '^') {
-      out += "^^";
-    } else if (c == '"') {
-      out += "^'";
-    } else if (c == '\n') {
-      out += "^n";
-    } else if (c != '\r') {
-      quote = quote || !isNameChar(c);
-      out += c;
-    }
-  }
-  return quote ? "\"" + out + "\"" : out;
-}
-
 void appendFolded(std::string& out, std::string_view line) {
   std::size_t room = kFoldOctets;
   while (line.size() > room) {

@@ -65,10 +65,6 @@ std::string unescapeText(std::string_view value);
 // Escapes backslash, comma, semicolon and line breaks (any of CR LF, LF, CR).
 std::string escapeText(std::string_view value);
 
-// A parameter value as written: quoted when it holds characters that need
-// it, with "^", line breaks and double quotes caret-encoded.
-std::string parameterValue(std::string_view value);
-
 // Appends `line` to `out` folded at kFoldOctets, never inside a UTF-8
 // sequence, each physical line ended by CR LF.
 void appendFolded(std::string& out, std::string_view line);

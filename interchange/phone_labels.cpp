@@ -67,8 +67,8 @@ std::string labelFromTypes(const std::vector<std::string>& types) {
   return label;
 }
 
-std::vector<std::string> typesFromLabel(std::string_view label) {
-  if (label.empty()) return {};
+std::optional<std::vector<std::string>> typesFromLabel(std::string_view label) {
+  if (label.empty()) return std::vector<std::string>{};
   std::vector<std::string> types;
   std::size_t start = 0;
   while (start <= label.size()) {
@@ -77,11 +77,11 @@ std::vector<std::string> typesFromLabel(std::string_view label) {
     const Kind* k = nullptr;
     for (const Kind& kind : kKinds)
       if (kind.word == label.substr(start, end - start)) k = &kind;
-    if (k == nullptr) return {std::string(label)};
+    if (k == nullptr) return std::nullopt;
     types.emplace_back(k->type);
     start = end + 1;
   }
-  if (labelFromTypes(types) != label) return {std::string(label)};
+  if (labelFromTypes(types) != label) return std::nullopt;
   return types;
 }
 

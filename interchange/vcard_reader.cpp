@@ -1,6 +1,7 @@
 #include "interchange/vcard_reader.h"
 
 #include <map>
+#include <utility>
 
 #include "interchange/content_line.h"
 #include "interchange/phone_labels.h"
@@ -116,9 +117,23 @@ std::optional<std::string> decodedValue(const ContentLine& c, Version version,
   return value;
 }
 
+// Parameter values are UTF-8 too; vCard 2.1 ones may be in the Windows set.
+bool readableParameters(ContentLine& c, Version version, std::optional<Problem>& problem) {
+  for (Parameter& p : c.parameters)
+    for (std::string& v : p.values) {
+      if (!invalidUtf8At(v)) continue;
+      if (version != Version::V21) {
+        problem = Problem{c.line, "text is not UTF-8"};
+        return false;
+      }
+      v = windows1252ToUtf8(v);
+    }
+  return true;
+}
+
 bool binary(const ContentLine& c) {
   return c.hasValue("ENCODING", "BASE64") || c.hasValue("ENCODING", "B") ||
-         c.value.starts_with("data:");
+         (c.hasValue("VALUE", "uri") && c.value.starts_with("data:"));
 }
 
 // Structured value parts joined for reading: "1 Main St, Springfield, USA".
@@ -169,15 +184,20 @@ class EntryReader {
   }
 
   std::optional<Problem> read() {
-    for (const ContentLine& p : e_.properties)
-      if (p.name == "X-ABLABEL") groupLabels_[lowerAscii(p.group)] = labelFromAppleLabel(p.value);
+    std::vector<std::pair<ContentLine, std::string>> decoded;
     for (const ContentLine& p : e_.properties) {
-      if (binary(p) || p.name == "X-ABLABEL") continue;
+      if (binary(p)) continue;
       std::optional<Problem> problem;
-      std::optional<std::string> value = decodedValue(p, version_, problem);
+      ContentLine line = p;
+      if (!readableParameters(line, version_, problem)) return problem;
+      std::optional<std::string> value = decodedValue(line, version_, problem);
       if (!value) return problem;
-      take(p, *value);
+      if (p.name == "X-ABLABEL")
+        groupLabels_[lowerAscii(p.group)] = labelFromAppleLabel(unescapeText(*value));
+      else
+        decoded.emplace_back(std::move(line), std::move(*value));
     }
+    for (const auto& [line, value] : decoded) take(line, value);
     if (exactChanged_ && c_.changed && formatStamp(*exactChanged_, StampStyle::Basic) ==
                                            formatStamp(*c_.changed, StampStyle::Basic))
       c_.changed = exactChanged_;  // REV was not rewritten by another program
@@ -199,7 +219,7 @@ class EntryReader {
       if (parts.size() > 1) addExtra("Department", "", joinedParts(value.substr(parts[0].size() + 1)));
     } else if (n == "TEL") {
       std::string number(trimmed(unescapeText(value)));
-      if (number.starts_with("tel:")) number.erase(0, 4);
+      if (p.hasValue("VALUE", "uri") && number.starts_with("tel:")) number.erase(0, 4);
       if (!number.empty()) c_.phones.push_back({typeLabel(p, groupLabels_), number});
     } else if (n == "CATEGORIES") {
       for (std::string_view part : splitEscaped(value, ',')) {

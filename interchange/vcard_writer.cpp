@@ -15,15 +15,18 @@ void property(std::string& out, std::string_view nameAndParameters, std::string_
   appendFolded(out, line);
 }
 
-std::string typeParameter(const Phone& phone) {
-  std::vector<std::string> types = typesFromLabel(phone.label);
-  if (types.empty()) return "";
-  std::string out = ";TYPE=";
-  for (std::size_t i = 0; i < types.size(); ++i) {
-    if (i) out += ',';
-    out += parameterValue(types[i]);
+// TEL with its types, or grouped with an X-ABLabel for a label of its own.
+void phoneProperty(std::string& out, const Phone& phone, int& group) {
+  const std::optional<std::vector<std::string>> types = typesFromLabel(phone.label);
+  if (!types) {
+    const std::string item = "item" + std::to_string(++group);
+    property(out, item + ".TEL", escapeText(phone.number));
+    property(out, item + ".X-ABLabel", escapeText(phone.label));
+    return;
   }
-  return out;
+  std::string name = "TEL";
+  for (std::size_t i = 0; i < types->size(); ++i) (name += i ? "," : ";TYPE=") += (*types)[i];
+  property(out, name, escapeText(phone.number));
 }
 
 }  // namespace
@@ -42,7 +45,8 @@ void appendVCard(std::string& out, const Contact& c, VCardVersion version) {
   if (!c.company.empty()) property(out, "ORG", escapeText(c.company));
   if (organisation && !v4) property(out, "X-ABSHOWAS", "COMPANY");
   if (named && c.listByCompany) property(out, "X-QUILLET-LIST-BY-COMPANY", "1");
-  for (const Phone& p : c.phones) property(out, "TEL" + typeParameter(p), escapeText(p.number));
+  int group = 0;
+  for (const Phone& p : c.phones) phoneProperty(out, p, group);
   if (!c.categories.empty()) {
     std::string list;
     for (const std::string& cat : c.categories) list += (list.empty() ? "" : ",") + escapeText(cat);

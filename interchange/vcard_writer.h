@@ -4,7 +4,8 @@
 // Besides the standard properties the writer adds two of its own so that a
 // card comes back exactly: X-QUILLET-LIST-BY-COMPANY for a named card also
 // listed by company, and X-QUILLET-CHANGED with the changed stamp's
-// hundredths, which REV cannot carry. The UID names the created stamp.
+// hundredths, which REV cannot carry. The UID names the created stamp. A
+// phone label of the user's own goes into an Apple-style group label.
 #pragma once
 
 #include <string>

@@ -62,10 +62,8 @@ TEST(ContentLines, EscapesRoundTrip) {
   std::vector<std::string_view> parts = splitEscaped("Smith\\;Jones;John;;", ';');
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(unescapeText(parts[0]), "Smith;Jones");
-  EXPECT_EQ(parameterValue("work"), "work");
-  EXPECT_EQ(parameterValue("Car \"2\"\n^"), "\"Car ^'2^'^n^^\"");
-  EXPECT_EQ(parseContentLine({1, "TEL;TYPE=" + parameterValue("Car \"2\"\n^") + ":1"})->parameters[0].values[0],
-            "Car \"2\"\n^");
+  EXPECT_EQ(parseContentLine({1, "TEL;TYPE=\"Car ^'2^'^n^^\":1"})->parameters[0].values[0],
+            "Car \"2\"\n^");  // caret-encoded
 }
 
 TEST(ContentLines, FoldsAt75OctetsOnCharacterBoundaries) {
