@@ -3,34 +3,43 @@
 // Everything is zero or blank at start.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "app/list_entries.h"
 #include "cards/records.h"
+#include "tables/table_declaration.h"
 
 namespace quillet::app {
+
+// File names hold a full path: a name the user chose is never cut.
+inline constexpr std::size_t kFileNameLength = PATH_MAX;
 
 // Which list the card list box shows.
 enum class ListChoice : std::uint8_t { CardList, ShownList };
 
 struct AppState {
   AppState();
+  ~AppState();
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
 
   cards::CardRecord QLT;  // card record buffer, bound to the card form
   cards::CardRecord CHG;  // change record buffer, also a scratch copy of a card
 
-  char CardFileName[100];
-  char ChangeFileName[80];
+  char CardFileName[kFileNameLength];
+  char ChangeFileName[kFileNameLength];
   ListChoice CurrentList = ListChoice::CardList;
   char CurrentCategory[15];
   std::int16_t CurrentTab = 0;
   std::int16_t FindTab = 0;
+  bool FindTabShown = false;  // the find-result tab is on the sheet (FindTab outlives it)
   std::int32_t CurrentPosition = 0;
   char CurrentText[40];
   std::uint8_t CurrentKind = 0;
   cards::CardRecord ShownCopy;
   std::uint8_t CardChanged = 0;
-  std::int16_t PendingNewCard = 0;
+  std::int32_t PendingNewCard = 0;  // record position; 32-bit like every position
   char ReselectText[40];
   std::int32_t LetterChoice = 0;
   std::int32_t LastExportDate = 0;
@@ -45,6 +54,11 @@ struct AppState {
   ShownListType ShownList{ShownEntryLine};
   CategoryListType CategoryList{CategoryEntryLine};
   UndoListType UndoList;
+
+  // The card file over CardFileName and QLT, the change file over
+  // ChangeFileName and CHG.
+  tables::TableDeclaration CardFile;
+  tables::TableDeclaration ChangeFile;
 };
 
 // Calls `f` with the list the card list box shows (CardList or ShownList);
@@ -54,6 +68,9 @@ decltype(auto) WithCurrentList(AppState& s, F&& f) {
   if (s.CurrentList == ListChoice::CardList) return f(s.CardList);
   return f(s.ShownList);
 }
+
+// True while the "ALL" tab is shown (CurrentCategory is "ALL").
+bool ShowingAllCards(const AppState& s);
 
 // The one application state.
 AppState& App();

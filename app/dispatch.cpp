@@ -84,23 +84,4 @@ void ExitProgram() { Runtime().endLoop(); }
 
 void ShowCoolStuff() { Runtime().help("~CoolStuff"); }
 
-// Show All: back to the first tab, which the tab-changed handler then shows.
-void ShowAll() {
-  runtime::WindowRuntime& rt = Runtime();
-  rt.select(control::TabSheet, 1);
-  rt.postEvent(event::NewSelection, control::TabSheet);
-}
-
-// Keys the card list leaves to the application.
-void ListAlertKey() {
-  runtime::WindowRuntime& rt = Runtime();
-  switch (rt.keyCode()) {
-    case runtime::key::Insert: rt.postEvent(event::Accepted, control::NewCardItem); break;
-    case runtime::key::Enter:
-    case runtime::key::MouseLeft2: rt.select(control::ContentsBox); break;
-    case runtime::key::Delete: rt.postEvent(event::Accepted, control::DeleteCardItem); break;
-    default: break;
-  }
-}
-
 }  // namespace quillet::app

@@ -4,30 +4,6 @@
 
 namespace quillet::app {
 
-// Card list and index tabs.
-void TabChanged() {}
-void LetterChosen() {}
-void ListNewSelection() {}
-
-// Card editing and undo.
-void NewCard() {}
-void DuplicateCard() {}
-void DeleteCard() {}
-void SaveCardCommand() {}
-void UndoCommand() {}
-void CardEditingStarts() {}
-void ContentsProposal() {}
-
-// Find.
-void FindCommand() {}
-
-// Card-file commands and profile.
-void LoadCardFile() {}
-void CloseCardFile() {}
-void NewCardFile() {}
-void OpenCardFile() {}
-void SaveCardFileAs() {}
-
 // Change export and import.
 void ImportChanges() {}
 void ExportChanges() {}

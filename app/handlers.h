@@ -2,33 +2,13 @@
 // start-up call, grouped by the part of the program they belong to.
 #pragma once
 
+#include "app/card_file_commands.h"
+#include "app/card_editing.h"
+#include "app/card_list.h"
+#include "app/find.h"
+#include "app/undo_list.h"
+
 namespace quillet::app {
-
-// Card list and index tabs.
-void TabChanged();         // TabSheet, new selection
-void ShowAll();            // ShowAllButton, accepted
-void LetterChosen();       // LetterBar, accepted
-void ListNewSelection();   // CardListBox, new selection
-void ListAlertKey();       // CardListBox, alert key
-
-// Card editing and undo.
-void NewCard();
-void DuplicateCard();
-void DeleteCard();
-void SaveCardCommand();    // the Save command; SaveCard is its inner procedure
-void UndoCommand();
-void CardEditingStarts();  // a card field got the focus
-void ContentsProposal();   // ContentsBox got the focus, after CardEditingStarts
-
-// Find.
-void FindCommand();
-
-// Card-file commands and profile.
-void LoadCardFile();
-void CloseCardFile();      // at shut-down, no check
-void NewCardFile();
-void OpenCardFile();
-void SaveCardFileAs();
 
 // Change export and import.
 void ImportChanges();

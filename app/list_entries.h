@@ -12,7 +12,9 @@ namespace quillet::app {
 
 // A row of the "ALL" tab.
 struct CardEntry {
-  std::int16_t Position;  // record position of the card's live version
+  // Record position of the card's live version. 32-bit: record numbers are
+  // drawn for every add and never reused, so they soon pass 32,767.
+  std::int32_t Position;
   char Text[40];          // first 40 bytes of NAMEKEY (Kind 1) or COMPANYKEY (Kind 2)
   std::uint8_t Kind;      // 1 = under the name, 2 = under the company, 0 = new card
   char Category[15];
@@ -20,7 +22,7 @@ struct CardEntry {
 
 // A row of a category tab or of the find-result tab.
 struct ShownEntry {
-  std::int16_t Position;
+  std::int32_t Position;
   char Text[40];
   std::uint8_t Kind;
 };

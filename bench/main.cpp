@@ -1,8 +1,9 @@
 // quillet-bench: runs the storage engine and its peers side by side on one
 // machine in one run and prints each figure with the ratio to every peer.
 //
-//   quillet-bench [--records N] [--reads N] [--commits N] [--dir DIR]
+//   quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--dir DIR]
 //
+// --cards sets the size of the card file of the load section (peers.cpp).
 // Each store gets a fresh folder below DIR (default: the current folder),
 // removed afterwards.
 
@@ -25,6 +26,7 @@ struct Options {
   std::size_t records = 100000;
   std::size_t reads = 100000;
   std::size_t commits = 1000;
+  std::size_t cards = 30000;  // read by the load section
   std::string dir = ".";
 };
 
@@ -49,6 +51,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.reads)) return false;
     } else if (!std::strcmp(argv[i], "--commits")) {
       if (!value(o.commits)) return false;
+    } else if (!std::strcmp(argv[i], "--cards")) {
+      if (!value(o.cards)) return false;
     } else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
       o.dir = argv[++i];
     } else {
@@ -112,7 +116,7 @@ void printRow(const char* label, const std::vector<Figures>& all, double Figures
 int benchMain(int argc, char** argv, std::vector<std::unique_ptr<Peer>> peers) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: quillet-bench [--records N] [--reads N] [--commits N] [--dir DIR]\n");
+    std::fprintf(stderr, "usage: quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--dir DIR]\n");
     return 2;
   }
   std::vector<BenchRecord> records = makeCardRecords(o.records, 0, 1);

@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/card_editing.h"
+#include "bench/card_load.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
 
@@ -23,5 +25,16 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--commits")) table.saves = std::strtoull(argv[i + 1], nullptr, 10);
     if (!std::strcmp(argv[i], "--dir")) table.dir = argv[i + 1];
   }
-  return quillet::bench::runTableLevel(table);
+  if (int rc = quillet::bench::runTableLevel(table)) return rc;
+  // The program's load of a card file: 30,000 cards unless --cards says otherwise.
+  quillet::bench::CardLoadOptions load;
+  load.dir = table.dir;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "--cards")) load.cards = std::strtoull(argv[i + 1], nullptr, 10);
+  if (int rc = quillet::bench::runCardLoad(load)) return rc;
+  // Saving and finding in the loaded card file, with as many cards.
+  quillet::bench::CardEditingOptions editing;
+  editing.dir = load.dir;
+  editing.cards = load.cards;
+  return quillet::bench::runCardEditing(editing);
 }

@@ -73,6 +73,17 @@ class OrderedList : public ListSource {
     entries_.insert(at, buffer_);
   }
 
+  // Sorts the entries in ascending order of `field`, equal ones keeping the
+  // order they were added in: the order addSorted() would have made one
+  // entry at a time, in n log n instead of n^2 moves. position() becomes 0.
+  template <typename Field>
+  void sortStable(Field Entry::*field) {
+    std::stable_sort(entries_.begin(), entries_.end(), [field](const Entry& a, const Entry& b) {
+      return detail::compareField(a.*field, b.*field) < 0;
+    });
+    position_ = 0;
+  }
+
   // Copies the entry at `position` into the buffer.
   [[nodiscard]] int get(std::int32_t position) {
     if (!holds(position)) return kEntryNotFound;

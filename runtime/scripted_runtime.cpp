@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/events.h"
 #include "runtime/fatal_error_text.h"
@@ -336,7 +337,8 @@ MessageButton ScriptedRuntime::messageBox(std::string_view text, std::string_vie
 }
 
 bool ScriptedRuntime::fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) {
-  FileDialogShown shown{std::string(title), std::string(filter), name.text(), style, std::nullopt};
+  FileDialogShown shown{std::string(title), std::string(filter), name.text(), style, std::nullopt,
+                        std::exchange(fileDialogHint_, std::string())};
   if (fileAnswers_.empty()) {
     reportProblem("file dialog \"" + shown.title + "\" with no queued answer");
   } else {

@@ -42,6 +42,7 @@ class ScriptedRuntime : public WindowRuntime {
     std::string title, filter, initialName;
     FileDialogStyle style;
     std::optional<std::string> answer;  // nothing: cancelled
+    std::string hint;                   // the advice it showed, if any
   };
   struct FatalErrorShown {
     std::optional<int> code;
@@ -167,6 +168,7 @@ class ScriptedRuntime : public WindowRuntime {
   MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
                            unsigned buttons) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
+  void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
   void setHelpFile(std::string_view file) override;
   void help(std::string_view topic) override;
   std::string readProfile(std::string_view file, std::string_view section, std::string_view key,
@@ -208,6 +210,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::vector<std::string> helpShown_;
   std::vector<LoopEvent> delivered_;
   std::string helpFile_;
+  std::string fileDialogHint_;
   std::map<std::string, std::string> profile_;  // key: file, section, key (folded)
   std::function<void(const std::string&)> problem_;
   std::function<void(const FatalErrorShown&)> fatal_;

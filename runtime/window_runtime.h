@@ -173,6 +173,10 @@ class WindowRuntime {
   [[nodiscard]] virtual bool fileDialog(std::string_view title, std::string_view filter, Binding name,
                                         FileDialogStyle style) = 0;
 
+  // A line of advice the next file dialog shows below its file list (only
+  // that one dialog). A runtime without room for it may ignore it.
+  virtual void setFileDialogHint(std::string_view hint) { (void)hint; }
+
   // Names the help file that the Help menu's standard actions and help()
   // use; no topic is shown.
   virtual void setHelpFile(std::string_view file) = 0;

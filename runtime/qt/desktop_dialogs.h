@@ -20,8 +20,10 @@ MessageButton showMessageBox(QWidget* parent, std::string_view text, std::string
 QStringList fileFilters(std::string_view filter);
 
 // Qt's own file dialog (never the native one). The save style asks before
-// an existing file is replaced. Nothing when cancelled.
+// an existing file is replaced. A hint shows as a line below the file
+// list. Nothing when cancelled.
 std::optional<std::string> showFileDialog(QWidget* parent, std::string_view title, std::string_view filter,
-                                          std::string_view initialName, FileDialogStyle style);
+                                          std::string_view initialName, FileDialogStyle style,
+                                          std::string_view hint = {});
 
 }  // namespace quillet::runtime::qt

@@ -1,5 +1,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 
 #include "runtime/qt/control.h"
 #include "runtime/qt/desktop_dialogs.h"
@@ -17,7 +19,8 @@ QStringList fileFilters(std::string_view filter) {
 }
 
 std::optional<std::string> showFileDialog(QWidget* parent, std::string_view title, std::string_view filter,
-                                          std::string_view initialName, FileDialogStyle style) {
+                                          std::string_view initialName, FileDialogStyle style,
+                                          std::string_view hint) {
   QFileDialog dialog(parent, toQt(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilters(fileFilters(filter));
@@ -29,6 +32,15 @@ std::optional<std::string> showFileDialog(QWidget* parent, std::string_view titl
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!hint.empty()) {
+    // Qt's own dialog lays itself out in a grid: the hint takes a row below it.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* label = new QLabel(toQt(hint), &dialog);
+      label->setObjectName(QStringLiteral("fileDialogHint"));
+      label->setWordWrap(true);
+      grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
   }
   if (!initialName.empty()) {
     QFileInfo initial(toQt(initialName));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "runtime/events.h"
 #include "runtime/fatal_error_text.h"
@@ -237,13 +238,14 @@ MessageButton QtRuntime::messageBox(std::string_view text, std::string_view capt
 
 bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) {
   const std::string initial = name.text();
+  const std::string hint = std::exchange(fileDialogHint_, std::string());
   shownFileDialogs_.push_back({std::string(title), std::string(filter), initial, style});
   std::optional<std::string> chosen;
   if (!fileAnswers_.empty()) {
     chosen = fileAnswers_.front();
     fileAnswers_.pop_front();
   } else if (!headlessDialogs_) {
-    chosen = showFileDialog(windowWidget(), title, filter, initial, style);
+    chosen = showFileDialog(windowWidget(), title, filter, initial, style, hint);
   }
   if (!chosen) return false;
   if (name.kind() == Binding::Kind::Text && chosen->size() > name.size()) {

@@ -63,6 +63,7 @@ class QtRuntime : public WindowRuntime {
   MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
                            unsigned buttons) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
+  void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
   void setHelpFile(std::string_view file) override;
   void help(std::string_view topic) override;
 
@@ -122,6 +123,7 @@ class QtRuntime : public WindowRuntime {
   int keyCode_ = 0;
   std::string windowIcon_;
   std::string helpFile_;
+  std::string fileDialogHint_;  // for the next file dialog only
   std::unique_ptr<HelpWindow> help_;
 
   std::deque<MessageButton> messageAnswers_;

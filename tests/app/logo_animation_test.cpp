@@ -16,6 +16,10 @@ namespace {
 
 class LogoAnimationTest : public quillet::testing::ScriptedApp {
  protected:
+  void SetUp() override {
+    ScriptedApp::SetUp();
+    rt.cancelFileDialog();  // no card file at start
+  }
   // Notes the logo's image and the window's timer at this point of the script.
   void note() {
     rt.then([this](ScriptedRuntime& r) {

@@ -28,6 +28,7 @@ class MainProcedureTest : public quillet::testing::ScriptedApp {};
 
 TEST_F(MainProcedureTest, StartUpOpensTheMainWindowAndReadsTheProfile) {
   rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, "/home/me/cards.qlt");
+  rt.cancelFileDialog();  // the named file does not exist: the open dialog follows
   bool checked = false;
   rt.then([&](ScriptedRuntime& r) {
     checked = true;
@@ -112,6 +113,8 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
 
 TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
   namespace key = quillet::runtime::key;
+  rt.cancelFileDialog();  // no card file at start
+  rt.answerMessageBox();   // so New reports "Can't Add New Card"
   rt.pressKey(control::CardListBox, key::Insert)
       .pressKey(control::CardListBox, key::Delete)
       .pressKey(control::CardListBox, key::Enter)
@@ -121,13 +124,14 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
         EXPECT_EQ(r.focusedControl(), control::ContentsBox);
         r.createTab(23, control::TabSheet);
         r.select(23);
+        r.enable(control::ShowAllButton);  // as a category tab's choice leaves it
       })
       .click(control::ShowAllButton)
       .then([](ScriptedRuntime& r) { EXPECT_EQ(r.choice(control::TabSheet), 1); })
       .shortcut("Ctrl+D");
   app::MainProcedure();
   std::vector<LoopEvent> expected = {
-      {event::Selected, control::CardListBox}, {event::AlertKey, control::CardListBox},
+      {event::Accepted, control::OpenFileItem}, {event::Selected, control::CardListBox}, {event::AlertKey, control::CardListBox},
       {event::Accepted, control::NewCardItem}, {event::AlertKey, control::CardListBox},
       {event::Accepted, control::DeleteCardItem}, {event::AlertKey, control::CardListBox},
       {event::Selected, control::ContentsBox}, {event::Selected, control::CardListBox},
@@ -139,6 +143,7 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
 }
 
 TEST_F(MainProcedureTest, ExitEndsTheLoopByMenuAndByClosingTheWindow) {
+  rt.cancelFileDialog();  // no card file at start
   rt.click(control::ExitItem).tick(3);
   app::MainProcedure();
   EXPECT_FALSE(rt.hasWindow());
@@ -148,6 +153,7 @@ TEST_F(MainProcedureTest, ExitEndsTheLoopByMenuAndByClosingTheWindow) {
   quillet::runtime::ScriptedRuntime second;
   second.setProblemHandler([](const std::string& p) { ADD_FAILURE() << p; });
   app::UseRuntime(second);
+  second.cancelFileDialog();
   second.closeWindowByUser().tick(2);
   app::MainProcedure();
   EXPECT_FALSE(second.hasWindow());
@@ -155,6 +161,7 @@ TEST_F(MainProcedureTest, ExitEndsTheLoopByMenuAndByClosingTheWindow) {
 }
 
 TEST_F(MainProcedureTest, CoolStuffOpensItsHelpTopicAndAboutRunsItsOwnLoop) {
+  rt.cancelFileDialog();  // no card file at start
   rt.click(control::CoolStuffItem)
       .click(control::AboutItem)
       .then([](ScriptedRuntime& r) {

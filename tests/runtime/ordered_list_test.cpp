@@ -40,11 +40,17 @@ TEST(OrderedList, SortedInsertPutsEqualTextsAfterExistingOnes) {
   OrderedList<Row> list(shown);
   const std::pair<std::int16_t, const char*> adds[] = {{1, "Nolan"}, {2, "Adams"}, {3, "Nolan"}, {4, ", John"},
                                                        {5, "Baker"}, {6, "Nolan"}, {7, "\xC3\x89mile"}};
+  OrderedList<Row> appended(shown);
   for (auto [pos, text] : adds) {
     fill(list, pos, text);
     list.addSorted(&Row::Text);
     EXPECT_EQ(list.at(list.position()).Position, pos);  // position names the new entry
+    fill(appended, pos, text);
+    appended.add();
   }
+  // Appending all and sorting once gives the very same order.
+  appended.sortStable(&Row::Text);
+  for (std::int32_t i = 1; i <= list.count(); ++i) EXPECT_EQ(appended.at(i).Position, list.at(i).Position) << i;
   // Bytes compare unsigned: the UTF-8 letter sorts after every ASCII text.
   EXPECT_EQ(lines(list), (std::vector<std::string>{", John", "Adams", "Baker", "Nolan", "Nolan", "Nolan", "\xC3\x89mile"}));
   std::vector<int> nolans;

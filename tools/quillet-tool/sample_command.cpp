@@ -8,7 +8,7 @@
 #include "tables/transactions.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
-#include "tools/quillet-tool/sample_cards.h"
+#include "cards/sample_cards.h"
 
 namespace quillet::tool {
 
@@ -39,7 +39,7 @@ int sampleCommand(const std::vector<std::string>& args) {
     file.run(tables::kCloseTable, "Can't Close File");
     return 1;
   }
-  SampleCards cards(static_cast<uint32_t>(seed));
+  cards::SampleCards cards(static_cast<uint32_t>(seed));
   bool added = true;
   for (unsigned long i = 0; i < count && added; ++i) {
     cards.next(file.record);

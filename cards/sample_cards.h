@@ -8,7 +8,7 @@
 
 #include "cards/records.h"
 
-namespace quillet::tool {
+namespace quillet::cards {
 
 class SampleCards {
  public:
@@ -26,4 +26,4 @@ class SampleCards {
   std::set<cards::Stamp> created_;
 };
 
-}  // namespace quillet::tool
+}  // namespace quillet::cards

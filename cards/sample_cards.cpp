@@ -1,4 +1,4 @@
-#include "tools/quillet-tool/sample_cards.h"
+#include "cards/sample_cards.h"
 
 #include <array>
 #include <string>
@@ -6,7 +6,7 @@
 #include "ui/fixed_text.h"
 #include "ui/standard_date.h"
 
-namespace quillet::tool {
+namespace quillet::cards {
 
 namespace {
 
@@ -89,4 +89,4 @@ void SampleCards::next(cards::CardRecord& r) {
   cards::BuildListKeys(r);
 }
 
-}  // namespace quillet::tool
+}  // namespace quillet::cards

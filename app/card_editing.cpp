@@ -1,0 +1,290 @@
+#include "app/card_editing.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/card_list.h"
+#include "app/card_records.h"
+#include "app/command_states.h"
+#include "app/main_procedure.h"
+#include "app/undo_list.h"
+#include "runtime/control_numbers.h"
+#include "runtime/window_runtime.h"
+#include "tables/transactions.h"
+#include "ui/fixed_text.h"
+#include "ui/program_clock.h"
+
+namespace quillet::app {
+
+namespace control = runtime::control;
+
+namespace {
+
+constexpr int kLockSeconds = 1;  // how long a save waits for the card file's lock
+
+template <std::size_t N>
+std::string_view view(const char (&field)[N]) {
+  return std::string_view(field, N);
+}
+
+bool isBlank(std::string_view text) { return ui::isBlank(text); }
+
+cards::Stamp now() { return {ui::TODAY(), ui::CLOCK()}; }
+
+// Appends the row of a new card (blank text, kind 0) to the shown list.
+void listNewCardRow(std::int32_t position) {
+  WithCurrentList(App(), [position](auto& list) {
+    list.clearBuffer();
+    auto& entry = list.buffer();
+    ui::blankFixed(entry.Text);
+    if constexpr (requires { entry.Category; }) ui::blankFixed(entry.Category);
+    entry.Position = position;
+    list.add();
+  });
+}
+
+std::int32_t shownRows() {
+  return WithCurrentList(App(), [](auto& list) { return list.count(); });
+}
+
+// After a pending new card was discarded by Save or Delete the form would
+// still show it: the selected row's card is shown instead.
+void showSelectedRowAgain() {
+  runtime::WindowRuntime& rt = Runtime();
+  rt.refresh(control::CardListBox);
+  if (rt.choice(control::CardListBox) == 0) rt.select(control::CardListBox, shownRows());
+  ShowSelectedCard();
+  rt.select(control::CardListBox);
+}
+
+// A write of SaveCard failed. The transaction is rolled back, so the file
+// holds the shown version again; its rows come back, the buffer gets the
+// edits back (CHG holds them since step 4) and the failure is reported.
+bool abandonSave(const char* message) {
+  AppState& s = App();
+  PostedError failure = LastError();
+  if (tables::transactionActive()) tables::rollBackTransactions();
+  if (s.CurrentKind == 0) {
+    // A new card: its placeholder stays pending, with its blank row.
+    s.PendingNewCard = s.CurrentPosition;
+    SetNewCardCommands(false);
+    listNewCardRow(s.CurrentPosition);
+  } else if (ReadCardAt(s.CurrentPosition)) {
+    AddCardEntries();
+    if (!ShowingAllCards(s)) FillShownList();
+  }
+  s.QLT = s.CHG;
+  ui::blankFixed(s.ReselectText);
+  Runtime().refresh(control::CardListBox);
+  ReselectCard();
+  PostError(failure.code, failure.text);
+  ReportFailure(message);
+  return false;
+}
+
+// The text of the saved card's row: under its name or company as before.
+void takeSavedCardText(AppState& s) {
+  if (s.CurrentKind == 1) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
+  if (s.CurrentKind == 2) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
+  if (isBlank(view(s.CurrentText)))
+    ui::assignFixed(s.CurrentText,
+                    std::string(ui::clip(view(s.QLT.NAMEKEY))) + std::string(ui::clip(view(s.QLT.COMPANYKEY))));
+}
+
+bool onCategoryTab(const AppState& s) {
+  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= 22 + s.CategoryList.count();
+}
+
+// A category tab inserted before the selected one moved the captions one
+// tab to the right; the selection follows its category.
+void followMovedTab(AppState& s) {
+  runtime::WindowRuntime& rt = Runtime();
+  if (ui::fixedText(rt.caption(s.CurrentTab), sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
+  ++s.CurrentTab;
+  rt.select(s.CurrentTab);
+}
+
+}  // namespace
+
+void CardEditingStarts() {
+  SetSaveCommands(true);
+  App().CardChanged = 1;
+}
+
+void ContentsProposal() {
+  AppState& s = App();
+  cards::CardRecord& r = s.QLT;
+  if (!isBlank(view(r.CONTENTS))) return;
+  std::string proposal;
+  if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
+    proposal = "Mr. " + std::string(ui::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
+  else if (!isBlank(view(r.LASTNAME)))
+    proposal = view(r.LASTNAME);
+  else
+    proposal = view(r.COMPANY);
+  ui::assignFixed(r.CONTENTS, proposal);
+  runtime::WindowRuntime& rt = Runtime();
+  rt.refresh(control::ContentsBox);
+  // Selected, so that typing replaces the proposal.
+  rt.select(control::ContentsBox, 1, static_cast<std::int32_t>(ui::clip(view(r.CONTENTS)).size()));
+}
+
+bool SaveCard() {
+  AppState& s = App();
+  // 1. Entering fields without changing them writes nothing.
+  if (s.QLT == s.ShownCopy) return true;
+  BeginCardFileTransaction(kLockSeconds);
+  RemoveCardEntries();
+  // 4. The shown version becomes a deleted version.
+  s.CHG = s.QLT;
+  s.QLT = s.ShownCopy;
+  s.QLT.DELETED = 1;
+  if (!RewriteCard()) return abandonSave("Can't Save Card");
+  UndoEntry undo = UndoEntryForShownCard(kUndoSave);
+  undo.OldPosition = CurrentRecordPosition();
+  // 6. The edited card is added as the new version; the created stamp stays.
+  s.QLT = s.CHG;
+  cards::BuildListKeys(s.QLT);
+  s.QLT.DELETED = 0;
+  s.QLT.setChanged(now());
+  if (!AddCard()) return abandonSave("Can't Add Saved Record");
+  std::int32_t saved = CurrentRecordPosition();
+  CommitTransaction();
+  if (LastError().code != 0) return abandonSave("Can't Commit Saved Card");
+  AddCardEntries();
+  bool categoryTab = onCategoryTab(s);  // not "ALL", nor the result tab of a find
+  AddCategory();
+  if (categoryTab) followMovedTab(s);
+  s.CurrentPosition = saved;
+  takeSavedCardText(s);
+  undo.NewPosition = saved;
+  PushUndo(undo);
+  s.PendingNewCard = 0;
+  if (!ShowingAllCards(s)) FillShownList();
+  SetNewCardCommands(true);
+  Runtime().refresh(control::CardListBox);
+  ReselectCard();
+  return true;
+}
+
+bool CreateCardRecord() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  s.QLT.DELETED = 1;
+  s.QLT.setCreated(now());
+  s.QLT.setChanged(s.QLT.created());
+  if (!AddCard()) {
+    // Without its placeholder there is no new card: the shown card stays.
+    ReportFailure("Can't Add New Card");
+    ShowSelectedCard();
+    return false;
+  }
+  s.PendingNewCard = CurrentRecordPosition();
+  SetNewCardCommands(false);  // only one new card can be pending
+  listNewCardRow(s.PendingNewCard);
+  rt.refresh(control::CardListBox);
+  rt.select(control::CardListBox, shownRows());
+  ShowSelectedCard();
+  rt.select(control::LastNameEntry);
+  return true;
+}
+
+void DiscardPendingNewCard() {
+  AppState& s = App();
+  if (s.PendingNewCard == 0) return;
+  BeginCardFileTransaction(kLockSeconds);
+  if (ReadCardAt(s.PendingNewCard)) {
+    RemoveCardEntries();
+    CardFileCall(tables::kEraseRecord);
+  }
+  CommitTransaction();
+  s.PendingNewCard = 0;
+  SetNewCardCommands(true);
+}
+
+namespace {
+
+// New and Duplicate: `prepare` makes the new card in the buffer. Both are
+// disabled while a new card is pending; the list's Insert key posts New all
+// the same, and a second placeholder would leave the first one listed but
+// forgotten.
+void makeNewCard(void (*prepare)(AppState&)) {
+  AppState& s = App();
+  if (s.PendingNewCard != 0) return;
+  UndoEntry undo = UndoEntryForShownCard(kUndoNewCard);
+  undo.OldPosition = s.CurrentPosition;
+  prepare(s);
+  if (!CreateCardRecord()) return;
+  s.CurrentPosition = CurrentRecordPosition();
+  undo.NewPosition = s.CurrentPosition;
+  PushUndo(undo);
+}
+
+}  // namespace
+
+void NewCard() {
+  makeNewCard([](AppState& s) {
+    cards::ClearRecord(s.QLT);
+    if (!ShowingAllCards(s)) ui::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
+  });
+}
+
+void DuplicateCard() {
+  // Everything of the shown card, as the form shows it, but the names.
+  makeNewCard([](AppState& s) {
+    ui::blankFixed(s.QLT.LASTNAME);
+    ui::blankFixed(s.QLT.FIRSTNAME);
+  });
+}
+
+void SaveCardCommand() {
+  AppState& s = App();
+  if (s.PendingNewCard != 0) {
+    // A new card that would be listed nowhere is not stored.
+    bool listed = !isBlank(view(s.QLT.LASTNAME)) || (!isBlank(view(s.QLT.COMPANY)) && s.QLT.LISTBYCOMPANY != 0);
+    if (!listed) {
+      DiscardPendingNewCard();
+      showSelectedRowAgain();
+      return;
+    }
+  }
+  s.PendingNewCard = 0;
+  if (!SaveCard()) return;  // the edits stay in the form
+  s.CardChanged = 0;
+  ShowSelectedCard();
+  Runtime().select(control::CardListBox);
+}
+
+void DeleteCard() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  if (s.PendingNewCard != 0) {
+    DiscardPendingNewCard();
+    showSelectedRowAgain();
+    return;
+  }
+  UndoEntry undo = UndoEntryForShownCard(kUndoDelete);
+  undo.NewPosition = CurrentRecordPosition();
+  if (undo.NewPosition == 0) return;  // no card shown: nothing to delete
+  RemoveCardEntries();
+  // The buffer is written as the form shows it; the changed stamp stays.
+  s.QLT.DELETED = 1;
+  if (RewriteCard()) {
+    PushUndo(undo);
+  } else {
+    // The card stays as the file holds it, and so do its rows.
+    ReportFailure("Can't Delete Card");
+    if (ReadCardAt(undo.NewPosition) && s.QLT.DELETED == 0) {
+      AddCardEntries();
+      if (!ShowingAllCards(s)) FillShownList();
+    }
+  }
+  rt.refresh(control::CardListBox);
+  if (rt.choice(control::CardListBox) == 0) rt.select(control::CardListBox, shownRows());
+  ShowSelectedCard();
+  rt.select(control::CardListBox);
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,39 @@
+// Card editing: noticing that a card is edited, the contents proposal,
+// saving a card as a new version, new and duplicated cards with their
+// placeholder record, and deleting a card.
+//
+// A card in the form is shown (the buffer equals ShownCopy), being edited
+// (CardChanged = 1, Save enabled) or pending new (PendingNewCard names its
+// placeholder: a record written with DELETED = 1 before anything is typed;
+// New and Duplicate are disabled meanwhile). Saving never rewrites a card:
+// the shown version is marked deleted and the edited card added, in one
+// transaction of the card file.
+#pragma once
+
+namespace quillet::app {
+
+// Handlers.
+void NewCard();            // NewCardItem or NewButton, accepted
+void DuplicateCard();      // DuplicateCardItem or DuplicateButton, accepted
+void DeleteCard();         // DeleteCardItem or DeleteButton, accepted
+void SaveCardCommand();    // SaveCardItem or SaveButton, accepted
+void CardEditingStarts();  // a card field got the focus
+void ContentsProposal();   // ContentsBox got the focus, after CardEditingStarts
+
+// Saves the edited card as a new version when the buffer differs from
+// ShownCopy, updates the list rows and the undo stack and reselects the
+// card's row (or ReselectText's). False when a write failed: then the file
+// and the lists hold the shown version, the form keeps the edits and the
+// failure has been reported.
+bool SaveCard();
+
+// Writes the placeholder of a new card from the record buffer, lists it as
+// the last row of the shown list and shows it with the focus on the last
+// name. False (reported) when the placeholder could not be written.
+bool CreateCardRecord();
+
+// Removes the pending new card's placeholder from the file and its row from
+// the lists, and ends its editing. Nothing when no new card is pending.
+void DiscardPendingNewCard();
+
+}  // namespace quillet::app

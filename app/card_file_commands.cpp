@@ -1,0 +1,101 @@
+#include "app/card_file_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/card_list.h"
+#include "app/error_state.h"
+#include "app/main_procedure.h"
+#include "app/profile_entry.h"
+#include "app/table_calls.h"
+#include "app/undo_list.h"
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/window_runtime.h"
+#include "tables/operation_codes.h"
+#include "ui/fixed_text.h"
+#include "ui/program_clock.h"
+
+namespace quillet::app {
+
+namespace control = runtime::control;
+
+namespace {
+
+constexpr std::string_view kTitle = "Quillet - A Personal Card File";
+constexpr std::string_view kFilter = "Quillet|*.qlt|ALL|*.*";
+constexpr std::int32_t kOpenShared = 0x22;  // read and write, others may not write
+constexpr std::string_view kNewFileHint =
+    "No card file yet? Cancel here, then choose File > New Quillet File... to start one.";
+
+std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
+
+}  // namespace
+
+void LoadCardFile() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  rt.setCaption(0, std::string(kTitle) + " (" + clipped(s.CardFileName) + ")");
+  ForgetEditsOfLoadedFile();
+  ResetListsForLoad();
+  CardFileCall(tables::kOpenTable, kOpenShared);
+  if (LastError().code != 0) {
+    rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
+    return;
+  }
+  rt.writeProfile(kProfileFile, kProfileSection, kProfileKey, clipped(s.CardFileName));
+  BuildListsAtLoad();
+}
+
+void CloseCardFile() { CardFileCall(tables::kCloseTable); }
+
+void NewCardFile() {
+  AppState& s = App();
+  if (!Runtime().fileDialog("Create a New Quillet File", kFilter, runtime::Binding::text(s.CardFileName),
+                            runtime::FileDialogStyle::Save))
+    return;
+  CloseCardFile();
+  CardFileCall(tables::kCreateTable);
+  ReportFailure("Can't Create File");
+  CardFileCall(tables::kOpenTable, kOpenShared);
+  ReportFailure("Can't Open New File");
+  cards::ClearRecord(s.QLT);
+  cards::Stamp now{ui::TODAY(), ui::CLOCK()};
+  s.QLT.setCreated(now);
+  s.QLT.setChanged(now);
+  CardFileCall(tables::kAddRecord);
+  ReportFailure("Can't Add First Record");
+  CloseCardFile();
+  LoadCardFile();
+}
+
+void OpenCardFile() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  // A new user meets this dialog first: it says how to start a card file.
+  rt.setFileDialogHint(kNewFileHint);
+  if (!rt.fileDialog("Open a Diffferent Quillet File", kFilter, runtime::Binding::text(s.CardFileName),
+                     runtime::FileDialogStyle::Open))
+    return;
+  CloseCardFile();
+  LoadCardFile();
+}
+
+void SaveCardFileAs() {
+  AppState& s = App();
+  if (!Runtime().fileDialog("Save Quillet File As ...", kFilter, runtime::Binding::text(s.ChangeFileName),
+                            runtime::FileDialogStyle::Save))
+    return;
+  CardFileCall(tables::kCloseTable);
+  ReportFailure("Can't Close Quillet");
+  TableCall(s.CardFile, tables::kCopyTable, clipped(s.ChangeFileName));
+  ReportFailure("Can't Copy Quillet");
+  // A failed copy leaves the program on its source file instead of moving
+  // on to a name that holds no copy.
+  if (LastError().code == 0) ui::assignFixed(s.CardFileName, ui::textOf(s.ChangeFileName));
+  LoadCardFile();
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,348 @@
+#include "app/card_list.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/error_state.h"
+#include "app/handlers.h"
+#include "app/main_procedure.h"
+#include "app/table_calls.h"
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/window_runtime.h"
+#include "tables/operation_codes.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::app {
+
+namespace control = runtime::control;
+namespace event = runtime::event;
+
+namespace {
+
+constexpr std::string_view kAllCategory = "ALL";
+constexpr int kLoadLockSeconds = 1;
+constexpr int kFirstLetter = 'A' - 1;  // a letter's value is its code minus 64
+
+// While the load builds the lists, entries are appended and sorted once at
+// the end: inserting each in order would move entries n^2 times.
+bool buildingInBulk = false;
+
+template <std::size_t N>
+std::string_view view(const char (&field)[N]) {
+  return std::string_view(field, N);
+}
+
+bool isBlank(std::string_view text) { return ui::isBlank(text); }
+
+bool showingAll(const AppState& s) { return ui::clip(view(s.CurrentCategory)) == kAllCategory; }
+
+// The letter value of a list text: the upper-cased first character's code
+// minus 64 (A = 1 ... Z = 26).
+std::int32_t letterOf(const char (&text)[40]) {
+  auto first = static_cast<unsigned char>(ui::CaseTable::standard().toUpper(text[0]));
+  return static_cast<std::int32_t>(first) - kFirstLetter;
+}
+
+std::int32_t shownCount(AppState& s) {
+  return WithCurrentList(s, [](auto& list) { return list.count(); });
+}
+
+// Inserting into an in-memory list cannot fail, so "Can't Add Name Element",
+// "Can't Add Company Element" and "Can't Add Category" never show.
+void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position) {
+  CardListType& list = App().CardList;
+  CardEntry& e = list.buffer();
+  e.Position = position;
+  ui::assignFixed(e.Text, key);
+  e.Kind = kind;
+  if (buildingInBulk)
+    list.add();
+  else
+    list.addSorted(&CardEntry::Text);
+}
+
+// Inserts the buffer's category into CategoryList unless it is there; true
+// when it was added.
+bool insertCategory() {
+  AppState& s = App();
+  if (isBlank(view(s.QLT.CATEGORY))) return false;
+  ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
+  if (s.CategoryList.find(&CategoryEntry::Name) == 0) return false;
+  ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
+  s.CategoryList.addSorted(&CategoryEntry::Name);
+  return true;
+}
+
+void showList(AppState& s, ListChoice choice) {
+  s.CurrentList = choice;
+  const runtime::ListSource* source = &s.CardList;
+  if (choice == ListChoice::ShownList) source = &s.ShownList;
+  Runtime().setListSource(control::CardListBox, source);
+}
+
+// A load's scan: purges deleted versions and unlisted cards, lists the rest.
+void scanCardFile(AppState& s) {
+  CardFileCall(tables::kSetRecordOrder);
+  CardFileCall(tables::kNextRecord);
+  if (LastError().code != 0) return;  // not even a header record
+  s.LastExportDate = s.QLT.CHANGEDDATE;
+  s.LastExportTime = s.QLT.CHANGEDTIME;
+  s.HeaderPosition = CardFileCall(tables::kRecordPointer);
+  buildingInBulk = true;
+  while (true) {
+    CardFileCall(tables::kNextRecord);
+    if (LastError().code != 0) break;
+    const cards::CardRecord& r = s.QLT;
+    bool unlisted = isBlank(view(r.LASTNAME)) && isBlank(view(r.FIRSTNAME)) && r.LISTBYCOMPANY == 0;
+    if (r.DELETED != 0 || unlisted) {
+      CardFileCall(tables::kEraseRecord);
+      continue;
+    }
+    insertCategory();
+    AddCardEntries();
+  }
+  buildingInBulk = false;
+  s.CardList.sortStable(&CardEntry::Text);
+}
+
+}  // namespace
+
+void AddCardEntries() {
+  AppState& s = App();
+  std::int32_t position = CardFileCall(tables::kRecordPointer);
+  ui::assignFixed(s.CardList.buffer().Category, view(s.QLT.CATEGORY));
+  if (!isBlank(view(s.QLT.NAMEKEY))) addEntry(view(s.QLT.NAMEKEY), 1, position);
+  if (!isBlank(view(s.QLT.COMPANYKEY))) addEntry(view(s.QLT.COMPANYKEY), 2, position);
+}
+
+void RemoveCardEntries() {
+  AppState& s = App();
+  std::int32_t position = CardFileCall(tables::kRecordPointer);
+  for (std::int32_t i = 1; i <= s.CardList.count();) {
+    PostListResult(s.CardList.get(i));
+    ReportFailure("Can't Get Card Element");
+    if (s.CardList.buffer().Position == position) {
+      PostListResult(s.CardList.remove(i));
+      ReportFailure("Can't Delete Card Element");
+    } else {
+      ++i;
+    }
+  }
+  if (!showingAll(s)) FillShownList();
+}
+
+void FillShownList() {
+  AppState& s = App();
+  s.ShownList.free();
+  for (std::int32_t i = 1; i <= s.CardList.count(); ++i) {
+    const CardEntry& e = s.CardList.at(i);
+    if (std::memcmp(e.Category, s.CurrentCategory, sizeof s.CurrentCategory) != 0) continue;
+    ShownEntry& shown = s.ShownList.buffer();
+    shown.Position = e.Position;
+    std::memcpy(shown.Text, e.Text, sizeof shown.Text);
+    shown.Kind = e.Kind;
+    s.ShownList.add();
+  }
+  if (s.ShownList.count() == 0) {
+    Runtime().select(control::AllTab);
+    Runtime().postEvent(event::NewSelection, control::TabSheet);
+  }
+}
+
+void AddCategory() {
+  AppState& s = App();
+  if (!insertCategory()) return;
+  runtime::WindowRuntime& rt = Runtime();
+  // The find-result tab goes first, so that the category tabs stay together
+  // after "ALL" and the n-th tab is still control 21 + n.
+  DestroyFindTab();
+  int number = s.CategoryList.count() + 22;
+  rt.createTab(number, control::TabSheet);
+  rt.show(number);
+  LabelCategoryTabs();
+}
+
+void DropCategoryTab() {
+  AppState& s = App();
+  // Only a category tab has a category to drop: the result tab of a find
+  // goes empty after a save too, and it is not one of them.
+  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
+  PostListResult(s.CategoryList.get(s.CurrentTab - 22));
+  ReportFailure("Can't Get Sheet Choice");
+  if (LastError().code == 0) PostListResult(s.CategoryList.remove());
+  Runtime().destroy(s.CategoryList.count() + 23);
+  LabelCategoryTabs();
+}
+
+void LabelCategoryTabs() {
+  AppState& s = App();
+  for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i)
+    Runtime().setCaption(22 + i, ui::clip(view(s.CategoryList.at(i).Name)));
+}
+
+void ShowSelectedCard() {
+  AppState& s = App();
+  if (s.CardList.count() == 0) return;
+  runtime::WindowRuntime& rt = Runtime();
+  // The last card of the shown category went (deleted or moved): the tab
+  // goes and "ALL" is shown, rather than reading past the list's end.
+  if (shownCount(s) == 0) {
+    if (!showingAll(s)) {
+      DropCategoryTab();
+      rt.select(control::AllTab);
+      rt.postEvent(event::NewSelection, control::TabSheet);
+    }
+    return;
+  }
+  std::int32_t row = rt.choice(control::CardListBox);
+  struct Picked {
+    std::int32_t position;
+    char text[40];
+    std::uint8_t kind;
+  } picked{};
+  WithCurrentList(s, [&](auto& list) {
+    PostListResult(list.get(row));
+    ReportFailure("Can't Get Queue Choice");
+    picked.position = list.buffer().Position;
+    std::memcpy(picked.text, list.buffer().Text, sizeof picked.text);
+    picked.kind = list.buffer().Kind;
+  });
+  s.CurrentPosition = picked.position;
+  s.LetterChoice = letterOf(picked.text);
+  CardFileCall(tables::kGetByPointer, s.CurrentPosition);
+  ReportFailure("Can't Select Quillet");
+  rt.refresh(runtime::kAllControls);
+  s.ShownCopy = s.QLT;
+  std::memcpy(s.CurrentText, picked.text, sizeof s.CurrentText);
+  s.CurrentKind = picked.kind;
+  s.CardChanged = 0;
+  rt.disable(control::SaveButton);
+  rt.disable(control::SaveCardItem);
+  if (s.FindTab != 0) MarkFindText();
+}
+
+void ReselectCard() {
+  AppState& s = App();
+  if (!isBlank(view(s.ReselectText))) std::memcpy(s.CurrentText, s.ReselectText, sizeof s.CurrentText);
+  std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
+    for (std::int32_t i = 1; i <= list.count(); ++i)
+      if (std::memcmp(list.at(i).Text, s.CurrentText, sizeof s.CurrentText) == 0) return i;
+    return 0;
+  });
+  if (row != 0) Runtime().select(control::CardListBox, row);
+}
+
+void BuildListsAtLoad() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  s.CardList.free();
+  s.ShownList.free();
+  BeginCardFileTransaction(kLoadLockSeconds);
+  scanCardFile(s);
+  CommitTransaction();
+  for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i) {
+    PostListResult(s.CategoryList.get(i));
+    ReportFailure("Can't Get Category");
+    rt.createTab(22 + i, control::TabSheet);
+    rt.setCaption(22 + i, ui::clip(view(s.CategoryList.buffer().Name)));
+    rt.show(22 + i);
+  }
+  rt.select(control::CardListBox, 1);
+  ShowSelectedCard();
+}
+
+void ResetListsForLoad() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  ui::assignFixed(s.CurrentCategory, kAllCategory);
+  rt.disable(control::ShowAllButton);
+  showList(s, ListChoice::CardList);
+  if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
+  s.CategoryList.free();
+  // Find results name records of the file loaded before: their tab goes too.
+  DestroyFindTab();
+}
+
+void TabChanged() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  DestroyFindTab();
+  s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
+  std::string caption = rt.caption(s.CurrentTab);
+  if (ui::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
+  DiscardPendingNewCard();
+  if (caption == kAllCategory) {
+    rt.disable(control::ShowAllButton);
+    ui::assignFixed(s.CurrentCategory, kAllCategory);
+    showList(s, ListChoice::CardList);
+  } else {
+    rt.enable(control::ShowAllButton);
+    ui::assignFixed(s.CurrentCategory, caption);
+    showList(s, ListChoice::ShownList);
+    FillShownList();
+    if (s.ShownList.count() == 0) {
+      DropCategoryTab();
+      rt.select(control::AllTab);
+      return;
+    }
+  }
+  rt.select(control::CardListBox, 1);
+  ShowSelectedCard();
+  for (int c : {control::NewButton, control::DuplicateButton, control::NewCardItem, control::DuplicateCardItem})
+    rt.enable(c);
+  rt.refresh(control::CardListBox);
+}
+
+// Show All: back to the first tab, which the tab-changed handler then shows.
+void ShowAll() {
+  runtime::WindowRuntime& rt = Runtime();
+  rt.select(control::TabSheet, 1);
+  rt.postEvent(event::NewSelection, control::TabSheet);
+}
+
+void LetterChosen() {
+  AppState& s = App();
+  std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
+    std::int32_t i = 1;
+    for (; i <= list.count(); ++i)
+      if (letterOf(list.at(i).Text) >= s.LetterChoice) return i;
+    return list.count();  // none matched: the last entry read
+  });
+  if (row == 0) return;
+  Runtime().select(control::CardListBox, row);
+  ShowSelectedCard();
+}
+
+void ListNewSelection() {
+  AppState& s = App();
+  std::int32_t row = Runtime().choice(control::CardListBox);
+  WithCurrentList(s, [&](auto& list) {
+    if (list.get(row) == 0) std::memcpy(s.ReselectText, list.buffer().Text, sizeof s.ReselectText);
+  });
+  if (s.PendingNewCard != 0) {
+    if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)))
+      s.PendingNewCard = 0;  // the new card stays and is saved below
+    else
+      DiscardPendingNewCard();
+  }
+  if (s.CardChanged == 1 && !SaveCard()) return;  // failed: the edits stay in the form
+  ShowSelectedCard();
+  ui::blankFixed(s.ReselectText);
+}
+
+// Keys the card list leaves to the application.
+void ListAlertKey() {
+  runtime::WindowRuntime& rt = Runtime();
+  switch (rt.keyCode()) {
+    case runtime::key::Insert: rt.postEvent(event::Accepted, control::NewCardItem); break;
+    case runtime::key::Enter:
+    case runtime::key::MouseLeft2: rt.select(control::ContentsBox); break;
+    case runtime::key::Delete: rt.postEvent(event::Accepted, control::DeleteCardItem); break;
+    default: break;
+  }
+}
+
+}  // namespace quillet::app

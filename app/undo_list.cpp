@@ -1,0 +1,162 @@
+#include "app/undo_list.h"
+
+#include <cstring>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/card_editing.h"
+#include "app/card_list.h"
+#include "app/card_records.h"
+#include "app/command_states.h"
+#include "app/main_procedure.h"
+#include "runtime/control_numbers.h"
+#include "runtime/window_runtime.h"
+
+namespace quillet::app {
+
+namespace control = runtime::control;
+
+UndoEntry UndoEntryForShownCard(std::uint8_t op) {
+  AppState& s = App();
+  UndoEntry entry{};
+  entry.Op = op;
+  std::memcpy(entry.Text, s.CurrentText, sizeof entry.Text);
+  entry.Kind = s.CurrentKind;
+  return entry;
+}
+
+void PushUndo(const UndoEntry& entry) {
+  UndoListType& undo = App().UndoList;
+  undo.buffer() = entry;
+  undo.add();
+  SetUndoCommands(true);
+}
+
+void ForgetEditsOfLoadedFile() {
+  AppState& s = App();
+  s.UndoList.free();
+  SetUndoCommands(false);
+  if (s.PendingNewCard == 0) return;
+  s.PendingNewCard = 0;
+  SetNewCardCommands(true);
+}
+
+namespace {
+
+constexpr std::uint8_t kUndoNewCardToo = 2;  // taken back like kUndoNewCard
+
+// The lists after a card of the file became live again.
+void listRevivedCard() {
+  AddCardEntries();
+  AddCategory();
+  if (!ShowingAllCards(App())) FillShownList();
+}
+
+// Shows the card the undone operation began on, selected in the list.
+void showCardOf(const UndoEntry& e) {
+  AppState& s = App();
+  std::memcpy(s.CurrentText, e.Text, sizeof s.CurrentText);
+  s.CurrentKind = e.Kind;
+  runtime::WindowRuntime& rt = Runtime();
+  rt.refresh(control::CardListBox);
+  ReselectCard();
+  // An undone save of a new card took rows away: the selection may be gone.
+  std::int32_t rows = WithCurrentList(s, [](auto& list) { return list.count(); });
+  if (rt.choice(control::CardListBox) == 0 && rows > 0) rt.select(control::CardListBox, rows);
+  ShowSelectedCard();
+}
+
+bool undoNewCard(const UndoEntry& e) {
+  DiscardPendingNewCard();
+  // A new card already saved stays; its save is an entry of its own.
+  if (!ReadCardAt(e.OldPosition)) return false;
+  showCardOf(e);
+  return true;
+}
+
+// The version a failed undo of a save had already marked deleted is made
+// live again, so that the card is not lost.
+void reviveSavedVersion(std::int32_t position) {
+  AppState& s = App();
+  if (!ReadCardAt(position)) return;
+  s.QLT.DELETED = 0;
+  if (!RewriteCard()) {
+    ReportFailure("Can't Restore Saved Record");
+    return;
+  }
+  listRevivedCard();
+  ReselectCard();
+  ShowSelectedCard();
+}
+
+bool undoSave(const UndoEntry& e) {
+  AppState& s = App();
+  if (!ReadCardAt(e.NewPosition)) return false;
+  s.QLT.DELETED = 1;
+  if (!RewriteCard()) {
+    ReportFailure("Can't Put Undo Save Record");
+    return false;
+  }
+  RemoveCardEntries();
+  // The save of a new card: the old version is its placeholder, which never
+  // was a card. Made live it would turn up as a card of its own (a
+  // duplicate's placeholder carries the list keys of the card it copied).
+  if (e.Kind == 0) {
+    showCardOf(e);
+    return true;
+  }
+  if (!ReadCardAt(e.OldPosition)) {
+    ReportFailure("Can't Get Undo Old Record");
+    reviveSavedVersion(e.NewPosition);
+    return false;
+  }
+  s.QLT.DELETED = 0;
+  if (!RewriteCard()) {
+    ReportFailure("Can't Put Undo Old Record");
+    reviveSavedVersion(e.NewPosition);
+    return false;
+  }
+  s.CurrentPosition = e.OldPosition;
+  listRevivedCard();
+  showCardOf(e);
+  return true;
+}
+
+bool undoDelete(const UndoEntry& e) {
+  AppState& s = App();
+  if (!ReadCardAt(e.NewPosition)) return false;
+  s.QLT.DELETED = 0;
+  if (!RewriteCard()) {
+    // Still deleted in the file, and so still unlisted.
+    ReportFailure("Can't Put Undo Delete Record");
+    return false;
+  }
+  listRevivedCard();
+  showCardOf(e);
+  return true;
+}
+
+// Takes back `e`; false when it could not, and the entry stays.
+bool undo(const UndoEntry& e) {
+  switch (e.Op) {
+    case kUndoNewCard:
+    case kUndoNewCardToo: return undoNewCard(e);
+    case kUndoSave: return undoSave(e);
+    case kUndoDelete: return undoDelete(e);
+    default: return true;  // nothing to take back
+  }
+}
+
+}  // namespace
+
+void UndoCommand() {
+  UndoListType& list = App().UndoList;
+  if (list.get(list.count()) != 0) return;
+  UndoEntry last = list.buffer();
+  if (!undo(last)) return;
+  (void)list.remove(list.count());
+  if (list.count() == 0) SetUndoCommands(false);
+  Runtime().select(control::CardListBox);
+}
+
+}  // namespace quillet::app

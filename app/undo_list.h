@@ -1,0 +1,27 @@
+// The undo stack: new cards, saves and deletions, taken back one at a time,
+// newest first. Entries name record positions of the card file loaded when
+// they were made, so a load empties the stack.
+#pragma once
+
+#include <cstdint>
+
+#include "app/list_entries.h"
+
+namespace quillet::app {
+
+// An entry for operation `op` on the card shown now: its list text and kind.
+UndoEntry UndoEntryForShownCard(std::uint8_t op);
+
+// Appends `entry` to UndoList and enables Undo.
+void PushUndo(const UndoEntry& entry);
+
+// Before a card file is (re)loaded: the undo stack is emptied and Undo
+// disabled, and a pending new card is forgotten (its placeholder belongs to
+// the file that goes; the load purges it), so nothing can rewrite a record
+// of another file.
+void ForgetEditsOfLoadedFile();
+
+// UndoItem or UndoButton, accepted.
+void UndoCommand();
+
+}  // namespace quillet::app

@@ -1,0 +1,169 @@
+#include "bench/card_load.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/card_list.h"
+#include "bench/card_store.h"
+#include "bench/program_run.h"
+#include "bench/sample_card_file.h"
+#include "cards/card_declarations.h"
+#include "cards/sample_cards.h"
+#include "runtime/control_numbers.h"
+#include "runtime/scripted_runtime.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/physical_file.h"
+#include "tables/table_operation.h"
+#include "tables/transactions.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;  // the best of these counts: the first warms the page cache of the system
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct AppFigures {
+  double load = 1e9, letters = 1e9, tabs = 1e9;
+  std::int32_t entries = 0, categories = 0;
+};
+
+// One start of the program on the card file: from MainProcedure to the
+// first card shown, then the 26 letters and a tab change and back.
+bool runProgram(const std::string& path, AppFigures& best) {
+  Clock::time_point start;
+  return runProgramOn(path, [&](runtime::ScriptedRuntime& rt) {
+    start = Clock::now();  // the program starts right after the script is queued
+    rt.then([&](runtime::ScriptedRuntime& r) {
+      best.load = std::min(best.load, since(start));
+      app::AppState& s = app::App();
+      best.entries = s.CardList.count();
+      best.categories = s.CategoryList.count();
+      Clock::time_point letters = Clock::now();
+      for (int letter = 1; letter <= 26; ++letter) {
+        s.LetterChoice = letter;
+        app::LetterChosen();
+      }
+      best.letters = std::min(best.letters, since(letters) / 26);
+      Clock::time_point tabs = Clock::now();
+      for (int ordinal : {2, 1}) {
+        r.select(runtime::control::TabSheet, ordinal);
+        app::TabChanged();
+      }
+      best.tabs = std::min(best.tabs, since(tabs) / 2);
+    });
+  });
+}
+
+struct SqliteFigures {
+  double load = 1e9;
+  std::int32_t entries = 0, categories = 0;
+};
+
+// SQLite's share of the same work: the rows in name order (each card under
+// its name and, listed by company, under its company) into CardList, and
+// the categories in order into CategoryList.
+bool loadFromSqlite(const std::string& file, SqliteFigures& best) {
+  Clock::time_point start = Clock::now();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return false;
+  const char* rows =
+      "SELECT rowid, namekey, category FROM cards WHERE deleted=0 AND rtrim(namekey)<>'' "
+      "UNION ALL SELECT rowid, companykey, category FROM cards WHERE deleted=0 AND rtrim(companykey)<>'' "
+      "ORDER BY 2";
+  const char* categories = "SELECT DISTINCT category FROM cards WHERE deleted=0 AND rtrim(category)<>'' ORDER BY 1";
+  app::CardListType list(app::CardEntryLine);
+  app::CategoryListType categoryList(app::CategoryEntryLine);
+  sqlite3_stmt* s = nullptr;
+  bool ok = sqlite3_prepare_v2(db, rows, -1, &s, nullptr) == SQLITE_OK;
+  while (ok && sqlite3_step(s) == SQLITE_ROW) {
+    app::CardEntry& e = list.buffer();
+    e.Position = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
+    ui::assignFixed(e.Text, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+                                             static_cast<std::size_t>(sqlite3_column_bytes(s, 1))));
+    ui::assignFixed(e.Category, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 2)),
+                                                 static_cast<std::size_t>(sqlite3_column_bytes(s, 2))));
+    list.add();
+  }
+  sqlite3_finalize(s);
+  ok = ok && sqlite3_prepare_v2(db, categories, -1, &s, nullptr) == SQLITE_OK;
+  while (ok && sqlite3_step(s) == SQLITE_ROW) {
+    ui::assignFixed(categoryList.buffer().Name, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+                                                                 static_cast<std::size_t>(sqlite3_column_bytes(s, 0))));
+    categoryList.add();
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  best.load = std::min(best.load, since(start));
+  best.entries = list.count();
+  best.categories = categoryList.count();
+  return ok;
+}
+
+// What inserting each entry in order costs, for comparison: the load's
+// entries added one by one with addSorted.
+double insertOneByOne(const std::vector<app::CardEntry>& entries) {
+  app::CardListType list(app::CardEntryLine);
+  Clock::time_point start = Clock::now();
+  for (const app::CardEntry& e : entries) {
+    list.buffer() = e;
+    list.addSorted(&app::CardEntry::Text);
+  }
+  return since(start);
+}
+
+}  // namespace
+
+int runCardLoad(const CardLoadOptions& o) {
+  std::string folder = freshFolder(o.dir, "quillet-load-bench");
+  std::vector<cards::CardRecord> cards = sampleCards(o.cards);
+
+  std::string cardFile = folder + "/cards.qlt";
+  std::unique_ptr<CardStore> sqlite = makeSqliteCardStore();
+  if (!writeCardFile(cardFile, cards) || !sqlite->create(folder) || !sqlite->addAll(cards)) {
+    std::fprintf(stderr, "load: making the stores failed %s\n", sqlite->error().c_str());
+    return 1;
+  }
+  sqlite->close();
+
+  AppFigures ours;
+  SqliteFigures theirs;
+  for (int run = 0; run < kRuns; ++run) {
+    if (!runProgram(cardFile, ours) || !loadFromSqlite(folder + "/cards.sqlite", theirs)) return 1;
+  }
+  // The entries the load built, in the order it met them, for the one-by-one comparison.
+  std::vector<app::CardEntry> entries;
+  for (const cards::CardRecord& c : cards)
+    for (const char* key : {c.NAMEKEY, c.COMPANYKEY}) {
+      if (ui::isBlank(std::string_view(key, 50))) continue;
+      app::CardEntry e{};
+      ui::assignFixed(e.Text, std::string_view(key, 50));
+      entries.push_back(e);
+    }
+  double oneByOne = insertOneByOne(entries);
+  std::filesystem::remove_all(folder);
+
+  std::printf("\nload: a card file of %zu sample cards opened and its lists built (best of %d)\n", o.cards, kRuns);
+  std::printf("%-44s %12s %12s\n", "workload (lower is better)", "quillet", "sqlite");
+  std::printf("%-44s %10.1fms %10.1fms   quillet/sqlite %6.2fx\n", "load and build the lists", ours.load * 1000,
+              theirs.load * 1000, theirs.load > 0 ? ours.load / theirs.load : 0.0);
+  std::printf("%-44s %12d %12d\n", "list entries", ours.entries, theirs.entries);
+  std::printf("%-44s %12d %12d\n", "categories", ours.categories, theirs.categories);
+  std::printf("%-44s %10.3fms   (one card read)\n", "letter bar jump, each", ours.letters * 1000);
+  std::printf("%-44s %10.3fms   (one card read)\n", "tab change, each", ours.tabs * 1000);
+  std::printf("%-44s %10.1fms   (each entry inserted in order)\n", "lists built one entry at a time", oneByOne * 1000);
+  return ours.entries == theirs.entries ? 0 : 1;
+}
+
+}  // namespace quillet::bench

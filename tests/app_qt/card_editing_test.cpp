@@ -1,0 +1,188 @@
+// Editing in the real window: a user clicks a card, types into the form,
+// saves, takes the contents proposal, undoes, and finds the card again;
+// the card file holds what was typed.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app_state.h"
+#include "cards/card_declarations.h"
+#include "runtime/control_numbers.h"
+#include "support/program_run.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::app::testing {
+namespace {
+
+namespace control = runtime::control;
+using runtime::qt::QtRuntime;
+
+// The card file through the table layer, over a buffer of its own.
+struct TestFile {
+  explicit TestFile(const std::string& path) : name(path + std::string(64, ' ')) {
+    cards::ClearRecord(record);
+    decl = cards::CardFileDeclaration(name, record);
+  }
+  ~TestFile() {
+    run(tables::kCloseTable);
+    tables::discardTableState(decl);
+  }
+  bool run(std::uint16_t code, std::int32_t number = 0) {
+    tables::OperationArgs args;
+    args.numbers[0] = number;
+    tables::tableOperation(code, decl, args);
+    return tables::errorCode() == 0;
+  }
+  std::string name;
+  cards::CardRecord record;
+  tables::TableDeclaration decl;
+};
+
+void writeCards(const std::string& path) {
+  TestFile f(path);
+  ASSERT_TRUE(f.run(tables::kCreateTable) && f.run(tables::kOpenTable, 0x22)) << tables::errorText();
+  f.record.setCreated({80000, 1});
+  ASSERT_TRUE(f.run(tables::kAddRecord));  // the header
+  std::int32_t time = 2;
+  for (const char* last : {"Baker", "Smith"}) {
+    cards::ClearRecord(f.record);
+    ui::assignFixed(f.record.LASTNAME, last);
+    ui::assignFixed(f.record.FIRSTNAME, "John");
+    cards::BuildListKeys(f.record);
+    f.record.setCreated({80000, time++});
+    ASSERT_TRUE(f.run(tables::kAddRecord));
+  }
+}
+
+// "LAST|CONTENTS" of each live card on disk, in record order.
+std::vector<std::string> liveCards(const std::string& path) {
+  TestFile f(path);
+  std::vector<std::string> out;
+  f.run(tables::kOpenTable, 0x42);
+  f.run(tables::kSetRecordOrder);
+  f.run(tables::kNextRecord);  // the header
+  while (f.run(tables::kNextRecord))
+    if (f.record.DELETED == 0)
+      out.push_back(std::string(ui::clip(ui::textOf(f.record.LASTNAME))) + "|" +
+                    std::string(ui::clip(ui::textOf(f.record.CONTENTS))));
+  return out;
+}
+
+std::vector<std::string> rows(QtRuntime& rt) {
+  auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
+  std::vector<std::string> out;
+  for (int i = 0; view && i < view->model()->rowCount(); ++i)
+    out.push_back(view->model()->index(i, 0).data().toString().toStdString());
+  return out;
+}
+
+void clickRow(QtRuntime& rt, int row) {
+  auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
+  ASSERT_NE(view, nullptr);
+  QRect r = view->visualRect(view->model()->index(row - 1, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Focus moves only within the active window; the platform activates it
+// asynchronously, so wait for it, never for a fixed time.
+void activate(QtRuntime& rt) {
+  QWidget* window = rt.windowWidget();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000));
+}
+
+void click(QtRuntime& rt, int c) { QTest::mouseClick(rt.controlWidget(c), Qt::LeftButton); }
+
+QLineEdit* entry(QtRuntime& rt, int c) { return qobject_cast<QLineEdit*>(rt.controlWidget(c)); }
+QPlainTextEdit* textBox(QtRuntime& rt, int c) { return qobject_cast<QPlainTextEdit*>(rt.controlWidget(c)); }
+bool enabled(QtRuntime& rt, int c) { return rt.controlWidget(c)->isEnabled(); }
+
+TEST(EditingInTheWindow, TypedCardsAreSavedUndoneAndFound) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-editing";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "quillet");
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  setenv("XDG_STATE_HOME", home.c_str(), 1);
+  std::string file = (home / "cards.qlt").string();
+  writeCards(file);
+  std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
+  ResetAppState();
+
+  ProgramRun program;
+  program.then([](QtRuntime& rt) {
+    activate(rt);
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, John", "Smith, John"}));
+    clickRow(rt, 2);
+  });
+  program.then([](QtRuntime& rt) {
+    ASSERT_EQ(entry(rt, control::LastNameEntry)->text().toStdString(), "Smith");
+    EXPECT_FALSE(enabled(rt, control::SaveButton));
+    click(rt, control::LastNameEntry);
+    entry(rt, control::LastNameEntry)->selectAll();
+    QTest::keyClicks(entry(rt, control::LastNameEntry), "Smyth");
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_TRUE(enabled(rt, control::SaveButton));  // entering a field starts editing
+    click(rt, control::SaveButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, John", "Smyth, John"}));
+    EXPECT_EQ(rt.choice(control::CardListBox), 2);
+    EXPECT_FALSE(enabled(rt, control::SaveButton));
+    EXPECT_TRUE(enabled(rt, control::UndoButton));
+    click(rt, control::ContentsBox);
+  });
+  program.then([](QtRuntime& rt) {
+    // The proposal is selected, so typing replaces it.
+    QPlainTextEdit* contents = textBox(rt, control::ContentsBox);
+    EXPECT_EQ(contents->textCursor().selectedText().toStdString(), "Mr. John Smyth");
+    QTest::keyClicks(contents, "Lunch on Fridays");
+    click(rt, control::SaveButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(textBox(rt, control::ContentsBox)->toPlainText().toStdString(), "Lunch on Fridays");
+    saveScreenshot(rt.windowWidget(), "program_card_saved");
+    click(rt, control::UndoButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(textBox(rt, control::ContentsBox)->toPlainText().toStdString(), "");
+    EXPECT_EQ(entry(rt, control::LastNameEntry)->text().toStdString(), "Smyth");
+    click(rt, control::FindButton);
+  });
+  program.then([](QtRuntime& rt) {
+    // The find dialog is the current window now.
+    activate(rt);
+    QTest::keyClicks(entry(rt, runtime::find_dialog::FindWhatEntry), "smyth");
+    click(rt, runtime::find_dialog::IgnoreCaseCheck);
+    click(rt, runtime::find_dialog::FindOkButton);
+  });
+  program.then([](QtRuntime& rt) {
+    auto* bar = qobject_cast<QTabBar*>(rt.controlWidget(control::TabSheet));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(bar->tabText(1).toStdString(), "Has \"SMYTH\"");
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Smyth, John"}));
+    EXPECT_EQ(entry(rt, control::LastNameEntry)->selectedText().toStdString(), "Smyth");
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  EXPECT_EQ(liveCards(file), (std::vector<std::string>{"Baker|", "Smyth|"}));
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace quillet::app::testing

@@ -1,0 +1,119 @@
+// The program in its real window on a real card file: the profile names the
+// file, the list shows its cards, the tabs its categories in order, and a
+// tab and a letter pick the rows a user expects.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListView>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cards/card_declarations.h"
+#include "runtime/control_numbers.h"
+#include "support/program_run.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::app::testing {
+namespace {
+
+namespace control = runtime::control;
+using runtime::qt::QtRuntime;
+
+struct Card {
+  const char *last, *first, *category;
+};
+
+void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
+  std::string name(4096, ' ');
+  name.replace(0, path.size(), path);
+  cards::CardRecord r;
+  cards::ClearRecord(r);
+  tables::TableDeclaration d = cards::CardFileDeclaration(name, r);
+  auto op = [&](std::uint16_t code, std::int32_t number = 0) {
+    tables::OperationArgs args;
+    args.numbers[0] = number;
+    tables::tableOperation(code, d, args);
+    ASSERT_EQ(tables::errorCode(), 0) << tables::errorText();
+  };
+  op(tables::kCreateTable);
+  op(tables::kOpenTable, 0x22);
+  r.setCreated({80000, 1});
+  op(tables::kAddRecord);  // the header
+  std::int32_t time = 2;
+  for (const Card& c : list) {
+    cards::ClearRecord(r);
+    ui::assignFixed(r.LASTNAME, c.last);
+    ui::assignFixed(r.FIRSTNAME, c.first);
+    ui::assignFixed(r.CATEGORY, c.category);
+    cards::BuildListKeys(r);
+    r.setCreated({80000, time++});
+    op(tables::kAddRecord);
+  }
+  op(tables::kCloseTable);
+  tables::discardTableState(d);
+}
+
+std::vector<std::string> rows(QtRuntime& rt) {
+  auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
+  std::vector<std::string> out;
+  if (!view) return out;
+  for (int i = 0; i < view->model()->rowCount(); ++i)
+    out.push_back(view->model()->index(i, 0).data().toString().toStdString());
+  return out;
+}
+
+std::string shownLastName(QtRuntime& rt) {
+  auto* edit = qobject_cast<QLineEdit*>(rt.controlWidget(control::LastNameEntry));
+  return edit ? edit->text().toStdString() : std::string("(no entry)");
+}
+
+TEST(ProgramOnACardFile, ShowsItsListAndTabsAndBrowsesByTabAndLetter) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-card-file";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "quillet");
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  setenv("XDG_STATE_HOME", home.c_str(), 1);
+  std::string file = (home / "cards.qlt").string();
+  writeCardFile(file, {{"Nolan", "Ann", "Work"}, {"Adams", "Bob", "Home"}, {"Baker", "Cy", "Work"}});
+  std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
+
+  ProgramRun program;
+  program.then([&](QtRuntime& rt) {
+    EXPECT_EQ(rt.windowWidget()->windowTitle().toStdString(), "Quillet - A Personal Card File (" + file + ")");
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Adams, Bob", "Baker, Cy", "Nolan, Ann"}));
+    EXPECT_EQ(shownLastName(rt), "Adams");
+    auto* bar = qobject_cast<QTabBar*>(rt.controlWidget(control::TabSheet));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->tabText(1).toStdString(), "Home");
+    EXPECT_EQ(bar->tabText(2).toStdString(), "Work");
+    saveScreenshot(rt.windowWidget(), "program_card_file");
+    bar->setCurrentIndex(2);  // as a click on "Work"
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, Cy", "Nolan, Ann"}));
+    EXPECT_EQ(shownLastName(rt), "Baker");
+    EXPECT_TRUE(rt.controlWidget(control::ShowAllButton)->isEnabled());
+    QTest::mouseClick(rt.controlWidget(control::LetterA + ('M' - 'A')), Qt::LeftButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rt.choice(control::CardListBox), 2);
+    EXPECT_EQ(shownLastName(rt), "Nolan");
+    auto* letterN = qobject_cast<QAbstractButton*>(rt.controlWidget(control::LetterA + ('N' - 'A')));
+    ASSERT_NE(letterN, nullptr);
+    EXPECT_TRUE(letterN->isChecked());  // the bar marks the letter of the shown card
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace quillet::app::testing

@@ -1,0 +1,205 @@
+#include "tools/quillet-play/card_files.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string_view>
+
+#include "cards/card_declarations.h"
+#include "cards/records.h"
+#include "tables/error_state.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+#include "tables/transactions.h"
+#include "ui/fixed_text.h"
+#include "ui/program_clock.h"
+
+namespace quillet::play {
+
+namespace {
+
+constexpr std::int32_t kOpenShared = 0x22;    // read and write, others may not write
+constexpr std::int32_t kOpenReadOnly = 0x40;  // read only, others may do anything
+
+// A card file of the scenario, with a name variable and record buffer of
+// its own beside the program's.
+class FixtureFile {
+ public:
+  FixtureFile(Player& player, const std::string& path, const char* action)
+      : player_(player), action_(action), name_(PATH_MAX, ' ') {
+    name_.replace(0, std::min(path.size(), name_.size()), path.substr(0, name_.size()));
+    cards::ClearRecord(record);
+    declaration_ = cards::CardFileDeclaration(name_, record);
+  }
+  ~FixtureFile() {
+    if (tables::findTableState(declaration_)) {
+      tables::tableOperation(tables::kCloseTable, declaration_);
+      tables::discardTableState(declaration_);
+    }
+  }
+
+  // Runs the operation; a failure ends the script with the posted error.
+  std::int32_t run(std::uint16_t code, std::int32_t number = 0) {
+    std::int32_t value = tryRun(code, number);
+    if (tables::errorCode() != 0) fail();
+    return value;
+  }
+  std::int32_t tryRun(std::uint16_t code, std::int32_t number = 0) {
+    tables::OperationArgs args;
+    args.numbers[0] = number;
+    return tables::tableOperation(code, declaration_, args);
+  }
+  void beginTransaction() {
+    tables::TableDeclaration* list[] = {&declaration_};
+    tables::beginTransaction(1, list);
+    if (tables::errorCode() != 0) fail();
+  }
+  void commit() {
+    tables::commitTransactions();
+    if (tables::errorCode() != 0) fail();
+  }
+  [[noreturn]] void fail() {
+    player_.fail(std::string(action_) + ": " + std::to_string(tables::errorCode()) + " " + tables::errorText());
+  }
+
+  cards::CardRecord record;
+
+ private:
+  Player& player_;
+  const char* action_;
+  std::string name_;
+  tables::TableDeclaration declaration_;
+};
+
+cards::Stamp now() { return {ui::TODAY(), ui::CLOCK()}; }
+
+std::string trim(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::vector<std::string> cardFields(const std::string& text) {
+  std::vector<std::string> fields;
+  std::istringstream in(text);
+  std::string field;
+  while (std::getline(in, field, '|')) fields.push_back(trim(field));
+  return fields;
+}
+
+// Cards added by one run get created stamps one hundredth apart, so that
+// each is a card of its own.
+std::int32_t addedCards = 0;
+
+void newFile(Player& p, const ScriptLine& l) {
+  FixtureFile f(p, l.rest, "new-file");
+  f.run(tables::kCreateTable);
+  f.run(tables::kOpenTable, kOpenShared);
+  f.record.setCreated(now());
+  f.record.setChanged(now());
+  f.run(tables::kAddRecord);
+  f.run(tables::kCloseTable);
+}
+
+void addCard(Player& p, const ScriptLine& l) {
+  std::string path = l.words[0];
+  std::vector<std::string> v = cardFields(l.rest.substr(l.rest.find(' ') + 1));
+  v.resize(6);
+  FixtureFile f(p, path, "add-card");
+  f.run(tables::kOpenTable, kOpenShared);
+  cards::CardRecord& r = f.record;
+  ui::assignFixed(r.LASTNAME, v[0]);
+  ui::assignFixed(r.FIRSTNAME, v[1]);
+  ui::assignFixed(r.COMPANY, v[2]);
+  r.LISTBYCOMPANY = v[3] == "1" ? 1 : 0;
+  ui::assignFixed(r.CATEGORY, v[4]);
+  r.DELETED = v[5] == "deleted" ? 1 : 0;
+  cards::BuildListKeys(r);
+  cards::Stamp created = now();
+  created.time += ++addedCards;
+  r.setCreated(created);
+  r.setChanged(created);
+  f.run(tables::kAddRecord);
+  f.run(tables::kCloseTable);
+}
+
+void drawNumbers(Player& p, const ScriptLine& l) {
+  FixtureFile f(p, l.words[0], "draw-numbers");
+  long count = std::strtol(l.words[1].c_str(), nullptr, 10);
+  f.run(tables::kOpenTable, kOpenShared);
+  f.beginTransaction();
+  f.record.DELETED = 1;
+  for (long i = 0; i < count; ++i) {
+    f.run(tables::kAddRecord);
+    f.run(tables::kEraseRecord);
+  }
+  f.commit();
+  f.run(tables::kCloseTable);
+}
+
+std::string clipped(std::string_view field) { return std::string(ui::clip(field)); }
+
+void listRecords(Player& p, const ScriptLine& l) {
+  FixtureFile f(p, l.rest, "records");
+  f.run(tables::kOpenTable, kOpenReadOnly);
+  f.run(tables::kSetRecordOrder);
+  std::fprintf(p.out(), "records of %s:\n", l.rest.c_str());
+  for (bool first = true;; first = false) {
+    f.tryRun(tables::kNextRecord);
+    if (tables::errorCode() == 33) break;  // the end of the file
+    if (tables::errorCode() != 0) f.fail();
+    const cards::CardRecord& r = f.record;
+    std::string what = first ? "header" : clipped(std::string_view(r.NAMEKEY, sizeof r.NAMEKEY));
+    if (!first && what.empty()) what = "(no name)";
+    std::string company = clipped(std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY));
+    if (!first && !company.empty()) what += " / " + company;
+    std::fprintf(p.out(), "  %s%s\n", r.DELETED ? "deleted " : "", what.c_str());
+  }
+  f.run(tables::kCloseTable);
+}
+
+std::string checkNumbers(Player&, const ScriptLine& l) {
+  char* end = nullptr;
+  long n = std::strtol(l.words[1].c_str(), &end, 10);
+  return *end == '\0' && n > 0 ? "" : "not a count: " + l.words[1];
+}
+
+}  // namespace
+
+void AddCardFileActions(std::map<std::string, ActionSpec>& t) {
+  ActionSpec a;
+  a.usage = "new-file PATH";
+  a.description = "make an empty card file with its header record, as New does";
+  a.minWords = 1;
+  a.maxWords = 1000;
+  a.run = newFile;
+  t["new-file"] = a;
+
+  a = {};
+  a.usage = "add-card PATH LAST | FIRST | COMPANY | BYCOMPANY | CATEGORY [| deleted]";
+  a.description = "add a card (list texts derived as a save does; BYCOMPANY 1 or 0)";
+  a.minWords = 2;
+  a.maxWords = 1000;
+  a.run = addCard;
+  t["add-card"] = a;
+
+  a = {};
+  a.usage = "draw-numbers PATH N";
+  a.description = "use up N record numbers (add and erase N records), so later cards get higher ones";
+  a.minWords = a.maxWords = 2;
+  a.check = checkNumbers;
+  a.run = drawNumbers;
+  t["draw-numbers"] = a;
+
+  a = {};
+  a.usage = "records PATH";
+  a.description = "print every record on disk in record order: the header, then each card's list texts";
+  a.minWords = 1;
+  a.maxWords = 1000;
+  a.run = listRecords;
+  t["records"] = a;
+}
+
+}  // namespace quillet::play

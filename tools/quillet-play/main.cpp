@@ -1,0 +1,100 @@
+// quillet-play SCRIPT: runs the program on the scripted runtime, headless,
+// from a script of user actions; "show" lines print the window's state.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tools/quillet-play/player.h"
+
+namespace quillet::play {
+
+std::string HelpText() {
+  std::string out =
+      "usage: quillet-play SCRIPT\n"
+      "       quillet-play --help\n"
+      "\n"
+      "Runs Quillet's own main procedure on a headless scripted window runtime.\n"
+      "The script holds one action per line; blank lines and lines starting\n"
+      "with # are skipped. Controls are named as in the window description\n"
+      "(LastNameEntry, CardListBox, NewFileItem, FindOkButton ...) and must be\n"
+      "in the current window. Paths are taken as written, relative ones from\n"
+      "the working directory. In texts, \\n is a line break, \\t a tab, \\\\ a\n"
+      "backslash.\n"
+      "\n"
+      "User actions, taken in order, each once the program waits for the user:\n";
+  auto list = [&out](Timing timing) {
+    for (const auto& [word, spec] : Actions()) {
+      if (spec.timing != timing) continue;
+      std::string usage = "  " + spec.usage;
+      if (usage.size() < 30) usage.resize(30, ' ');
+      else usage += "\n" + std::string(30, ' ');
+      out += usage + spec.description + "\n";
+    }
+  };
+  list(Timing::User);
+  out +=
+      "\n"
+      "Answers, the world and card files. Before the first user action or\n"
+      "checkpoint these take effect at once, before the program starts (so they\n"
+      "serve the start-up); after it, at their point of the script. Dialog\n"
+      "answers are queued: put them before the action whose dialog they answer.\n";
+  list(Timing::Setup);
+  out +=
+      "\n"
+      "Checkpoints, at their point of the script:\n";
+  list(Timing::Checkpoint);
+  out +=
+      "  restart                     the user has closed the program; it starts\n"
+      "                              again with the profile as it was left\n"
+      "\n"
+      "The clock stands at 2025-01-06 09:00:00 until a clock line moves it.\n"
+      "When the script is used up the user closes the window and the program\n"
+      "ends.\n"
+      "\n"
+      "show prints, for the current window, in this order:\n"
+      "  --- WINDOWNAME\n"
+      "  title: \"TEXT\"\n"
+      "  then each control in layout order:\n"
+      "    SHEET: ALL [Selected] Other          its tabs, the selected one in brackets\n"
+      "    LIST: N row(s)                        then one line per row, \"  > \" marks the\n"
+      "                                          selected row, \"    \" the others\n"
+      "    OPTIONGROUP: RADIONAME | none         the chosen radio (LetterBar: LetterM)\n"
+      "    ENTRY: \"TEXT\"                         entries and text boxes (\\n = line break)\n"
+      "    COMBO: \"TEXT\" (drop-down: \"A\" \"B\")   with its drop-down rows, if any\n"
+      "    CHECK: on | off\n"
+      "  disabled: NAME ... | none             buttons and menu items not enabled\n"
+      "  focus: NAME | none\n"
+      "  then what was shown since the last show:\n"
+      "  box \"CAPTION\": \"TEXT\"                 each message box\n"
+      "  file-dialog open|save \"TITLE\" [hint \"TEXT\"] -> \"PATH\" | cancelled\n"
+      "\n"
+      "Exit status: 0 when the script ran; 2 for an unknown action, a wrong line,\n"
+      "a control that does not exist or is not in the current window, a dialog\n"
+      "with no answer queued, or anything else a user could not do, with the\n"
+      "line number on standard error.\n";
+  return out;
+}
+
+}  // namespace quillet::play
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(quillet::play::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (argc != 2) {
+    std::fputs("usage: quillet-play SCRIPT (quillet-play --help for the language)\n", stderr);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "quillet-play: cannot read %s\n", argv[1]);
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  quillet::play::Player player(argv[1], stdout);
+  player.load(text.str());
+  return player.run();
+}

@@ -1,0 +1,156 @@
+#include "tools/quillet-play/player.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/error_state.h"
+#include "app/main_procedure.h"
+#include "app/profile_entry.h"
+#include "runtime/control_numbers.h"
+#include "storage/internal_error.h"
+#include "ui/window_description.h"
+
+namespace quillet::play {
+
+namespace {
+
+// The moment the program sees until a clock line sets another, so that a
+// script gives the same result on every run.
+constexpr ui::LocalMoment kStartMoment{{2025, 1, 6}, {9, 0, 0, 0}};
+
+ScriptLine parseLine(int number, const std::string& text) {
+  ScriptLine line;
+  line.number = number;
+  std::istringstream in(text);
+  in >> line.action;
+  std::string word;
+  while (in >> word) line.words.push_back(word);
+  std::size_t at = text.find(line.action) + line.action.size();
+  if (at < text.size() && text[at] == ' ') ++at;
+  line.rest = at < text.size() ? text.substr(at) : std::string();
+  return line;
+}
+
+}  // namespace
+
+Player::Player(std::string scriptName, std::FILE* out)
+    : scriptName_(std::move(scriptName)), out_(out), clock_(kStartMoment) {
+  ui::installProgramClock(&clock_);
+}
+
+Player::~Player() { ui::installProgramClock(nullptr); }
+
+bool Player::load(const std::string& text) {
+  std::istringstream in(text);
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos || raw[first] == '#') continue;
+    ScriptLine line = parseLine(number, raw.substr(first));
+    currentLine_ = number;
+    if (line.action == "restart") {
+      if (!line.words.empty()) fail("restart takes no words");
+      lines_.push_back(line);
+      continue;
+    }
+    auto it = Actions().find(line.action);
+    if (it == Actions().end()) fail("unknown action \"" + line.action + "\" (see --help)");
+    const ActionSpec& spec = it->second;
+    if (line.words.size() < spec.minWords || line.words.size() > spec.maxWords)
+      fail("usage: " + spec.usage);
+    if (spec.check)
+      if (std::string error = spec.check(*this, line); !error.empty()) fail(error);
+    lines_.push_back(line);
+  }
+  return true;
+}
+
+void Player::fail(const std::string& problem) {
+  std::fflush(out_);
+  if (currentLine_ == 0)
+    std::fprintf(stderr, "quillet-play: %s: at start-up: %s\n", scriptName_.c_str(), problem.c_str());
+  else
+    std::fprintf(stderr, "quillet-play: %s:%d: %s\n", scriptName_.c_str(), currentLine_, problem.c_str());
+  std::fflush(stderr);
+  std::_Exit(2);
+}
+
+std::optional<Player::NamedControl> Player::findControl(const std::string& name) {
+  const ui::DescriptionFile* file = ui::windowDescription(runtime::kWindowDescription);
+  if (!file) return std::nullopt;
+  for (const ui::WindowDescription& w : file->windows)
+    if (const ui::ControlDescription* c = w.controlNamed(name); c && c->number > 0)
+      return NamedControl{w.name, c->number};
+  return std::nullopt;
+}
+
+void Player::requireWindow(const std::string& name) {
+  std::string window = findControl(name)->window;
+  rt_->then([this, name, window](runtime::ScriptedRuntime& r) {
+    if (r.currentWindowName() != window)
+      fail(name + " is in " + window + ", but the current window is " + r.currentWindowName());
+  });
+}
+
+void Player::setClock(const ui::LocalMoment& moment) { clock_.set(moment); }
+
+void Player::startRun() {
+  rt_ = std::make_unique<runtime::ScriptedRuntime>();
+  rt_->setProblemHandler([this](const std::string& problem) { fail(problem); });
+  rt_->setFatalHandler([this](const runtime::ScriptedRuntime::FatalErrorShown& shown) {
+    fail("Runtime error: " + shown.text);
+  });
+  app::ResetAppState();
+  app::PostError(0);
+  app::UseRuntime(*rt_);
+  if (profileValue_) rt_->setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, *profileValue_);
+  shownBoxes = shownDialogs = 0;
+}
+
+void Player::dispatch(const ScriptLine& line, bool started) {
+  const ActionSpec& spec = Actions().at(line.action);
+  if (spec.timing == Timing::Setup && !started) {
+    currentLine_ = line.number;
+    spec.run(*this, line);
+    return;
+  }
+  int number = line.number;
+  rt_->then([this, number](runtime::ScriptedRuntime&) { currentLine_ = number; });
+  if (spec.timing == Timing::User) {
+    spec.run(*this, line);
+  } else {
+    rt_->then([this, line, &spec](runtime::ScriptedRuntime&) { spec.run(*this, line); });
+  }
+}
+
+int Player::run() {
+  storage::setFatalErrorHook([this](int code, std::string_view text) {
+    rt_->fatalError(code == 0 ? std::nullopt : std::optional<int>(code), text);
+  });
+  // "restart" lines cut the script into runs of the program.
+  std::vector<std::vector<const ScriptLine*>> runs(1);
+  for (const ScriptLine& line : lines_) {
+    if (line.action == "restart")
+      runs.emplace_back();
+    else
+      runs.back().push_back(&line);
+  }
+  for (const auto& lines : runs) {
+    startRun();
+    bool started = false;
+    for (const ScriptLine* line : lines) {
+      if (Actions().at(line->action).timing != Timing::Setup) started = true;
+      dispatch(*line, started);
+    }
+    currentLine_ = 0;
+    app::MainProcedure();
+    profileValue_ = rt_->profile(app::kProfileFile, app::kProfileSection, app::kProfileKey);
+  }
+  std::fflush(out_);
+  return 0;
+}
+
+}  // namespace quillet::play
