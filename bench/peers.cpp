@@ -4,6 +4,7 @@
 
 #include "bench/card_editing.h"
 #include "bench/card_load.h"
+#include "bench/interchange_level.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
 
@@ -36,5 +37,11 @@ int main(int argc, char** argv) {
   quillet::bench::CardEditingOptions editing;
   editing.dir = load.dir;
   editing.cards = load.cards;
-  return quillet::bench::runCardEditing(editing);
+  if (int rc = quillet::bench::runCardEditing(editing)) return rc;
+  // Address books in and out: 10,000 vCards unless --vcards says otherwise.
+  quillet::bench::InterchangeOptions exchange;
+  exchange.dir = load.dir;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "--vcards")) exchange.cards = std::strtoull(argv[i + 1], nullptr, 10);
+  return quillet::bench::runInterchange(exchange);
 }
