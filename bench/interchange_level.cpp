@@ -57,7 +57,7 @@ bool measure(const std::string& folder, const std::string& source, ExportFormat 
     OpenCardFile from(source);
     if (!from.open) return false;
     run.exportSeconds = seconds([&] {
-      exported = interchange::exportCards(from.declaration, from.record, format, std::nullopt);
+      exported = interchange::exportCards(from.declaration, from.record, format);
     });
   }
   if (!exported.ok) return std::fprintf(stderr, "export: %s\n", exported.error.c_str()), false;

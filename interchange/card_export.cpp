@@ -38,14 +38,15 @@ std::optional<std::string> firstListText(const cards::CardRecord& r) {
 }  // namespace
 
 ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
-                          ExportFormat format, const std::optional<std::string>& category) {
+                          ExportFormat format, const ExportChoice& choice) {
   ExportOutcome out;
   std::vector<Listed> cards;
   const bool scanned = scanCardFile(
       cardFile,
-      [&](std::uint32_t, bool header) {
+      [&](std::uint32_t record, bool header) {
         if (header || buffer.DELETED != 0) return;
-        if (category && ui::clip(ui::textOf(buffer.CATEGORY)) != ui::clip(*category)) return;
+        if (choice.category && ui::clip(ui::textOf(buffer.CATEGORY)) != ui::clip(*choice.category)) return;
+        if (choice.records && !choice.records->contains(record)) return;
         // What the load keeps: a card with a name or listed by company.
         const bool named = !ui::isBlank(ui::textOf(buffer.LASTNAME)) ||
                            !ui::isBlank(ui::textOf(buffer.FIRSTNAME));

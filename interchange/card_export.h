@@ -2,7 +2,9 @@
 // in list order (each card once, at its first list text).
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "cards/records.h"
@@ -22,9 +24,14 @@ struct ExportOutcome {
   int exported = 0;
 };
 
-// `category`: only cards of this category (compared without trailing
-// blanks); none for every card.
+// Which cards: all, those of one category (compared without trailing
+// blanks), or those at the given record positions (a tab's rows).
+struct ExportChoice {
+  std::optional<std::string> category;
+  std::optional<std::set<std::uint32_t>> records;
+};
+
 ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
-                          ExportFormat format, const std::optional<std::string>& category);
+                          ExportFormat format, const ExportChoice& choice = {});
 
 }  // namespace quillet::interchange

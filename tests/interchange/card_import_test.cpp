@@ -8,6 +8,7 @@
 #include <set>
 
 #include "interchange/card_export.h"
+#include "interchange/card_file_scan.h"
 #include "support/card_file_fixture.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
@@ -57,7 +58,7 @@ TEST(CardImport, RoundTripsGiveBackEveryFieldAndStamp) {
     cards::CardRecord unlisted = makeCard("", "", "Hidden Co", 0, "", "", "", stamp(6, 0), stamp(6, 0));
     from.add({cards[0], cards[1], deleted, cards[2], unlisted, cards[3]});
 
-    ExportOutcome exported = exportCards(from.declaration, from.record, format, std::nullopt);
+    ExportOutcome exported = exportCards(from.declaration, from.record, format);
     ASSERT_TRUE(exported.ok) << exported.error;
     EXPECT_EQ(exported.exported, 4);  // live and listed only
 
@@ -90,7 +91,7 @@ TEST(CardImport, RoundTripsGiveBackEveryFieldAndStamp) {
 TEST(CardImport, ExportsInListOrderAndByCategory) {
   TestCardFile file;
   file.add(variedCards());
-  ExportOutcome all = exportCards(file.declaration, file.record, ExportFormat::Csv, std::nullopt);
+  ExportOutcome all = exportCards(file.declaration, file.record, ExportFormat::Csv);
   ASSERT_TRUE(all.ok);
   // ", Cher" sorts before the letters; John Smith comes first under "Acme".
   const std::size_t cher = all.text.find("\r\n,Cher"), jorg = all.text.find("Müller"),
@@ -98,12 +99,22 @@ TEST(CardImport, ExportsInListOrderAndByCategory) {
   EXPECT_LT(cher, john);
   EXPECT_LT(john, jorg);
   EXPECT_LT(jorg, clinic);
-  ExportOutcome work = exportCards(file.declaration, file.record, ExportFormat::VCard40, "Work");
+  ExportOutcome work = exportCards(file.declaration, file.record, ExportFormat::VCard40, {"Work", std::nullopt});
   ASSERT_TRUE(work.ok);
   EXPECT_EQ(work.exported, 1);
   EXPECT_NE(work.text.find("FN:John Smith"), std::string::npos);
-  ExportOutcome clinicOnly = exportCards(file.declaration, file.record, ExportFormat::VCard40, "");
+  ExportOutcome clinicOnly = exportCards(file.declaration, file.record, ExportFormat::VCard40, {"", std::nullopt});
   EXPECT_NE(clinicOnly.text.find("KIND:org"), std::string::npos);  // a card without a name
+  // The rows of a tab by their record positions.
+  std::set<std::uint32_t> picked;
+  std::string error;
+  ASSERT_TRUE(scanCardFile(file.declaration, [&](std::uint32_t record, bool) {
+    if (text(file.record.FIRSTNAME) == "Cher" || text(file.record.LASTNAME) == "Müller") picked.insert(record);
+  }, error));
+  ExportOutcome rows = exportCards(file.declaration, file.record, ExportFormat::VCard30, {std::nullopt, picked});
+  EXPECT_EQ(rows.exported, 2);
+  EXPECT_NE(rows.text.find("FN:Cher"), std::string::npos);
+  EXPECT_NE(rows.text.find("FN:Jörg Müller"), std::string::npos);
 }
 
 std::string vcard(std::string_view uidAndRev, std::string_view name = "New Name") {

@@ -55,7 +55,7 @@ int exportCommand(const std::vector<std::string>& args) {
   CardFile file(args[0]);
   if (!file.run(tables::kOpenTable, "Can't Open Card File", 0x40)) return 1;
   const std::string cardPath = tables::findTableState(file.declaration)->fileName;
-  interchange::ExportOutcome outcome = interchange::exportCards(file.declaration, file.record, format, o.category);
+  interchange::ExportOutcome outcome = interchange::exportCards(file.declaration, file.record, format, {o.category, std::nullopt});
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   std::string error = outcome.error;
   if (outcome.ok && !interchange::writeFileInPlace(args[1], outcome.text, cardPath, error)) outcome.ok = false;
