@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool sameFile(const std::string& a, const std::string& b) {
-  if (b.empty()) return false;
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
-
 bool writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -37,6 +30,13 @@ bool writeAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
 
 std::optional<FileFormat> formatOfName(const std::string& path) {
   const std::string extension = lowerAscii(fs::path(path).extension().string());
@@ -65,10 +65,14 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
   return true;
 }
 
+std::string refusedTarget(const std::string& path) {
+  return "Can't export to " + path + ": it is the card file in use";
+}
+
 bool writeFileInPlace(const std::string& path, const std::string& text,
                       const std::string& protectedFile, std::string& error) {
   if (sameFile(path, protectedFile)) {
-    error = "Can't export to " + path + ": it is the card file in use";
+    error = refusedTarget(path);
     return false;
   }
   std::string temporary = path + ".XXXXXX";

@@ -21,10 +21,16 @@ std::optional<FileFormat> formatOfName(const std::string& path);
 // False with `error` set when the file cannot be read or is too large.
 bool readWholeFile(const std::string& path, std::string& text, std::string& error);
 
+// True when both name the same file (an existing one by its identity).
+bool sameFile(const std::string& a, const std::string& b);
+
 // Writes `text` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`. Refused when `path` is the file `protectedFile`
 // (the card file in use).
 bool writeFileInPlace(const std::string& path, const std::string& text,
                       const std::string& protectedFile, std::string& error);
+
+// The message of a refused target.
+std::string refusedTarget(const std::string& path);
 
 }  // namespace quillet::interchange
