@@ -114,9 +114,8 @@ std::vector<Column> columnsOf(const std::vector<std::string>& header) {
         const auto [otherStem, otherPart] = pairedParts(lower[j]);
         if (otherStem == stem && (otherPart == "type" || otherPart == "label")) c.labelColumn = int(j);
       }
-      c.label = columns[i].header.substr(0, stem.find_last_of(' ') == std::string::npos
-                                                ? stem.size()
-                                                : stem.find_last_of(' '));
+      const std::size_t number = stem.find_last_of(' ');  // "E-mail 1" labels as "E-mail"
+      c.label = columns[i].header.substr(0, number == std::string::npos ? stem.size() : number);
     } else {
       // Parts of an address that is also given formatted ("Address 1 - Street").
       for (std::size_t j = 0; j < header.size(); ++j)
