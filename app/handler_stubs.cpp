@@ -9,8 +9,9 @@ void ImportChanges() {}
 void ExportChanges() {}
 void LastExportDialog() {}
 
-// Phone lines.
-void PhoneBoxGotFocus() {}
+// Phone lines. Entering the phone box starts editing like every card
+// field; the tidying of its lines comes with the phone lines.
+void PhoneBoxGotFocus() { CardEditingStarts(); }
 void PhoneBoxAccepted() {}
 void PhoneBoxPreAlert() {}
 

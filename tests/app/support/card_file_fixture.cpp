@@ -62,7 +62,7 @@ void CardFileApp::TearDown() {
   std::filesystem::remove_all(dir);
 }
 
-std::string CardFileApp::makeCardFile(const std::vector<CardSpec>& cards) {
+std::string CardFileApp::makeCardFile(const std::vector<TestCard>& cards) {
   path = dir + "/cards.qlt";
   TestCardFile f(path);
   f.run(tables::kCreateTable);
@@ -72,7 +72,7 @@ std::string CardFileApp::makeCardFile(const std::vector<CardSpec>& cards) {
   f.record.setChanged({80000, 1});
   f.run(tables::kAddRecord);  // the header
   std::int32_t time = 100;
-  for (const CardSpec& c : cards) {
+  for (const TestCard& c : cards) {
     cards::CardRecord& r = f.record;
     cards::ClearRecord(r);
     ui::assignFixed(r.LASTNAME, c.last);

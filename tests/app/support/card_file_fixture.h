@@ -15,8 +15,8 @@
 
 namespace quillet::testing {
 
-struct CardSpec {
-  CardSpec(std::string last, std::string first, std::string company = "", bool listByCompany = false,
+struct TestCard {
+  TestCard(std::string last, std::string first, std::string company = "", bool listByCompany = false,
            std::string category = "")
       : last(std::move(last)), first(std::move(first)), company(std::move(company)), listByCompany(listByCompany),
         category(std::move(category)) {}
@@ -40,7 +40,7 @@ class CardFileApp : public ScriptedApp {
 
   // Makes the card file with `cards` (in this order) and names it in the
   // profile; returns its path.
-  std::string makeCardFile(const std::vector<CardSpec>& cards);
+  std::string makeCardFile(const std::vector<TestCard>& cards);
   // Every record of the card file after the header, read with the program
   // stopped (the file closed).
   std::vector<StoredRecord> stored() const;
