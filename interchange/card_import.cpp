@@ -113,7 +113,6 @@ class Importer {
     summary.notes.push_back({c.line, cardName(m.record) + ": " + fields + " cut"});
   }
 
- private:
   // The next stamp from the import's moment on that no record has yet.
   cards::Stamp freshStamp() {
     while (used_.contains(next_)) {
