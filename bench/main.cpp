@@ -1,9 +1,10 @@
 // quillet-bench: runs the storage engine and its peers side by side on one
 // machine in one run and prints each figure with the ratio to every peer.
 //
-//   quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--dir DIR]
+//   quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--vcards N] [--dir DIR]
 //
-// --cards sets the size of the card file of the load section (peers.cpp).
+// --cards sets the size of the card file of the load section, --vcards the
+// number of cards of the interchange section (peers.cpp).
 // Each store gets a fresh folder below DIR (default: the current folder),
 // removed afterwards.
 
@@ -53,6 +54,9 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.commits)) return false;
     } else if (!std::strcmp(argv[i], "--cards")) {
       if (!value(o.cards)) return false;
+    } else if (!std::strcmp(argv[i], "--vcards")) {
+      std::size_t vcards = 0;  // read by the interchange section (peers.cpp)
+      if (!value(vcards)) return false;
     } else if (!std::strcmp(argv[i], "--dir") && i + 1 < argc) {
       o.dir = argv[++i];
     } else {
@@ -116,7 +120,7 @@ void printRow(const char* label, const std::vector<Figures>& all, double Figures
 int benchMain(int argc, char** argv, std::vector<std::unique_ptr<Peer>> peers) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--dir DIR]\n");
+    std::fprintf(stderr, "usage: quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--vcards N] [--dir DIR]\n");
     return 2;
   }
   std::vector<BenchRecord> records = makeCardRecords(o.records, 0, 1);

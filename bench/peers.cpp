@@ -5,6 +5,7 @@
 #include "bench/card_editing.h"
 #include "bench/card_load.h"
 #include "bench/change_exchange_bench.h"
+#include "bench/interchange_level.h"
 #include "bench/peer.h"
 #include "bench/table_level.h"
 
@@ -39,8 +40,14 @@ int main(int argc, char** argv) {
   editing.cards = load.cards;
   if (int rc = quillet::bench::runCardEditing(editing)) return rc;
   // The change export and import of as many changed cards.
-  quillet::bench::ExchangeBenchOptions exchange;
-  exchange.cards = load.cards;
+  quillet::bench::ExchangeBenchOptions changes;
+  changes.cards = load.cards;
+  changes.dir = load.dir;
+  if (int rc = quillet::bench::runChangeExchange(changes)) return rc;
+  // Address books in and out: 10,000 vCards unless --vcards says otherwise.
+  quillet::bench::InterchangeOptions exchange;
   exchange.dir = load.dir;
-  return quillet::bench::runChangeExchange(exchange);
+  for (int i = 1; i + 1 < argc; ++i)
+    if (!std::strcmp(argv[i], "--vcards")) exchange.cards = std::strtoull(argv[i + 1], nullptr, 10);
+  return quillet::bench::runInterchange(exchange);
 }

@@ -58,6 +58,10 @@ inline constexpr int ListByCompanyCheck = 563;
 inline constexpr int CategoryCombo = 564;
 inline constexpr int ContentsBox = 565;
 inline constexpr int PhoneBox = 566;
+
+// File menu items added after the layout's own controls.
+inline constexpr int ImportAddressBookItem = 567;
+inline constexpr int ExportAddressBookItem = 568;
 }  // namespace control
 
 // The set-last-export dialog "SETLASTEXPORT$EXPORT".

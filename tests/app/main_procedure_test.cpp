@@ -73,6 +73,8 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
       {{event::Accepted, control::ExportChangesItem}, app::ExportChanges},
       {{event::Accepted, control::ExportButton}, app::ExportChanges},
       {{event::Accepted, control::SetLastExportItem}, app::LastExportDialog},
+      {{event::Accepted, control::ImportAddressBookItem}, app::ImportAddressBook},
+      {{event::Accepted, control::ExportAddressBookItem}, app::ExportAddressBook},
       {{event::Accepted, control::ExitItem}, app::ExitProgram},
       {{event::Selected, control::ExitItem}, app::ExitProgram},
       {{event::Accepted, control::NewCardItem}, app::NewCard},

@@ -93,7 +93,8 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
   struct Case { const char* name; int control; };
   for (const Case& c : {Case{"NewFileItem", 2}, Case{"SetLastExportItem", 7}, Case{"ExitItem", 8},
                         Case{"DeleteCardItem", 12}, Case{"FindItem", 15}, Case{"CoolStuffItem", 17},
-                        Case{"AboutItem", 18}}) {
+                        Case{"AboutItem", 18}, Case{"ImportAddressBookItem", 567},
+                        Case{"ExportAddressBookItem", 568}}) {
     widgetNamed<QAction>(c.name)->trigger();
     EXPECT_EQ(next(), (LoopEvent{event::Accepted, c.control})) << c.name;
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "storage/disk_file.h"
@@ -156,6 +157,94 @@ TEST_F(QuilletTool, ErrorsGiveTheCodeAndText) {
   EXPECT_NE(again.out.find("cards.KSF exists"), std::string::npos) << again.out;
   EXPECT_GE(lines(tool("list " + file("cards")).out).size(), 3u);
   EXPECT_EQ(tool("frobnicate").status, 2);
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Card file to vCard and CSV and back into a new card file: the same list,
+// the same file again on export, and a second import doubles nothing.
+TEST_F(QuilletTool, ImportAndExportRoundTrip) {
+  ASSERT_EQ(tool("new " + file("a.qlt")).status, 0);
+  ASSERT_EQ(tool("sample " + file("a.qlt") + " 40 --seed 5").status, 0);
+  const std::string listed = tool("list " + file("a.qlt")).out;
+  for (const char* name : {"out.vcf", "out.csv"}) {
+    SCOPED_TRACE(name);
+    ToolRun exported = tool("export " + file("a.qlt") + " " + file(name));
+    ASSERT_EQ(exported.status, 0) << exported.out;
+    EXPECT_EQ(exported.out, "Cards Exported: 40\n");
+    const std::string copy = std::string("copy-") + name + ".qlt";
+    ASSERT_EQ(tool("new " + file(copy)).status, 0);
+    ToolRun imported = tool("import " + file(name) + " " + file(copy));
+    ASSERT_EQ(imported.status, 0) << imported.out;
+    EXPECT_EQ(imported.out, "Cards Read: 40\nAdded: 40\nUpdated: 0\nPassed Over: 0\nCut: 0\n");
+    EXPECT_EQ(tool("list " + file(copy)).out, listed);
+    EXPECT_EQ(tool("check " + file(copy)).status, 0);
+    ASSERT_EQ(tool("export " + file(copy) + " " + file(std::string("again-") + name)).status, 0);
+    EXPECT_EQ(slurp(dir + "/again-" + name), slurp(dir + "/" + name));
+    EXPECT_NE(tool("import " + file(name) + " " + file(copy)).out.find("Passed Over: 40"), std::string::npos);
+  }
+  ASSERT_EQ(tool("export " + file("a.qlt") + " " + file("v3.vcf") + " --vcard3 --category Work").status, 0);
+  const std::string v3 = slurp(dir + "/v3.vcf");
+  EXPECT_NE(v3.find("VERSION:3.0\r\n"), std::string::npos);
+  std::size_t work = 0;
+  for (const std::string& row : lines(listed)) work += row.ends_with("\tWork");
+  std::size_t cards = 0, inWork = 0;
+  for (std::size_t at = 0; (at = v3.find("BEGIN:VCARD", at)) != std::string::npos; ++at) ++cards;
+  for (std::size_t at = 0; (at = v3.find("CATEGORIES:Work\r\n", at)) != std::string::npos; ++at) ++inWork;
+  EXPECT_EQ(cards, inWork);
+  EXPECT_GE(work, cards);  // some Work cards have two rows in the list
+  EXPECT_GT(cards, 0u);
+}
+
+TEST_F(QuilletTool, ImportAndExportRefuseWhatTheyCannotDo) {
+  ASSERT_EQ(tool("new " + file("a.qlt")).status, 0);
+  ASSERT_EQ(tool("sample " + file("a.qlt") + " 3").status, 0);
+  {
+    std::ofstream(dir + "/bad.vcf") << "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\nnot a card\r\n";
+    std::ofstream(dir + "/bad.csv") << "Last Name,Notes\r\nA,\"open\r\n";
+    std::ofstream(dir + "/earlier.vcf") << "earlier";
+  }
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"import " + file("bad.vcf") + " " + file("a.qlt"), 1, "line 4: text outside a vCard"},
+      {"import " + file("bad.csv") + " " + file("a.qlt"), 1, "line 2: quoted field is not closed"},
+      {"import " + file("a.txt") + " " + file("a.qlt"), 2, "must end in .vcf or .csv"},
+      {"import " + file("missing.vcf") + " " + file("a.qlt"), 1, "Can't read"},
+      {"import " + file("bad.vcf"), 2, "usage: quillet-tool import"},
+      {"export " + file("a.qlt") + " " + file("a.qlt"), 2, "must end in .vcf or .csv"},
+      {"export " + file("a.qlt") + " " + file("out.csv") + " --vcard3", 2, "--vcard3 with .vcf"},
+      {"export " + file("a.qlt") + " " + file("no/such/folder.vcf"), 1, "Can't create"},
+      {"export " + file("missing.qlt") + " " + file("earlier.vcf"), 1, "Can't Open Card File"},
+      {"export " + file("a.qlt") + " " + file("earlier.vcf") + " --category", 2, "usage: quillet-tool export"},
+  };
+  const std::string before = tool("list " + file("a.qlt")).out;
+  for (const auto& c : cases) {
+    ToolRun r = tool(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+  EXPECT_EQ(tool("list " + file("a.qlt")).out, before);
+  EXPECT_EQ(slurp(dir + "/earlier.vcf"), "earlier");  // a failed export leaves it whole
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 5)  // no temporary left
+      << "a.qlt, its tcf folder, bad.vcf, bad.csv, earlier.vcf";
+}
+
+// The card file in use is never the export's target, whatever its name.
+TEST_F(QuilletTool, ExportNeverReplacesTheCardFile) {
+  ASSERT_EQ(tool("new " + file("cards.vcf")).status, 0);
+  ASSERT_EQ(tool("sample " + file("cards.vcf") + " 3").status, 0);
+  ToolRun r = tool("export " + file("cards.vcf") + " " + file("cards.vcf"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("it is the card file in use"), std::string::npos) << r.out;
+  EXPECT_EQ(tool("check " + file("cards.vcf")).status, 0);
 }
 
 }  // namespace

@@ -44,13 +44,14 @@ TEST(WindowDescription, MainWindowLayout) {
   EXPECT_FALSE(w.systemModal);
 
   EXPECT_EQ(countKind(w, ControlKind::Menu), 3);
-  EXPECT_EQ(countKind(w, ControlKind::Item), 17);
+  EXPECT_EQ(countKind(w, ControlKind::Item), 19);
   EXPECT_EQ(countKind(w, ControlKind::Separator), 3);
   EXPECT_EQ(countKind(w, ControlKind::Radio), 26);
   EXPECT_EQ(countKind(w, ControlKind::Button), 9);
-  // Every numbered control from 1 to 22 and 522 to 566 is there.
+  // Every numbered control from 1 to 22 and 522 to 568 is there.
   for (int n = 1; n <= 22; ++n) EXPECT_NE(w.control(n), nullptr) << n;
-  for (int n = 522; n <= 566; ++n) EXPECT_NE(w.control(n), nullptr) << n;
+  for (int n = 522; n <= 568; ++n) EXPECT_NE(w.control(n), nullptr) << n;
+  EXPECT_EQ(w.control(567)->parent, "FileMenu");
 
   const auto* item = w.control(10);
   EXPECT_EQ(item->text, "&New\tCtrl N");

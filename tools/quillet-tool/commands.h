@@ -13,5 +13,7 @@ int checkCommand(const std::vector<std::string>& args);
 int exportChangesCommand(const std::vector<std::string>& args);
 int importChangesCommand(const std::vector<std::string>& args);
 int lastExportCommand(const std::vector<std::string>& args);
+int importCommand(const std::vector<std::string>& args);
+int exportCommand(const std::vector<std::string>& args);
 
 }  // namespace quillet::tool

@@ -16,7 +16,9 @@ constexpr const char* kUsage =
     "       quillet-tool check FILE\n"
     "       quillet-tool export-changes CARDFILE CHANGEFILE [--category NAME] [--force]\n"
     "       quillet-tool import-changes CARDFILE CHANGEFILE\n"
-    "       quillet-tool last-export CARDFILE [--set \"YYYY-MM-DD HH:MM:SS\"]\n";
+    "       quillet-tool last-export CARDFILE [--set \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "       quillet-tool import FILE.vcf|FILE.csv CARDFILE\n"
+    "       quillet-tool export CARDFILE OUT.vcf|OUT.csv [--vcard3] [--category NAME]\n";
 
 }  // namespace
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
   if (command == "export-changes") return quillet::tool::exportChangesCommand(args);
   if (command == "import-changes") return quillet::tool::importChangesCommand(args);
   if (command == "last-export") return quillet::tool::lastExportCommand(args);
+  if (command == "import") return quillet::tool::importCommand(args);
+  if (command == "export") return quillet::tool::exportCommand(args);
   std::fprintf(stderr, "quillet-tool: unknown command \"%s\"\n%s", command.c_str(), kUsage);
   return 2;
 }

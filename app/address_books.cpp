@@ -1,0 +1,122 @@
+#include "app/address_books.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "app/app_runtime.h"
+#include "app/app_state.h"
+#include "app/card_file_commands.h"
+#include "app/table_calls.h"
+#include "interchange/card_export.h"
+#include "interchange/card_import.h"
+#include "interchange/exchange_files.h"
+#include "interchange/text_codec.h"
+#include "runtime/window_runtime.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+#include "tables/table_state.h"
+#include "ui/fixed_text.h"
+#include "ui/program_clock.h"
+
+namespace quillet::app {
+
+namespace {
+
+using interchange::FileFormat;
+
+constexpr std::string_view kFilter = "vCard|*.vcf|CSV|*.csv|ALL|*.*";
+// A file whose name says neither is taken as a vCard when this much of its
+// start holds BEGIN:VCARD, and as CSV otherwise.
+constexpr std::size_t kSniffBytes = 1024;
+
+// The address book chosen last, offered again by both dialogs.
+char AddressBookName[kFileNameLength];
+
+std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
+
+void failureBox(std::string_view caption, const std::string& text) {
+  Runtime().messageBox("          " + text, caption, runtime::MessageIcon::Information, runtime::ButtonOk);
+}
+
+FileFormat formatOf(const std::string& path, const std::string& text) {
+  if (std::optional<FileFormat> named = interchange::formatOfName(path)) return *named;
+  const std::string start = interchange::lowerAscii(std::string_view(text).substr(0, kSniffBytes));
+  return start.find("begin:vcard") != std::string::npos ? FileFormat::VCard : FileFormat::Csv;
+}
+
+// The record positions of the rows the list box shows on a tab; none on
+// the "ALL" tab, which shows every card.
+std::optional<std::set<std::uint32_t>> shownRecords(AppState& s) {
+  if (s.CurrentList != ListChoice::ShownList) return std::nullopt;
+  std::set<std::uint32_t> records;
+  for (std::int32_t row = 1; row <= s.ShownList.count(); ++row)
+    if (s.ShownList.get(row) == 0) records.insert(static_cast<std::uint32_t>(s.ShownList.buffer().Position));
+  return records;
+}
+
+}  // namespace
+
+void ImportAddressBook() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  if (!rt.fileDialog("Import vCard/CSV", kFilter, runtime::Binding::text(AddressBookName),
+                     runtime::FileDialogStyle::Open))
+    return;
+  const std::string path = clipped(AddressBookName);
+  std::string text, error;
+  if (!interchange::readWholeFile(path, text, error)) {
+    failureBox("Can't Import Address Book", error);
+    return;
+  }
+  // 1. Import in one transaction; a failure leaves the card file as it was.
+  interchange::ImportOutcome out = interchange::importText(text, formatOf(path, text), s.CardFile, s.QLT,
+                                                           {ui::TODAY(), ui::CLOCK()});
+  // 2. The summary, or what failed.
+  if (out.ok)
+    rt.messageBox(interchange::summaryText(out.summary), "Import Complete", runtime::MessageIcon::None,
+                  runtime::ButtonOk);
+  else
+    failureBox("Can't Import Address Book", out.error);
+  // 3. Load again: the lists, tabs and the shown card come from the file.
+  CloseCardFile();
+  LoadCardFile();
+}
+
+void ExportAddressBook() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  if (!rt.fileDialog("Export vCard/CSV", kFilter, runtime::Binding::text(AddressBookName),
+                     runtime::FileDialogStyle::Save))
+    return;
+  std::string path = clipped(AddressBookName);
+  const tables::TableState* state = tables::findTableState(s.CardFile);
+  const std::string cardFile = state ? state->fileName : clipped(s.CardFileName);
+  if (interchange::sameFile(path, cardFile)) {
+    failureBox("Can't Export Address Book", interchange::refusedTarget(path));
+    return;
+  }
+  if (std::filesystem::path(path).extension().empty()) path += ".vcf";  // a name alone is a vCard file
+  const std::optional<FileFormat> format = interchange::formatOfName(path);
+  const interchange::ExportFormat as =
+      format == FileFormat::Csv ? interchange::ExportFormat::Csv : interchange::ExportFormat::VCard40;
+  // 1. Read the cards. The scan moves the card file's current record and
+  //    fills the record buffer: make the shown card current again and give
+  //    the form back what it showed.
+  const cards::CardRecord shown = s.QLT;
+  interchange::ExportOutcome out = interchange::exportCards(s.CardFile, s.QLT, as, {std::nullopt, shownRecords(s)});
+  CardFileCall(tables::kGetByPointer, s.CurrentPosition);
+  s.QLT = shown;
+  // 2. Write beside the target and rename, never over the card file itself.
+  std::string error = out.error;
+  if (out.ok && !interchange::writeFileInPlace(path, out.text, cardFile, error)) out.ok = false;
+  if (!out.ok) {
+    failureBox("Can't Export Address Book", error);
+    return;
+  }
+  rt.messageBox("Cards Exported: " + std::to_string(out.exported), "Export Complete", runtime::MessageIcon::None,
+                runtime::ButtonOk);
+}
+
+}  // namespace quillet::app

@@ -1,0 +1,17 @@
+// The File menu's address book commands: importing a vCard or CSV file into
+// the card file and exporting the cards of the selected tab as one.
+#pragma once
+
+namespace quillet::app {
+
+// Asks for a .vcf or .csv file, imports it in one transaction, shows the
+// summary (read, added, updated, passed over, cut) and loads the card file
+// again, as the change import does.
+void ImportAddressBook();  // ImportAddressBookItem, accepted
+
+// Asks for a file name and writes the live cards of the selected tab in
+// list order: vCard 4.0, or CSV for a name ending in .csv. Never over the
+// card file in use; the form keeps what it shows, unsaved edits included.
+void ExportAddressBook();  // ExportAddressBookItem, accepted
+
+}  // namespace quillet::app

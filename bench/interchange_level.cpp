@@ -1,0 +1,110 @@
+#include "bench/interchange_level.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
+#include "bench/sample_card_file.h"
+#include "cards/card_declarations.h"
+#include "interchange/card_export.h"
+#include "interchange/card_import.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+
+namespace quillet::bench {
+
+namespace {
+
+using interchange::ExportFormat;
+using interchange::FileFormat;
+
+const cards::Stamp kImportMoment{90000, 1};
+
+// A card file opened as the program opens it, closed at the end.
+struct OpenCardFile {
+  explicit OpenCardFile(const std::string& path) : name(4096, ' ') {
+    name.replace(0, path.size(), path);
+    cards::ClearRecord(record);
+    declaration = cards::CardFileDeclaration(name, record);
+    open = tableCall(declaration, tables::kOpenTable, 0x22);
+  }
+  ~OpenCardFile() {
+    if (open) tableCall(declaration, tables::kCloseTable);
+    tables::discardTableState(declaration);
+  }
+  std::string name;
+  cards::CardRecord record;
+  tables::TableDeclaration declaration;
+  bool open = false;
+};
+
+double seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Run {
+  double exportSeconds = 0, importSeconds = 0, againSeconds = 0;
+  std::size_t bytes = 0;
+};
+
+bool measure(const std::string& folder, const std::string& source, ExportFormat format,
+             std::size_t cards, Run& run) {
+  interchange::ExportOutcome exported;
+  {
+    OpenCardFile from(source);
+    if (!from.open) return false;
+    run.exportSeconds = seconds([&] {
+      exported = interchange::exportCards(from.declaration, from.record, format);
+    });
+  }
+  if (!exported.ok) return std::fprintf(stderr, "export: %s\n", exported.error.c_str()), false;
+  run.bytes = exported.text.size();
+  const std::string target = folder + (format == ExportFormat::Csv ? "/from-csv.qlt" : "/from-vcf.qlt");
+  if (!writeCardFile(target, {})) return false;
+  OpenCardFile to(target);
+  if (!to.open) return false;
+  const FileFormat kind = format == ExportFormat::Csv ? FileFormat::Csv : FileFormat::VCard;
+  interchange::ImportOutcome first, again;
+  run.importSeconds = seconds([&] {
+    first = interchange::importText(exported.text, kind, to.declaration, to.record, kImportMoment);
+  });
+  run.againSeconds = seconds([&] {
+    again = interchange::importText(exported.text, kind, to.declaration, to.record, kImportMoment);
+  });
+  if (!first.ok || !again.ok || first.summary.added != int(cards) || again.summary.passedOver != int(cards)) {
+    std::fprintf(stderr, "import: %s%s: added %d, passed over %d again\n", first.error.c_str(),
+                 again.error.c_str(), first.summary.added, again.summary.passedOver);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runInterchange(const InterchangeOptions& o) {
+  const std::string folder = freshFolder(o.dir, "quillet-interchange-bench");
+  const std::string source = folder + "/cards.qlt";
+  if (!writeCardFile(source, sampleCards(o.cards))) return 1;
+  Run vcf, csv;
+  const bool ok = measure(folder, source, ExportFormat::VCard40, o.cards, vcf) &&
+                  measure(folder, source, ExportFormat::Csv, o.cards, csv);
+  std::filesystem::remove_all(folder);
+  if (!ok) return 1;
+  std::printf("\ninterchange: %zu sample cards out of a card file and into a new one (one transaction each)\n",
+              o.cards);
+  std::printf("%-44s %12s %12s\n", "workload (lower is better)", "vCard 4.0", "CSV");
+  auto row = [&](const char* label, double Run::*field) {
+    std::printf("%-44s %10.1fms %10.1fms\n", label, vcf.*field * 1000, csv.*field * 1000);
+  };
+  row("export in list order", &Run::exportSeconds);
+  row("import into a new card file", &Run::importSeconds);
+  row("import again, every card matched", &Run::againSeconds);
+  std::printf("%-44s %10.2fMB %10.2fMB\n", "file size", vcf.bytes / 1048576.0, csv.bytes / 1048576.0);
+  std::printf("%-44s %10.0f/s\n", "vCards imported per second", o.cards / vcf.importSeconds);
+  return 0;
+}
+
+}  // namespace quillet::bench

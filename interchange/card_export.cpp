@@ -1,0 +1,74 @@
+#include "interchange/card_export.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "interchange/card_file_scan.h"
+#include "interchange/card_mapping.h"
+#include "interchange/csv_contacts.h"
+#include "interchange/vcard_writer.h"
+#include "tables/char_settings.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::interchange {
+
+namespace {
+
+// List rows show this many characters of a list text and sort by them.
+constexpr std::size_t kListText = 40;
+
+struct Listed {
+  std::string text;  // the card's first list text
+  cards::CardRecord card;
+};
+
+bool before(std::string_view a, std::string_view b) { return tables::collatingCompare(a, b) < 0; }
+
+// The card's first row in the card list, or nothing for a card listed nowhere.
+std::optional<std::string> firstListText(const cards::CardRecord& r) {
+  std::optional<std::string> first;
+  for (std::string_view key : {ui::textOf(r.NAMEKEY), ui::textOf(r.COMPANYKEY)}) {
+    if (ui::isBlank(key)) continue;
+    std::string text = ui::fixedText(key, kListText);
+    if (!first || before(text, *first)) first = text;
+  }
+  return first;
+}
+
+}  // namespace
+
+ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
+                          ExportFormat format, const ExportChoice& choice) {
+  ExportOutcome out;
+  std::vector<Listed> cards;
+  const bool scanned = scanCardFile(
+      cardFile,
+      [&](std::uint32_t record, bool header) {
+        if (header || buffer.DELETED != 0) return;
+        if (choice.category && ui::clip(ui::textOf(buffer.CATEGORY)) != ui::clip(*choice.category)) return;
+        if (choice.records && !choice.records->contains(record)) return;
+        // What the load keeps: a card with a name or listed by company.
+        const bool named = !ui::isBlank(ui::textOf(buffer.LASTNAME)) ||
+                           !ui::isBlank(ui::textOf(buffer.FIRSTNAME));
+        if (!named && buffer.LISTBYCOMPANY == 0) return;
+        if (std::optional<std::string> text = firstListText(buffer)) cards.push_back({*text, buffer});
+      },
+      out.error);
+  if (!scanned) return out;
+  std::stable_sort(cards.begin(), cards.end(),
+                   [](const Listed& a, const Listed& b) { return before(a.text, b.text); });
+
+  if (format == ExportFormat::Csv) appendCsvHeader(out.text);
+  for (const Listed& l : cards) {
+    const Contact c = contactFromCard(l.card);
+    if (format == ExportFormat::Csv)
+      appendCsvContact(out.text, c);
+    else
+      appendVCard(out.text, c, format == ExportFormat::VCard40 ? VCardVersion::V40 : VCardVersion::V30);
+  }
+  out.exported = static_cast<int>(cards.size());
+  out.ok = true;
+  return out;
+}
+
+}  // namespace quillet::interchange

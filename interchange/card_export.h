@@ -1,0 +1,37 @@
+// Exporting the live cards of an open card file, of one category or all,
+// in list order (each card once, at its first list text).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "cards/records.h"
+
+namespace quillet::tables {
+struct TableDeclaration;
+}
+
+namespace quillet::interchange {
+
+enum class ExportFormat { VCard40, VCard30, Csv };
+
+struct ExportOutcome {
+  bool ok = false;
+  std::string error;
+  std::string text;  // the file's contents
+  int exported = 0;
+};
+
+// Which cards: all, those of one category (compared without trailing
+// blanks), or those at the given record positions (a tab's rows).
+struct ExportChoice {
+  std::optional<std::string> category;
+  std::optional<std::set<std::uint32_t>> records;
+};
+
+ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
+                          ExportFormat format, const ExportChoice& choice = {});
+
+}  // namespace quillet::interchange

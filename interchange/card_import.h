@@ -1,0 +1,51 @@
+// Importing contacts into an open card file, all in one transaction: a
+// failed import leaves the card file as it was.
+//
+// A contact whose UID names the created stamp of a live card in the file
+// updates that card when its REV is later than the card's changed stamp,
+// and is passed over otherwise. Every other contact becomes a new card with
+// a created stamp of its own: the UID's stamp when it names one (so a card
+// keeps its identity from copy to copy), otherwise the import's moment,
+// moved on by hundredths of a second past every stamp already used.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cards/records.h"
+#include "interchange/contact.h"
+
+namespace quillet::tables {
+struct TableDeclaration;
+}
+
+namespace quillet::interchange {
+
+enum class FileFormat { VCard, Csv };
+
+struct ImportSummary {
+  int read = 0;
+  int added = 0;
+  int updated = 0;
+  int passedOver = 0;
+  int cut = 0;                  // cards stored with a value cut to its field
+  std::vector<Problem> notes;   // why each card was passed over or cut
+};
+
+struct ImportOutcome {
+  bool ok = false;
+  std::string error;  // when not ok: what failed, with its line
+  ImportSummary summary;
+};
+
+// Reads `text` as `format` and imports it into `cardFile`, whose record
+// buffer is `buffer`. `now` is the import's moment, the first created stamp
+// given to new cards.
+ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
+                         cards::CardRecord& buffer, cards::Stamp now);
+
+// The summary as the message box and the tool show it.
+std::string summaryText(const ImportSummary& summary);
+
+}  // namespace quillet::interchange

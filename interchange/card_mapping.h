@@ -1,0 +1,41 @@
+// Contacts to card records and back, following the mapping table of this
+// folder's README.
+//
+// What the card has no field for goes into the contents below the note as
+// readable lines; a value longer than its field is cut on a character
+// boundary and the field named in `cut`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cards/records.h"
+#include "interchange/contact.h"
+
+namespace quillet::interchange {
+
+// A card holds at most this many phone lines.
+inline constexpr std::size_t kMaxPhoneLines = 11;
+
+// "Work Fax: 555-0100", or the number alone without a label.
+std::string phoneLine(const Phone& phone);
+// The reverse: a line "Label: number" whose label holds no digit.
+Phone phoneFromLine(std::string_view line);
+
+// Lines of a text broken by CR LF, LF or CR.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+struct MappedCard {
+  cards::CardRecord record;            // list keys built; stamps zero, DELETED 0
+  std::vector<std::string_view> cut;   // display names of the fields cut
+  bool listed = false;                 // has a list text, so the card list shows it
+};
+
+MappedCard cardFromContact(const Contact& contact);
+
+// The card as a contact: names, company, phones, category, contents as the
+// note, both stamps; formattedName is the name or, without one, the company.
+Contact contactFromCard(const cards::CardRecord& card);
+
+}  // namespace quillet::interchange

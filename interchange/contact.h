@@ -1,0 +1,51 @@
+// A contact as the readers and writers see it: what an address book entry
+// holds, between the file formats and the card record.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cards/records.h"
+
+namespace quillet::interchange {
+
+// One telephone number with its display label ("Work Fax", "Mobile", or
+// empty for none).
+struct Phone {
+  std::string label;
+  std::string number;
+  friend bool operator==(const Phone&, const Phone&) = default;
+};
+
+struct Contact {
+  std::string lastName;
+  std::string firstName;
+  std::string company;
+  std::string formattedName;  // the full name as the source wrote it
+  bool listByCompany = false;
+  std::vector<Phone> phones;
+  std::vector<std::string> categories;
+  std::string note;                 // line breaks as "\n"
+  std::vector<std::string> extras;  // readable "Label: value" lines for the contents
+  std::optional<cards::Stamp> created;
+  std::optional<cards::Stamp> changed;
+  int line = 0;  // first line of the entry in its file
+};
+
+// A problem with one entry of a file, or with the whole file.
+struct Problem {
+  int line = 0;
+  std::string text;
+};
+
+// What a reader gives: the entries it could read, the entries it passed over
+// with the reason, or an error that makes the whole file unusable.
+struct ReadResult {
+  std::vector<Contact> contacts;
+  std::vector<Problem> passedOver;
+  std::optional<Problem> error;
+  int read = 0;  // entries seen, passed over ones included
+};
+
+}  // namespace quillet::interchange

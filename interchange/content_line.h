@@ -1,0 +1,72 @@
+// vCard content lines: splitting a file into unfolded logical lines,
+// parsing "group.NAME;PARAM=value,"quoted":value", and the escaping and
+// folding the writer applies.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/contact.h"
+
+namespace quillet::interchange {
+
+// The longest logical line read. Real photos in vCards stay well below it;
+// a longer line means a file that is no address book.
+inline constexpr std::size_t kMaxLineBytes = 4 << 20;
+
+// Lines are cut at this many octets (line break not counted), continuation
+// lines starting with one blank.
+inline constexpr std::size_t kFoldOctets = 75;
+
+struct LogicalLine {
+  int line = 0;  // physical line it begins on, from 1
+  std::string text;
+};
+
+// Unfolds `text` (line breaks CR LF, LF or CR) into logical lines: a line
+// starting with a blank or tab continues the previous one, and a
+// quoted-printable value ending in "=" continues on the next line. Empty
+// lines are dropped. An error names a line longer than kMaxLineBytes.
+std::optional<Problem> unfoldLines(std::string_view text, std::vector<LogicalLine>& out);
+
+struct Parameter {
+  std::string name;  // upper case
+  std::vector<std::string> values;
+};
+
+struct ContentLine {
+  int line = 0;
+  std::string group;  // "item1" of "item1.TEL", as written
+  std::string name;   // upper case
+  std::vector<Parameter> parameters;
+  std::string value;  // as written: still escaped and encoded
+
+  // The values of parameter `name`, and whether one equals `value`, both
+  // ignoring case.
+  const Parameter* parameter(std::string_view name) const;
+  bool hasValue(std::string_view name, std::string_view value) const;
+};
+
+// Parses one logical line. A bare parameter (vCard 2.1 "TEL;WORK;FAX") is
+// filed under ENCODING for an encoding name and under TYPE otherwise.
+std::optional<ContentLine> parseContentLine(const LogicalLine& line);
+
+// Splits at `separator` where it is not escaped by a backslash; the parts
+// keep their escapes.
+std::vector<std::string_view> splitEscaped(std::string_view value, char separator);
+
+// Removes text escapes: "\n" and "\N" give a line break, "\\", "\,", "\;"
+// and "\:" the character itself.
+std::string unescapeText(std::string_view value);
+
+// Escapes backslash, comma, semicolon and line breaks (any of CR LF, LF, CR).
+std::string escapeText(std::string_view value);
+
+// Appends `line` to `out` folded at kFoldOctets, never inside a UTF-8
+// sequence, each physical line ended by CR LF.
+void appendFolded(std::string& out, std::string_view line);
+
+}  // namespace quillet::interchange

@@ -1,0 +1,294 @@
+#include "interchange/csv_contacts.h"
+
+#include <optional>
+#include <vector>
+
+#include "interchange/card_mapping.h"
+#include "interchange/csv.h"
+#include "interchange/stamp_text.h"
+#include "interchange/text_codec.h"
+
+namespace quillet::interchange {
+
+namespace {
+
+enum class Role {
+  Extra,  // into the contents as "Header: value"
+  LastName,
+  FirstName,
+  FullName,
+  Company,
+  ListByCompany,
+  PhoneLines,  // this program's own phone text
+  Phone,       // one number with a fixed label
+  PairedLabel, // "Phone 1 - Type": labels the value column beside it
+  PairedPhone, // "Phone 1 - Value"
+  PairedExtra, // "E-mail 1 - Value", "Address 1 - Formatted"
+  Category,
+  Categories,  // Outlook's list: "a;b"
+  Groups,      // Google's: "* myContacts ::: Friends"
+  Notes,
+  Created,
+  Changed,
+  PassedOver,
+};
+
+struct Named {
+  std::string_view header;  // lower case
+  Role role;
+};
+
+constexpr Named kColumns[] = {
+    {"last name", Role::LastName},        {"family name", Role::LastName},
+    {"surname", Role::LastName},          {"first name", Role::FirstName},
+    {"given name", Role::FirstName},      {"name", Role::FullName},
+    {"display name", Role::FullName},     {"full name", Role::FullName},
+    {"company", Role::Company},           {"organization name", Role::Company},
+    {"organization 1 - name", Role::Company}, {"list by company", Role::ListByCompany},
+    {"phones", Role::PhoneLines},         {"category", Role::Category},
+    {"categories", Role::Categories},     {"group membership", Role::Groups},
+    {"labels", Role::Groups},             {"notes", Role::Notes},
+    {"note", Role::Notes},                {"contents", Role::Notes},
+    {"created", Role::Created},           {"changed", Role::Changed},
+    // Outlook's bookkeeping.
+    {"priority", Role::PassedOver},       {"sensitivity", Role::PassedOver},
+    {"private", Role::PassedOver},        {"file as", Role::PassedOver},
+    {"photo", Role::PassedOver},
+    {"e-mail type", Role::PassedOver},    {"e-mail 2 type", Role::PassedOver},
+    {"e-mail 3 type", Role::PassedOver},  {"e-mail display name", Role::PassedOver},
+    {"e-mail 2 display name", Role::PassedOver}, {"e-mail 3 display name", Role::PassedOver},
+};
+
+// Outlook's phone columns and their labels.
+constexpr std::pair<std::string_view, std::string_view> kPhoneColumns[] = {
+    {"home phone", "Home"},          {"home phone 2", "Home"},      {"business phone", "Work"},
+    {"business phone 2", "Work"},    {"mobile phone", "Mobile"},    {"car phone", "Car"},
+    {"other phone", "Other"},        {"primary phone", "Main"},     {"company main phone", "Work Main"},
+    {"pager", "Pager"},              {"business fax", "Work Fax"},  {"home fax", "Home Fax"},
+    {"other fax", "Other Fax"},      {"assistant's phone", "Assistant"}, {"callback", "Callback"},
+    {"radio phone", "Radio"},        {"tty/tdd phone", "TTY"},      {"isdn", "ISDN"},
+    {"telex", "Telex"},
+};
+
+// Values that say "nothing here" in address book exports.
+bool saysNothing(std::string_view v) {
+  return v.empty() || v == "0/0/00" || v == "0/0/0000" || v == "00/00/00" ||
+         equalsIgnoringCase(v, "unspecified");
+}
+
+struct Column {
+  Role role = Role::Extra;
+  std::string header;      // as written
+  std::string label;       // Phone: the fixed label
+  int labelColumn = -1;    // PairedPhone, PairedExtra: the "- Type" column
+};
+
+// "Phone 1 - Value" → {"Phone 1", "value"}.
+std::pair<std::string, std::string> pairedParts(const std::string& lower) {
+  const std::size_t dash = lower.rfind(" - ");
+  if (dash == std::string::npos) return {};
+  return {lower.substr(0, dash), lower.substr(dash + 3)};
+}
+
+std::vector<Column> columnsOf(const std::vector<std::string>& header) {
+  std::vector<Column> columns(header.size());
+  std::vector<std::string> lower(header.size());
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    columns[i].header = std::string(trimmed(header[i]));
+    lower[i] = lowerAscii(columns[i].header);
+  }
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    Column& c = columns[i];
+    for (const Named& n : kColumns)
+      if (lower[i] == n.header) c.role = n.role;
+    for (const auto& [name, label] : kPhoneColumns)
+      if (lower[i] == name) c.role = Role::Phone, c.label = label;
+    if (c.role != Role::Extra) continue;
+    const auto [stem, part] = pairedParts(lower[i]);
+    if (stem.empty()) continue;
+    if (part == "type" || part == "label") {
+      c.role = Role::PairedLabel;
+    } else if (part == "value" || part == "formatted") {
+      c.role = stem.starts_with("phone") ? Role::PairedPhone : Role::PairedExtra;
+      for (std::size_t j = 0; j < header.size(); ++j) {
+        const auto [otherStem, otherPart] = pairedParts(lower[j]);
+        if (otherStem == stem && (otherPart == "type" || otherPart == "label")) c.labelColumn = int(j);
+      }
+      const std::size_t number = stem.find_last_of(' ');  // "E-mail 1" labels as "E-mail"
+      c.label = columns[i].header.substr(0, number == std::string::npos ? stem.size() : number);
+    } else {
+      // Parts of an address that is also given formatted ("Address 1 - Street").
+      for (std::size_t j = 0; j < header.size(); ++j)
+        if (pairedParts(lower[j]) == std::pair{stem, std::string("formatted")}) c.role = Role::PassedOver;
+    }
+  }
+  return columns;
+}
+
+bool hasNameColumn(const std::vector<Column>& columns) {
+  for (const Column& c : columns)
+    if (c.role == Role::LastName || c.role == Role::FirstName || c.role == Role::FullName ||
+        c.role == Role::Company)
+      return true;
+  return false;
+}
+
+// Google's labels: "* Mobile" is the starred form of "Mobile".
+std::string cleanLabel(std::string_view v) {
+  v = trimmed(v);
+  if (v.starts_with("* ")) v.remove_prefix(2);
+  return std::string(v);
+}
+
+// Splits Google's " ::: " lists.
+std::vector<std::string> splitList(std::string_view v, std::string_view separator) {
+  std::vector<std::string> out;
+  while (true) {
+    const std::size_t at = v.find(separator);
+    std::string part(trimmed(v.substr(0, at)));
+    if (!part.empty()) out.push_back(part);
+    if (at == std::string_view::npos) return out;
+    v.remove_prefix(at + separator.size());
+  }
+}
+
+class RowReader {
+ public:
+  RowReader(const std::vector<Column>& columns, const CsvRow& row, Contact& out)
+      : cols_(columns), row_(row), c_(out) {
+    c_.line = row.line;
+  }
+
+  void read() {
+    for (std::size_t i = 0; i < row_.fields.size(); ++i) {
+      const std::string value(trimmed(row_.fields[i]));
+      if (!saysNothing(value)) take(i, value);
+    }
+  }
+
+ private:
+  std::string labelFrom(int column) const {
+    if (column < 0 || std::size_t(column) >= row_.fields.size()) return "";
+    return cleanLabel(row_.fields[column]);
+  }
+
+  void take(std::size_t i, const std::string& v) {
+    const Column& col = cols_[i];
+    switch (col.role) {
+      case Role::LastName: c_.lastName = v; break;
+      case Role::FirstName: c_.firstName = v; break;
+      case Role::FullName: c_.formattedName = v; break;
+      case Role::Company: c_.company = v; break;
+      case Role::ListByCompany:
+        c_.listByCompany = v == "1" || equalsIgnoringCase(v, "yes") || equalsIgnoringCase(v, "true");
+        break;
+      case Role::PhoneLines:
+        for (std::string_view line : splitLines(row_.fields[i]))
+          if (!trimmed(line).empty()) c_.phones.push_back(phoneFromLine(line));
+        break;
+      case Role::Phone:
+        for (const std::string& n : splitList(v, " ::: ")) c_.phones.push_back({col.label, n});
+        break;
+      case Role::PairedPhone:
+        for (const std::string& n : splitList(v, " ::: "))
+          c_.phones.push_back({labelFrom(col.labelColumn), n});
+        break;
+      case Role::PairedExtra: {
+        std::string label = col.label, type = labelFrom(col.labelColumn);
+        if (!type.empty()) label += " (" + type + ")";
+        for (const std::string& n : splitList(v, " ::: ")) addExtra(label, n);
+        break;
+      }
+      case Role::Category: c_.categories.push_back(v); break;
+      case Role::Categories:
+        for (const std::string& cat : splitList(v, ";")) c_.categories.push_back(cat);
+        break;
+      case Role::Groups:
+        for (const std::string& g : splitList(v, ":::"))
+          if (!g.starts_with("* ")) c_.categories.push_back(g);  // "* myContacts" is the system's
+        break;
+      case Role::Notes: c_.note = row_.fields[i]; break;
+      case Role::Created: c_.created = parseStamp(v); break;
+      case Role::Changed: c_.changed = parseStamp(v); break;
+      case Role::Extra: addExtra(col.header, v); break;
+      case Role::PairedLabel:
+      case Role::PassedOver: break;
+    }
+  }
+
+  // One line: the value's own lines joined by ", ".
+  void addExtra(const std::string& label, const std::string& value) {
+    std::string line;
+    for (std::string_view part : splitLines(value))
+      if (!trimmed(part).empty()) (line += line.empty() ? "" : ", ") += trimmed(part);
+    c_.extras.push_back(label + ": " + line);
+  }
+
+  const std::vector<Column>& cols_;
+  const CsvRow& row_;
+  Contact& c_;
+};
+
+int lineOfOffset(std::string_view text, std::size_t offset) {
+  int line = 1;
+  for (std::size_t i = 0; i < offset; ++i) line += text[i] == '\n';
+  return line;
+}
+
+}  // namespace
+
+ReadResult readCsvContacts(std::string_view text) {
+  ReadResult result;
+  if (std::optional<std::size_t> bad = invalidUtf8At(text)) {
+    result.error = Problem{lineOfOffset(text, *bad), "text is not UTF-8 (save the file as UTF-8)"};
+    return result;
+  }
+  std::vector<CsvRow> rows;
+  if ((result.error = readCsv(text, rows))) return result;
+  if (rows.empty()) {
+    result.error = Problem{1, "no header row"};
+    return result;
+  }
+  const std::vector<Column> columns = columnsOf(rows[0].fields);
+  if (!hasNameColumn(columns)) {
+    result.error = Problem{rows[0].line, "no column for a name or a company in the header row"};
+    return result;
+  }
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const CsvRow& row = rows[r];
+    bool empty = true;
+    for (const std::string& f : row.fields) empty = empty && trimmed(f).empty();
+    if (empty) continue;
+    ++result.read;
+    if (row.fields.size() > columns.size()) {
+      result.passedOver.push_back({row.line, "more fields than the header row has columns"});
+      continue;
+    }
+    Contact c;
+    RowReader(columns, row, c).read();
+    result.contacts.push_back(std::move(c));
+  }
+  return result;
+}
+
+void appendCsvHeader(std::string& out) {
+  appendCsvRow(out, std::vector<std::string>(kCardColumns.begin(), kCardColumns.end()));
+}
+
+void appendCsvContact(std::string& out, const Contact& c) {
+  std::string phones;
+  for (const Phone& p : c.phones) phones += (phones.empty() ? "" : "\r\n") + phoneLine(p);
+  std::string note;
+  for (char ch : c.note) {
+    if (ch == '\n') note += '\r';
+    note += ch;
+  }
+  auto stamp = [](const std::optional<cards::Stamp>& s) {
+    return s ? formatExactStamp(*s, StampStyle::Spaced).value_or("") : "";
+  };
+  appendCsvRow(out, {c.lastName, c.firstName, c.company, c.listByCompany ? "1" : "0", phones,
+                     c.categories.empty() ? "" : c.categories[0], note, stamp(c.created),
+                     stamp(c.changed)});
+}
+
+}  // namespace quillet::interchange

@@ -1,0 +1,36 @@
+// The files of an import or export: the format a name asks for, reading a
+// whole file with a size limit, and writing one through a temporary file
+// renamed into place, so that a failed write leaves an earlier file whole.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "interchange/card_export.h"
+#include "interchange/card_import.h"
+
+namespace quillet::interchange {
+
+// Address books are read whole; a larger file is refused rather than read.
+inline constexpr std::size_t kMaxImportBytes = 256u << 20;
+
+// ".vcf" or ".vcard" is a vCard file, ".csv" a CSV file (ignoring case).
+std::optional<FileFormat> formatOfName(const std::string& path);
+
+// False with `error` set when the file cannot be read or is too large.
+bool readWholeFile(const std::string& path, std::string& text, std::string& error);
+
+// True when both name the same file (an existing one by its identity).
+bool sameFile(const std::string& a, const std::string& b);
+
+// Writes `text` to a temporary file beside `path`, flushes it to disk and
+// renames it over `path`. Refused when `path` is the file `protectedFile`
+// (the card file in use).
+bool writeFileInPlace(const std::string& path, const std::string& text,
+                      const std::string& protectedFile, std::string& error);
+
+// The message of a refused target.
+std::string refusedTarget(const std::string& path);
+
+}  // namespace quillet::interchange

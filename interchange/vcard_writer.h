@@ -1,0 +1,22 @@
+// Writes contacts as vCard 4.0 or 3.0: UTF-8, lines folded at 75 octets
+// and ended by CR LF.
+//
+// Besides the standard properties the writer adds two of its own so that a
+// card comes back exactly: X-QUILLET-LIST-BY-COMPANY for a named card also
+// listed by company, and X-QUILLET-CHANGED with the changed stamp's
+// hundredths, which REV cannot carry. The UID names the created stamp. A
+// phone label of the user's own goes into an Apple-style group label.
+#pragma once
+
+#include <string>
+
+#include "interchange/contact.h"
+
+namespace quillet::interchange {
+
+enum class VCardVersion { V30, V40 };
+
+// Appends one BEGIN:VCARD ... END:VCARD entry for `contact` to `out`.
+void appendVCard(std::string& out, const Contact& contact, VCardVersion version);
+
+}  // namespace quillet::interchange

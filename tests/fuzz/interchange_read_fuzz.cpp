@@ -1,0 +1,62 @@
+// Address book files from the fuzzer, read as vCard (first byte even) or
+// CSV (odd). Whatever the input, the readers answer contacts, passed-over
+// entries or an error, never read out of bounds; every card made from a
+// contact holds UTF-8 text cut on character boundaries, and written as a
+// vCard and read again gives the same card.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "interchange/card_mapping.h"
+#include "interchange/csv_contacts.h"
+#include "interchange/text_codec.h"
+#include "interchange/vcard_reader.h"
+#include "interchange/vcard_writer.h"
+
+using namespace quillet::interchange;
+
+namespace {
+
+void require(bool holds) {
+  if (!holds) std::abort();
+}
+
+template <std::size_t N>
+void requireUtf8(const char (&field)[N]) {
+  require(!invalidUtf8At(std::string_view(field, N)));
+}
+
+void checkCard(const quillet::cards::CardRecord& r) {
+  requireUtf8(r.LASTNAME);
+  requireUtf8(r.FIRSTNAME);
+  requireUtf8(r.COMPANY);
+  requireUtf8(r.PHONES);
+  requireUtf8(r.CATEGORY);
+  requireUtf8(r.CONTENTS);
+  requireUtf8(r.NAMEKEY);
+  requireUtf8(r.COMPANYKEY);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const ReadResult read = data[0] % 2 == 0 ? readVCards(text) : readCsvContacts(text);
+  require(!read.error || read.contacts.empty());
+  require(read.read >= static_cast<int>(read.contacts.size() + read.passedOver.size()));
+  for (const Contact& c : read.contacts) {
+    const MappedCard m = cardFromContact(c);
+    checkCard(m.record);
+    if (!m.listed) continue;
+    std::string again;
+    appendVCard(again, contactFromCard(m.record), VCardVersion::V40);
+    const ReadResult back = readVCards(again);
+    require(!back.error && back.contacts.size() == 1);
+    MappedCard copy = cardFromContact(back.contacts[0]);
+    copy.record.setCreated(m.record.created());
+    copy.record.setChanged(m.record.changed());
+    require(copy.record == m.record);
+  }
+  return 0;
+}

@@ -1,0 +1,223 @@
+// Import into and export from real card files: round trips through each
+// format, matching by created stamp, fresh stamps, the summary, failures.
+#include "interchange/card_import.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "interchange/card_export.h"
+#include "interchange/card_file_scan.h"
+#include "support/card_file_fixture.h"
+#include "tables/operation_codes.h"
+#include "tables/table_operation.h"
+#include "ui/standard_date.h"
+
+namespace quillet::interchange {
+namespace {
+
+using testing::makeCard;
+using testing::TestCardFile;
+using testing::text;
+
+const cards::Stamp kNow{ui::standardDate(2026, 12, 24), ui::standardTime(18, 0, 0, 0)};
+
+cards::Stamp stamp(int day, int hundredths) {
+  return {ui::standardDate(2024, 3, day), ui::standardTime(9, 15, 30, hundredths)};
+}
+
+// Cards that test every field and the awkward characters of each format.
+std::vector<cards::CardRecord> variedCards() {
+  return {
+      makeCard("Smith", "John", "Acme; Sons", 1, "Home: (555) 010-1000\r\nWork Fax: 555,0101", "Work",
+               "Line one, with comma\r\n\"Quoted\"; semi\\colon\r\n  indented", stamp(1, 7), stamp(9, 93)),
+      makeCard("Müller", "Jörg", "Café Lumière", 0, "Office: +49 30 1234567\r\n0171 7654321", "Família, a",
+               "Straße 5", stamp(2, 0), stamp(2, 0)),
+      makeCard("", "", "Riverside Clinic", 1, "Mobile: 1", "", "", stamp(3, 50), stamp(4, 1)),
+      makeCard("", "Cher", "", 0, "", "Friends", std::string(400, 'x'),
+               {ui::standardDate(2024, 3, 5), 1}, {ui::standardDate(2024, 3, 5), 1}),
+  };
+}
+
+std::vector<cards::CardRecord> byCreated(std::vector<cards::CardRecord> cards) {
+  std::sort(cards.begin(), cards.end(),
+            [](const cards::CardRecord& a, const cards::CardRecord& b) { return a.created() < b.created(); });
+  return cards;
+}
+
+FileFormat fileFormat(ExportFormat f) { return f == ExportFormat::Csv ? FileFormat::Csv : FileFormat::VCard; }
+
+TEST(CardImport, RoundTripsGiveBackEveryFieldAndStamp) {
+  for (ExportFormat format : {ExportFormat::VCard40, ExportFormat::VCard30, ExportFormat::Csv}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    TestCardFile from;
+    std::vector<cards::CardRecord> cards = variedCards();
+    cards::CardRecord deleted = cards[0];
+    deleted.DELETED = 1;
+    cards::CardRecord unlisted = makeCard("", "", "Hidden Co", 0, "", "", "", stamp(6, 0), stamp(6, 0));
+    from.add({cards[0], cards[1], deleted, cards[2], unlisted, cards[3]});
+
+    ExportOutcome exported = exportCards(from.declaration, from.record, format);
+    ASSERT_TRUE(exported.ok) << exported.error;
+    EXPECT_EQ(exported.exported, 4);  // live and listed only
+
+    TestCardFile to("copy.qlt");
+    ImportOutcome imported =
+        importText(exported.text, fileFormat(format), to.declaration, to.record, kNow);
+    ASSERT_TRUE(imported.ok) << imported.error;
+    EXPECT_EQ(imported.summary.added, 4);
+    EXPECT_EQ(imported.summary.cut, 0);
+    std::vector<cards::CardRecord> back = byCreated(to.records());
+    std::vector<cards::CardRecord> want = byCreated(cards);
+    ASSERT_EQ(back.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+      EXPECT_TRUE(back[i] == want[i]) << text(want[i].NAMEKEY) << text(want[i].COMPANYKEY) << "\n"
+                                      << text(back[i].PHONES) << "|" << text(back[i].CONTENTS) << "|"
+                                      << text(back[i].CATEGORY);
+
+    // Again, into the copy or the file it came from: matched, not doubled.
+    for (TestCardFile* target : {&to, &from}) {
+      ImportOutcome again = importText(exported.text, fileFormat(format), target->declaration,
+                                       target->record, kNow);
+      ASSERT_TRUE(again.ok) << again.error;
+      EXPECT_EQ(again.summary.added, 0);
+      EXPECT_EQ(again.summary.passedOver, 4);
+    }
+    EXPECT_EQ(to.records().size(), 4u);
+  }
+}
+
+TEST(CardImport, ExportsInListOrderAndByCategory) {
+  TestCardFile file;
+  file.add(variedCards());
+  ExportOutcome all = exportCards(file.declaration, file.record, ExportFormat::Csv);
+  ASSERT_TRUE(all.ok);
+  // ", Cher" sorts before the letters; John Smith comes first under "Acme".
+  const std::size_t cher = all.text.find("\r\n,Cher"), jorg = all.text.find("Müller"),
+                    clinic = all.text.find("Riverside"), john = all.text.find("Smith");
+  EXPECT_LT(cher, john);
+  EXPECT_LT(john, jorg);
+  EXPECT_LT(jorg, clinic);
+  ExportOutcome work = exportCards(file.declaration, file.record, ExportFormat::VCard40, {"Work", std::nullopt});
+  ASSERT_TRUE(work.ok);
+  EXPECT_EQ(work.exported, 1);
+  EXPECT_NE(work.text.find("FN:John Smith"), std::string::npos);
+  ExportOutcome clinicOnly = exportCards(file.declaration, file.record, ExportFormat::VCard40, {"", std::nullopt});
+  EXPECT_NE(clinicOnly.text.find("KIND:org"), std::string::npos);  // a card without a name
+  // The rows of a tab by their record positions.
+  std::set<std::uint32_t> picked;
+  std::string error;
+  ASSERT_TRUE(scanCardFile(file.declaration, [&](std::uint32_t record, bool) {
+    if (text(file.record.FIRSTNAME) == "Cher" || text(file.record.LASTNAME) == "Müller") picked.insert(record);
+  }, error));
+  ExportOutcome rows = exportCards(file.declaration, file.record, ExportFormat::VCard30, {std::nullopt, picked});
+  EXPECT_EQ(rows.exported, 2);
+  EXPECT_NE(rows.text.find("FN:Cher"), std::string::npos);
+  EXPECT_NE(rows.text.find("FN:Jörg Müller"), std::string::npos);
+}
+
+std::string vcard(std::string_view uidAndRev, std::string_view name = "New Name") {
+  return "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + std::string(name) + "\r\n" + std::string(uidAndRev) +
+         "END:VCARD\r\n";
+}
+
+TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
+  const cards::Stamp created = stamp(1, 7), changed = stamp(9, 93);
+  const std::string uid = "UID:quillet:created:20240301T091530.07\r\n";
+  const struct {
+    std::string what, entry;
+    int updated;
+    cards::Stamp changedAfter;
+  } cases[] = {
+      {"later", uid + "REV:20240310T000000\r\n", 1, {ui::standardDate(2024, 3, 10), 1}},
+      {"later by hundredths", uid + "REV:20240309T091530\r\nX-QUILLET-CHANGED:20240309T091530.94\r\n", 1,
+       stamp(9, 94)},
+      {"equal", uid + "REV:20240309T091530\r\nX-QUILLET-CHANGED:20240309T091530.93\r\n", 0, changed},
+      {"earlier", uid + "REV:20240308T000000\r\n", 0, changed},
+      {"no REV", uid, 0, changed},
+  };
+  for (const auto& c : cases) {
+    TestCardFile file;
+    file.add({makeCard("Smith", "John", "", 0, "", "", "", created, changed)});
+    ImportOutcome out = importText(vcard(c.entry), FileFormat::VCard, file.declaration, file.record, kNow);
+    ASSERT_TRUE(out.ok) << c.what << out.error;
+    EXPECT_EQ(out.summary.updated, c.updated) << c.what;
+    EXPECT_EQ(out.summary.added, 0) << c.what;
+    std::vector<cards::CardRecord> records = file.records();
+    ASSERT_EQ(records.size(), 1u) << c.what;  // rewritten in place, no second version
+    EXPECT_EQ(records[0].changed(), c.changedAfter) << c.what;
+    EXPECT_EQ(text(records[0].LASTNAME), c.updated ? "Name" : "Smith") << c.what;
+    EXPECT_EQ(records[0].created(), created);
+  }
+}
+
+TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
+  TestCardFile file;
+  file.add({makeCard("Here", "", "", 0, "", "", "", kNow, kNow)});
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += vcard("", "Person " + std::string(1, char('A' + i % 26)));
+  // A UID of ours naming a stamp not in the file keeps it, even from the header.
+  many += vcard("UID:quillet:created:20200101T120000.00\r\n", "Kept Stamp");
+  many += vcard("UID:quillet:created:" + std::string("21911120T000100.00") + "\r\n", "Header Stamp");
+  for (int round = 0; round < 2; ++round) {
+    ImportOutcome out = importText(many, FileFormat::VCard, file.declaration, file.record, kNow);
+    ASSERT_TRUE(out.ok) << out.error;
+  }
+  std::set<cards::Stamp> seen = {{80000, 100}};  // the header's
+  int kept = 0;
+  for (const cards::CardRecord& r : file.records()) {
+    EXPECT_TRUE(seen.insert(r.created()).second) << text(r.NAMEKEY);
+    kept += r.created() == cards::Stamp{ui::standardDate(2020, 1, 1), ui::standardTime(12, 0, 0, 0)};
+  }
+  EXPECT_EQ(seen.size(), 1u + 1u + 2u * 301u + 1u);
+  EXPECT_EQ(kept, 1);  // added once, matched the second time
+}
+
+TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
+  TestCardFile file;
+  std::string tels;
+  for (int i = 1; i <= 13; ++i) tels += "TEL;TYPE=cell:5550" + std::to_string(10 + i) + "\r\n";
+  const std::string text = vcard("N:" + std::string(35, 'L') + ";Ann;;;\r\nCATEGORIES:A very long category\r\n") +
+                           vcard(tels, "Many Phones") +                                 // line 7
+                           "BEGIN:VCARD\r\nVERSION:4.0\r\nNOTE:no name\r\nEND:VCARD\r\n" +  // line 24
+                           "BEGIN:VCARD\r\nFN:Broken\r\nnot a property\r\nEND:VCARD\r\n";   // line 28
+  ImportOutcome out = importText(text, FileFormat::VCard, file.declaration, file.record, kNow);
+  ASSERT_TRUE(out.ok) << out.error;
+  const ImportSummary& s = out.summary;
+  EXPECT_EQ(s.read, 4);
+  EXPECT_EQ(s.added, 2);
+  EXPECT_EQ(s.passedOver, 2);
+  EXPECT_EQ(s.cut, 1);
+  EXPECT_EQ(summaryText(s),
+            "Cards Read: 4\r\nAdded: 2\r\nUpdated: 0\r\nPassed Over: 2\r\nCut: 1\r\n"
+            "line 1: " + std::string(30, 'L') + ", Ann: Last name, Category cut\r\n"
+            "line 24: passed over: no name and no company\r\n"
+            "line 30: passed over: not a vCard property");
+  std::vector<cards::CardRecord> records = file.records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(testing::text(records[0].CATEGORY), "A very long cat");
+  EXPECT_EQ(std::count(records[1].PHONES, records[1].PHONES + 200, '\n'), 10);  // eleven lines
+  EXPECT_EQ(testing::text(records[1].CONTENTS), "Phone (Mobile): 555022\r\nPhone (Mobile): 555023");
+}
+
+TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {
+  TestCardFile file;
+  file.add(variedCards());
+  // Read only: the first add fails, after the scan, inside the transaction.
+  tables::tableOperation(tables::kCloseTable, file.declaration);
+  tables::OperationArgs readOnly;
+  readOnly.numbers[0] = 0x40;
+  tables::tableOperation(tables::kOpenTable, file.declaration, readOnly);
+  ImportOutcome out = importText(vcard("") + vcard(""), FileFormat::VCard, file.declaration, file.record, kNow);
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.error.find("line 1: Can't Add Import Record"), std::string::npos) << out.error;
+  EXPECT_EQ(file.records().size(), 4u);
+
+  ImportOutcome unreadable = importText("garbage", FileFormat::VCard, file.declaration, file.record, kNow);
+  EXPECT_FALSE(unreadable.ok);
+  EXPECT_EQ(unreadable.error, "line 1: no BEGIN:VCARD: not a vCard file");
+}
+
+}  // namespace
+}  // namespace quillet::interchange
