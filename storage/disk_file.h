@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "storage/cipher.h"
 #include "storage/dos_file.h"
@@ -20,6 +21,7 @@ struct DiskFile {
   std::uint16_t readerSlot = 0;   // 0..1023, this process's byte in the slot area
   DosHandle handle = kNoHandle;
   std::unique_ptr<KeyBlock> keyBlock;  // null when the file is not enciphered
+  std::optional<FileIdentity> identity;  // of the open file, where the layer tells it
 };
 
 // A DiskFile without handle or key block, its reader slot starting at the

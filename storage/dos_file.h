@@ -54,6 +54,13 @@ inline constexpr std::uint8_t kSharingMask = 0x70;
 // values are translated.
 std::uint16_t dosErrorFromErrno(int err);
 
+// What tells two opens of one file apart from opens of two files.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class DosFileSystem {
  public:
   virtual ~DosFileSystem() = default;
@@ -82,6 +89,10 @@ class DosFileSystem {
                                               std::size_t& done) = 0;
 
   [[nodiscard]] virtual std::uint16_t fileLength(DosHandle handle, std::uint64_t& length) = 0;
+  // The identity of the open file; 1 where the layer cannot tell it.
+  [[nodiscard]] virtual std::uint16_t identify(DosHandle, FileIdentity&) {
+    return dos::kInvalidFunction;
+  }
   [[nodiscard]] virtual std::uint16_t setLength(DosHandle handle, std::uint64_t length) = 0;
   // Commit to disk (68h): data and length of the file are durable on return.
   [[nodiscard]] virtual std::uint16_t commit(DosHandle handle) = 0;

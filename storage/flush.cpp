@@ -11,6 +11,7 @@
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 #include "storage/log_entry.h"
+#include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
 #include "storage/record_node.h"
@@ -42,8 +43,9 @@ void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
 
 // The whole-file lock around in-place writes, for the one writer of a
 // deny-write file (readers in compatibility sharing hold reader slots).
-void lockForInPlaceWrites(StorageFile& file) {
-  if (file.denyWrite) (void)lockRegion(*file.disk, 0, true, false);
+// False when the readers did not let go within the wait limit.
+bool lockForInPlaceWrites(StorageFile& file) {
+  return !file.denyWrite || lockRegion(*file.disk, 0, true, false) == 0;
 }
 void unlockAfterInPlaceWrites(StorageFile& file) {
   if (file.denyWrite) unlockRegion(*file.disk, 0, false);
@@ -160,7 +162,12 @@ void applyChanges(StorageFile& file) {
     discardChanges(file);
     return;
   }
-  lockForInPlaceWrites(file);
+  if (!lockForInPlaceWrites(file)) {
+    // The committed log stays pending; the next operation reads the header
+    // again and completes it.
+    discardChanges(file);
+    return;
+  }
   writeDirtyPages(file, file.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
   resetLog(file);
@@ -205,8 +212,8 @@ void resetLog(StorageFile& file) {
 int release(StorageFile& file) {
   const int result = flush(file);
   if (file.headerCurrent) {
+    if (file.compatibilitySharing) giveUpOperationLock(file);
     file.headerCurrent = false;
-    if (file.compatibilitySharing) unlockRegion(*file.disk, 0, file.readingOnly);
   }
   return result;
 }

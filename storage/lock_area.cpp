@@ -12,6 +12,8 @@ namespace {
 
 using namespace lock_layout;
 
+std::chrono::milliseconds waitLimit = kDefaultLockWaitLimit;
+
 struct Range {
   std::uint64_t start;
   std::uint64_t length;
@@ -48,14 +50,17 @@ int tryLock(DiskFile& disk, const Range& range) {
 int lockRegion(DiskFile& disk, std::uint32_t position, bool wait, bool slot) {
   if (disk.handle == kNoHandle) return 0;
   if (slot && position != 0) internalError(2478);
+  const auto deadline = std::chrono::steady_clock::now() + waitLimit;
   for (int attempt = 1;; ++attempt) {
     if (tryLock(disk, rangeOf(disk, position, slot)) == 0) return 0;
     // Past the last slot a reader starts again at slot 0.
     if (slot) disk.readerSlot = static_cast<std::uint16_t>((disk.readerSlot + 1) % kReaderSlotCount);
-    if (!wait) return 1;
+    if (!wait || std::chrono::steady_clock::now() >= deadline) return 1;
     pauseBeforeRetry(attempt);
   }
 }
+
+void setLockWaitLimit(std::chrono::milliseconds limit) { waitLimit = limit; }
 
 void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot) {
   if (disk.handle == kNoHandle) return;

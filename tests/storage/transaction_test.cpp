@@ -91,6 +91,25 @@ class TransactionTest : public ::testing::Test {
   TransactionList list_;
 };
 
+// A commit whose control file is one of its own files would wait for its
+// own lock: it is refused before anything is written.
+TEST_F(TransactionTest, CommitOverItsOwnControlFileIsRefused) {
+  const std::string before = readWholeFile(a_);
+  transactionSetControlFile(list_, a_);
+  OpenFile a, b;
+  ASSERT_EQ(a.open(a_, kCreateShared), 0);
+  ASSERT_EQ(b.open(b_, kCreateShared), 0);
+  transactionJoin(list_, *a);
+  transactionJoin(list_, *b);
+  testing::put(*a, "new", "a");
+  testing::put(*b, "new", "b");
+  EXPECT_EQ(transactionCommit(list_), dos::kSharingViolation);
+  a.close();
+  b.close();
+  EXPECT_EQ(readWholeFile(a_), before);
+  EXPECT_EQ(testing::recordsOf(b_).count("new"), 0u);
+}
+
 // Markers name the control file for other processes, which may run in
 // another folder.
 TEST(TransactionControlFile, RelativePathsAreMadeAbsolute) {
