@@ -1,5 +1,6 @@
 #include "storage/transaction.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "storage/disk_file.h"
 #include "storage/dos_file.h"
 #include "storage/endian.h"
+#include "storage/format.h"
 #include "storage/flush.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
@@ -32,6 +34,21 @@ TransactionKey keyOf(std::uint32_t id) {
 bool controlHolds(StorageFile& control, std::uint32_t id) {
   RecordPtr probe(makeRecord(keyOf(id)));
   return findExact(control, *probe) != nullptr;
+}
+
+// An id no file can still name: calendar seconds repeat within a second
+// and when the clock is put back, so the last id handed out is kept in the
+// control file's id counter and the new one lies above it. The counter goes
+// to disk with the flush that inserts the id.
+std::uint32_t newTransactionId(StorageFile& control) {
+  const IdBytes last = control.header.idCounter();
+  std::uint32_t id = std::max(localCalendarSeconds(), loadBe32(last.data()) + 1);
+  while (controlHolds(control, id)) ++id;
+  IdBytes stored{};
+  storeBe32(stored.data(), id);
+  // The counter must stay below FE000000 (ids of the year 2105 and later).
+  if (stored[0] < kIdCounterLimit) setIdCounter(control, stored);
+  return id;
 }
 
 // The marker that ties a data file's log to the commit `id`.
@@ -71,8 +88,7 @@ int commitSeveral(TransactionList& list) {
   initStorageFile(control);
   int result = openStorageFile(control, list.controlFile.c_str(), nullptr, kControlFileCommitMode);
   if (result == 0) {
-    std::uint32_t id = localCalendarSeconds();
-    while (controlHolds(control, id)) ++id;
+    const std::uint32_t id = newTransactionId(control);
     insertRecord(control, makeRecord(keyOf(id)));
     result = flush(control);
     if (result == 0) {
