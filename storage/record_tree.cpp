@@ -154,6 +154,7 @@ RecordNode* findNext(StorageFile& file, const RecordNode& record) {
 
 void insertRecord(StorageFile& file, RecordNode* record) {
   if (file.readingOnly) internalError(1204);
+  if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
   file.modified = true;
   insertAtLevel(file, record, 0);
 }

@@ -45,6 +45,8 @@ TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
       {"put 0g aa\n", "bad hex"},
       {"file 3\n", "no file 3"},
       {"frobnicate\n", "expected put"},
+      {"put " + std::string(2 * 7532, 'a') + "\n", "key too long: at most 7531 bytes"},
+      {"put 01 " + std::string(2 * 15076, 'a') + "\n", "record too long"},
   };
   for (const auto& c : cases) {
     const RunResult r = ksftool({"apply", f}, "put 02 bb\n" + c.input);

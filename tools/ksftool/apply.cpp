@@ -20,6 +20,7 @@
 #include "storage/flush.h"
 #include "storage/format.h"
 #include "storage/lock_area.h"
+#include "storage/page_format.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
 #include "storage/disk_file.h"
@@ -35,9 +36,8 @@ namespace {
 
 using storage::StorageFile;
 
-// Longest key and record that never make a page unsplittable.
-constexpr std::size_t kMaxKeyLength = 15072;
-constexpr std::size_t kMaxRecordLength = 15076;
+using storage::page_format::kMaxKeyLength;
+using storage::page_format::kMaxRecordLength;
 
 constexpr const char* kReservedKey = "keys must not be empty or begin with ff (reserved by the engine)";
 
@@ -144,8 +144,10 @@ class Session {
       std::vector<std::uint8_t> key, data;
       if (!fromHex(first, key) || !fromHex(second, data)) return fail(where + "bad hex");
       if (key.empty() || key[0] == 0xFF) return fail(where + kReservedKey);
-      if (key.size() > kMaxKeyLength || key.size() + data.size() > kMaxRecordLength)
-        return fail(where + "record too long");
+      if (key.size() > kMaxKeyLength)
+        return fail(where + "key too long: at most " + std::to_string(kMaxKeyLength) + " bytes");
+      if (key.size() + data.size() > kMaxRecordLength)
+        return fail(where + "record too long: key and data at most " + std::to_string(kMaxRecordLength) + " bytes");
       StorageFile& file = *files_[current_];
       if (file.readingOnly) return fail(where + "file opened for reading only");
       put(file, key, data, op == "put");
