@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "storage/disk_file.h"
@@ -84,6 +85,8 @@ int logJoinedFiles(TransactionList& list, std::uint32_t id) {
 }
 
 int commitSeveral(TransactionList& list) {
+  if (list.controlFileError != 0) return list.controlFileError;
+  keepControlFilePrivate(list.controlFile);
   StorageFile control;
   initStorageFile(control);
   int result = openStorageFile(control, list.controlFile.c_str(), nullptr, kControlFileCommitMode);
@@ -102,6 +105,7 @@ int commitSeveral(TransactionList& list) {
       if (result == 0) result = committed;
     }
   }
+  list.controlDiskFull = result != 0 && control.disk && control.disk->diskFull;
   closeStorageFile(control);
   if (result == 0) {
     for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction)
@@ -113,7 +117,10 @@ int commitSeveral(TransactionList& list) {
 }  // namespace
 
 void transactionInit(TransactionList& list) {
-  list.controlFile = defaultTcfPath();
+  TcfPlace place = defaultTcfPlace();
+  list.controlFile = std::move(place.path);
+  list.controlFileError = place.error;
+  list.controlFileRefusal = std::move(place.refusal);
   list.first = nullptr;
 }
 
@@ -126,6 +133,8 @@ void transactionSetControlFile(TransactionList& list, const std::string& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
   list.controlFile = path.empty() || error ? path : full.lexically_normal().string();
+  list.controlFileError = 0;
+  list.controlFileRefusal.clear();
 }
 
 void transactionJoin(TransactionList& list, StorageFile& file) {
@@ -136,6 +145,7 @@ void transactionJoin(TransactionList& list, StorageFile& file) {
 }
 
 int transactionCommit(TransactionList& list) {
+  list.controlDiskFull = false;
   int modified = 0;
   StorageFile* only = nullptr;
   for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {

@@ -189,7 +189,7 @@ void failAtEveryWrite(int fileCount, const Workload& work = kSmallRecords) {
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.newDump[i]) << where;
     } else {
       EXPECT_EQ(r.status, 1) << where;
-      EXPECT_NE(r.err.find("error 5 (Access Denied)"), std::string::npos) << where << ": " << r.err;
+      EXPECT_NE(r.err.find("error 5 (Access Denied): disk full"), std::string::npos) << where << ": " << r.err;
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where << ", reader";
       recoverByWriter(c, where);
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where;

@@ -100,6 +100,15 @@ class Session {
     return std::filesystem::weakly_canonical(a, ea) == std::filesystem::weakly_canonical(b, eb) && !ea && !eb;
   }
 
+  // What the code alone does not say: a full disk, a refused control folder.
+  std::string failureCause(int code) const {
+    bool full = list_.controlDiskFull;
+    for (const auto& file : files_) full = full || (file->disk && file->disk->diskFull);
+    if (code == storage::dos::kAccessDenied && full) return ": disk full";
+    if (code == list_.controlFileError && !list_.controlFileRefusal.empty()) return ": " + list_.controlFileRefusal;
+    return "";
+  }
+
   // Every file current and locked before its changes begin, so that no
   // line waits for a lock while another file already has changes.
   bool lockAll() {
@@ -173,7 +182,7 @@ class Session {
       code = storage::transactionCommit(list_);
       for (auto& file : files_) (void)storage::release(*file);
     }
-    if (code != 0) return fail("flush failed: " + describeError(code));
+    if (code != 0) return fail("flush failed: " + describeError(code) + failureCause(code));
     return lockAll();
   }
 
