@@ -30,9 +30,11 @@ struct StorageFile;
 [[nodiscard]] int flush(StorageFile& file);
 
 // First phase: changed pages and the new header go into a log behind the
-// data, and the header at offset 0 is pointed at it.  0 or the write error;
-// 5, writing nothing, while a log on disk is still pending for this file
-// (read through, or its commit undecided), which a new log would replace.
+// data as the header on disk describes it (the old state, untouched until
+// the commit point), and that header is pointed at the log.  0 or the write
+// error; 5, writing nothing, while a log on disk is still pending for this
+// file (read through, or its commit undecided), which a new log would
+// replace.
 [[nodiscard]] int writeLog(StorageFile& file);
 // Second phase: the logged pages go home, the header follows, and the log is
 // emptied.  Write failures here are not reported: the log stays pending and
