@@ -14,6 +14,7 @@
 #include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
+#include "storage/page_writer.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
 #include "storage/recovery.h"
