@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "storage/disk_file.h"
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 #include "storage/endian.h"
 #include "storage/file_header.h"
 #include "storage/format.h"

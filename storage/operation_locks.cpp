@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "storage/disk_file.h"
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 #include "storage/lock_area.h"
 #include "storage/storage_file.h"
 

@@ -1,7 +1,7 @@
 #include "storage/sync_header.h"
 
 #include "storage/disk_file.h"
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 #include "storage/file_header.h"
 #include "storage/internal_error.h"
 #include "storage/format.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 
 namespace quillet::storage {
 namespace {
