@@ -239,7 +239,4 @@ void discardChanges(StorageFile& file) {
   file.tempPageCounter = 0;
 }
 
-int lockRecord(StorageFile& file, std::uint32_t id) { return lockRecord(*file.disk, id); }
-void unlockRecord(StorageFile& file, std::uint32_t id) { unlockRecord(*file.disk, id); }
-
 }  // namespace quillet::storage

@@ -18,8 +18,6 @@
 // commit point) discards; see sync_header.h.
 #pragma once
 
-#include <cstdint>
-
 namespace quillet::storage {
 
 struct StorageFile;
@@ -52,10 +50,5 @@ void enterSharedMode(StorageFile& file);
 void enterExclusiveMode(StorageFile& file);
 // Forgets every change not yet flushed; the next syncHeader reads the header.
 void discardChanges(StorageFile& file);
-
-// Record locks between processes: 1 when another open holds `id`, else 0.
-// They never wait.
-[[nodiscard]] int lockRecord(StorageFile& file, std::uint32_t id);
-void unlockRecord(StorageFile& file, std::uint32_t id);
 
 }  // namespace quillet::storage

@@ -15,6 +15,7 @@
 namespace quillet::storage {
 
 struct DiskFile;
+struct StorageFile;
 
 namespace lock_layout {
 inline constexpr std::uint64_t kBase = std::uint64_t{1} << 31;
@@ -52,5 +53,8 @@ void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot);
 // One-byte record locks; they never wait. 1 when another open holds `id`.
 [[nodiscard]] int lockRecord(DiskFile& disk, std::uint32_t id);
 void unlockRecord(DiskFile& disk, std::uint32_t id);
+// The same on the disk file of an open StorageFile.
+[[nodiscard]] int lockRecord(StorageFile& file, std::uint32_t id);
+void unlockRecord(StorageFile& file, std::uint32_t id);
 
 }  // namespace quillet::storage
