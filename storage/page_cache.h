@@ -38,13 +38,6 @@ struct PageBuffer {
 inline constexpr std::uint16_t kCleanKeep = 20;
 inline constexpr std::uint16_t kCleanForce = 100;
 
-// How writePage treats a page during a flush.
-enum class WriteMode : int {
-  place = 0,  // serialize and give the page its place in the regions
-  log = 1,    // write into the log (or home, when beyond the old data end)
-  home = 2,   // write to its home address
-};
-
 // The page with number n, decoded; reads it when not cached.  A temporary
 // number must be cached already, except the root of a tree not yet flushed.
 PageBuffer& getPage(StorageFile& file, std::int32_t n);
@@ -64,10 +57,5 @@ void dropCache(StorageFile& file);
 void trimCache(StorageFile& file);
 // Reads the page's image when it has none (from the log when redirected).
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page);
-
-// One step of a flush for one page.  Modes log and home hand the image to
-// the flush's entry writer; a page that reaches its home is dropped and
-// freed, so the caller must not use it afterwards.
-void writePage(StorageFile& file, PageBuffer& page, WriteMode mode);
 
 }  // namespace quillet::storage
