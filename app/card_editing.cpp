@@ -191,6 +191,20 @@ bool CreateCardRecord() {
   return true;
 }
 
+bool WouldBeListed(const cards::CardRecord& card) {
+  cards::CardRecord keys = card;
+  cards::BuildListKeys(keys);
+  return !isBlank(view(keys.NAMEKEY)) || !isBlank(view(keys.COMPANYKEY));
+}
+
+void KeepPendingNewCard() {
+  AppState& s = App();
+  s.PendingNewCard = 0;
+  // SaveCard writes the placeholder back from ShownCopy with DELETED = 1
+  // either way; only the comparison of its step 1 sees the difference.
+  s.ShownCopy.DELETED = 0;
+}
+
 void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
@@ -243,14 +257,13 @@ void SaveCardCommand() {
   AppState& s = App();
   if (s.PendingNewCard != 0) {
     // A new card that would be listed nowhere is not stored.
-    bool listed = !isBlank(view(s.QLT.LASTNAME)) || (!isBlank(view(s.QLT.COMPANY)) && s.QLT.LISTBYCOMPANY != 0);
-    if (!listed) {
+    if (!WouldBeListed(s.QLT)) {
       DiscardPendingNewCard();
       showSelectedRowAgain();
       return;
     }
+    KeepPendingNewCard();
   }
-  s.PendingNewCard = 0;
   if (!SaveCard()) return;  // the edits stay in the form
   s.CardChanged = 0;
   ShowSelectedCard();

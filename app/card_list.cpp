@@ -323,8 +323,9 @@ void ListNewSelection() {
     if (list.get(row) == 0) std::memcpy(s.ReselectText, list.buffer().Text, sizeof s.ReselectText);
   });
   if (s.PendingNewCard != 0) {
-    if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)))
-      s.PendingNewCard = 0;  // the new card stays and is saved below
+    // A first name alone lists the card too: what was typed stays.
+    if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)) || WouldBeListed(s.QLT))
+      KeepPendingNewCard();  // the new card stays and is saved below
     else
       DiscardPendingNewCard();
   }
