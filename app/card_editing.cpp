@@ -280,7 +280,9 @@ void DeleteCard() {
   }
   UndoEntry undo = UndoEntryForShownCard(kUndoDelete);
   undo.NewPosition = CurrentRecordPosition();
-  if (undo.NewPosition == 0) return;  // no card shown: nothing to delete
+  // No card shown (the buffer still holds the card deleted last, when the
+  // list went empty): nothing to delete.
+  if (undo.NewPosition == 0 || s.QLT.DELETED != 0) return;
   RemoveCardEntries();
   // The buffer is written as the form shows it; the changed stamp stays.
   s.QLT.DELETED = 1;

@@ -125,6 +125,12 @@ bool undoSave(const UndoEntry& e) {
 bool undoDelete(const UndoEntry& e) {
   AppState& s = App();
   if (!ReadCardAt(e.NewPosition)) return false;
+  // Live again already (a Save of the deleted card still in the form):
+  // listed once more it would have two rows.
+  if (s.QLT.DELETED == 0) {
+    showCardOf(e);
+    return true;
+  }
   s.QLT.DELETED = 0;
   if (!RewriteCard()) {
     // Still deleted in the file, and so still unlisted.
