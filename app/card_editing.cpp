@@ -84,13 +84,14 @@ bool abandonSave(const char* message) {
   return false;
 }
 
-// The text of the saved card's row: under its name or company as before.
+// The text of the saved card's row: under its name or company as before;
+// a new card's under its name, else its company. (The two keys joined
+// would name no row when both are set, and another card would be shown.)
 void takeSavedCardText(AppState& s) {
   if (s.CurrentKind == 1) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
   if (s.CurrentKind == 2) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
-  if (isBlank(view(s.CurrentText)))
-    ui::assignFixed(s.CurrentText,
-                    std::string(ui::clip(view(s.QLT.NAMEKEY))) + std::string(ui::clip(view(s.QLT.COMPANYKEY))));
+  if (isBlank(view(s.CurrentText))) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
+  if (isBlank(view(s.CurrentText))) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
 }
 
 bool onCategoryTab(const AppState& s) {
