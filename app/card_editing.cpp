@@ -137,6 +137,12 @@ bool SaveCard() {
   // 1. Entering fields without changing them writes nothing.
   if (s.QLT == s.ShownCopy) return true;
   BeginCardFileTransaction(kLockSeconds);
+  if (LastError().code != 0) {
+    // Outside a transaction a later failure could not be taken back.
+    // Nothing is written yet; the form keeps the edits.
+    ReportFailure("Can't Save Card");
+    return false;
+  }
   RemoveCardEntries();
   // 4. The shown version becomes a deleted version.
   s.CHG = s.QLT;
