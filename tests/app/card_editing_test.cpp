@@ -231,6 +231,9 @@ TEST_F(CardEditingTest, FailedDeleteAndUndoWritesAreReported) {
         EXPECT_EQ(r.messageBoxes()[1].caption, "Can't Put Undo Delete Record");
         EXPECT_EQ(rows(), (Rows{"Baker, Ann"}));
         EXPECT_TRUE(r.enabled(control::UndoButton));  // the entry stays
+        // The next command acts on the card shown, not on the deleted one.
+        EXPECT_EQ(app::CurrentRecordPosition(), app::App().CurrentPosition);
+        EXPECT_TRUE(app::App().QLT == app::App().ShownCopy);
         fault.disarm();
       })
       .click(control::UndoButton)
