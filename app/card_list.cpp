@@ -305,6 +305,10 @@ void ShowAll() {
 
 void LetterChosen() {
   AppState& s = App();
+  // The form leaves a pending new card as a tab change does: kept pending
+  // it would stay listed as a blank row, with New disabled, after the next
+  // click on a card.
+  DiscardPendingNewCard();
   std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
     std::int32_t i = 1;
     for (; i <= list.count(); ++i)
