@@ -84,13 +84,14 @@ bool abandonSave(const char* message) {
   return false;
 }
 
-// The text of the saved card's row: under its name or company as before.
+// The text of the saved card's row: under its name or company as before;
+// a new card's under its name, else its company. (The two keys joined
+// would name no row when both are set, and another card would be shown.)
 void takeSavedCardText(AppState& s) {
   if (s.CurrentKind == 1) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
   if (s.CurrentKind == 2) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
-  if (isBlank(view(s.CurrentText)))
-    ui::assignFixed(s.CurrentText,
-                    std::string(ui::clip(view(s.QLT.NAMEKEY))) + std::string(ui::clip(view(s.QLT.COMPANYKEY))));
+  if (isBlank(view(s.CurrentText))) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
+  if (isBlank(view(s.CurrentText))) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
 }
 
 bool onCategoryTab(const AppState& s) {
@@ -136,6 +137,12 @@ bool SaveCard() {
   // 1. Entering fields without changing them writes nothing.
   if (s.QLT == s.ShownCopy) return true;
   BeginCardFileTransaction(kLockSeconds);
+  if (LastError().code != 0) {
+    // Outside a transaction a later failure could not be taken back.
+    // Nothing is written yet; the form keeps the edits.
+    ReportFailure("Can't Save Card");
+    return false;
+  }
   RemoveCardEntries();
   // 4. The shown version becomes a deleted version.
   s.CHG = s.QLT;
@@ -191,6 +198,20 @@ bool CreateCardRecord() {
   return true;
 }
 
+bool WouldBeListed(const cards::CardRecord& card) {
+  cards::CardRecord keys = card;
+  cards::BuildListKeys(keys);
+  return !isBlank(view(keys.NAMEKEY)) || !isBlank(view(keys.COMPANYKEY));
+}
+
+void KeepPendingNewCard() {
+  AppState& s = App();
+  s.PendingNewCard = 0;
+  // SaveCard writes the placeholder back from ShownCopy with DELETED = 1
+  // either way; only the comparison of its step 1 sees the difference.
+  s.ShownCopy.DELETED = 0;
+}
+
 void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
@@ -243,14 +264,13 @@ void SaveCardCommand() {
   AppState& s = App();
   if (s.PendingNewCard != 0) {
     // A new card that would be listed nowhere is not stored.
-    bool listed = !isBlank(view(s.QLT.LASTNAME)) || (!isBlank(view(s.QLT.COMPANY)) && s.QLT.LISTBYCOMPANY != 0);
-    if (!listed) {
+    if (!WouldBeListed(s.QLT)) {
       DiscardPendingNewCard();
       showSelectedRowAgain();
       return;
     }
+    KeepPendingNewCard();
   }
-  s.PendingNewCard = 0;
   if (!SaveCard()) return;  // the edits stay in the form
   s.CardChanged = 0;
   ShowSelectedCard();
@@ -267,7 +287,9 @@ void DeleteCard() {
   }
   UndoEntry undo = UndoEntryForShownCard(kUndoDelete);
   undo.NewPosition = CurrentRecordPosition();
-  if (undo.NewPosition == 0) return;  // no card shown: nothing to delete
+  // No card shown (the buffer still holds the card deleted last, when the
+  // list went empty): nothing to delete.
+  if (undo.NewPosition == 0 || s.QLT.DELETED != 0) return;
   RemoveCardEntries();
   // The buffer is written as the form shows it; the changed stamp stays.
   s.QLT.DELETED = 1;

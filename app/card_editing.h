@@ -10,6 +10,8 @@
 // transaction of the card file.
 #pragma once
 
+#include "cards/records.h"
+
 namespace quillet::app {
 
 // Handlers.
@@ -35,5 +37,14 @@ bool CreateCardRecord();
 // Removes the pending new card's placeholder from the file and its row from
 // the lists, and ends its editing. Nothing when no new card is pending.
 void DiscardPendingNewCard();
+
+// True when `card`, once saved, is listed somewhere: its name key or its
+// company key is not blank (a first name alone gives ", First").
+bool WouldBeListed(const cards::CardRecord& card);
+
+// The pending new card stays: it is no longer pending, and the SaveCard
+// that follows stores it even when nothing was typed (a duplicate kept as
+// it was copied), as its placeholder is no card yet.
+void KeepPendingNewCard();
 
 }  // namespace quillet::app

@@ -305,6 +305,10 @@ void ShowAll() {
 
 void LetterChosen() {
   AppState& s = App();
+  // The form leaves a pending new card as a tab change does: kept pending
+  // it would stay listed as a blank row, with New disabled, after the next
+  // click on a card.
+  DiscardPendingNewCard();
   std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
     std::int32_t i = 1;
     for (; i <= list.count(); ++i)
@@ -323,8 +327,9 @@ void ListNewSelection() {
     if (list.get(row) == 0) std::memcpy(s.ReselectText, list.buffer().Text, sizeof s.ReselectText);
   });
   if (s.PendingNewCard != 0) {
-    if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)))
-      s.PendingNewCard = 0;  // the new card stays and is saved below
+    // A first name alone lists the card too: what was typed stays.
+    if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)) || WouldBeListed(s.QLT))
+      KeepPendingNewCard();  // the new card stays and is saved below
     else
       DiscardPendingNewCard();
   }

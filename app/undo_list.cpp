@@ -74,6 +74,11 @@ bool undoNewCard(const UndoEntry& e) {
   return true;
 }
 
+// After a failed write the buffer and the current record hold the record
+// the undo worked on, not the card shown: a Delete or Save next would act
+// on that record. The selected row's card is read and shown again.
+void showSelectedCardAgain() { ShowSelectedCard(); }
+
 // The version a failed undo of a save had already marked deleted is made
 // live again, so that the card is not lost.
 void reviveSavedVersion(std::int32_t position) {
@@ -82,6 +87,7 @@ void reviveSavedVersion(std::int32_t position) {
   s.QLT.DELETED = 0;
   if (!RewriteCard()) {
     ReportFailure("Can't Restore Saved Record");
+    showSelectedCardAgain();
     return;
   }
   listRevivedCard();
@@ -95,6 +101,7 @@ bool undoSave(const UndoEntry& e) {
   s.QLT.DELETED = 1;
   if (!RewriteCard()) {
     ReportFailure("Can't Put Undo Save Record");
+    showSelectedCardAgain();
     return false;
   }
   RemoveCardEntries();
@@ -125,10 +132,17 @@ bool undoSave(const UndoEntry& e) {
 bool undoDelete(const UndoEntry& e) {
   AppState& s = App();
   if (!ReadCardAt(e.NewPosition)) return false;
+  // Live again already (a Save of the deleted card still in the form):
+  // listed once more it would have two rows.
+  if (s.QLT.DELETED == 0) {
+    showCardOf(e);
+    return true;
+  }
   s.QLT.DELETED = 0;
   if (!RewriteCard()) {
     // Still deleted in the file, and so still unlisted.
     ReportFailure("Can't Put Undo Delete Record");
+    showSelectedCardAgain();
     return false;
   }
   listRevivedCard();

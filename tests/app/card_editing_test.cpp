@@ -1,6 +1,6 @@
 // Saving, deleting and undoing when a write of the card file fails, and the
 // versions a save leaves on disk. The user's sessions themselves are
-// scenario scripts (tests/play/); these cases need a failing table
+// scenario scripts (tests/scenarios/); these cases need a failing table
 // operation or a look at every record on disk.
 #include <gtest/gtest.h>
 
@@ -119,8 +119,10 @@ TEST_F(CardEditingTest, AFailedSaveLosesNothingAndIsReported) {
     std::uint16_t failing;  // 0: the commit
     const char* message;
     bool byRowClick;
+    const char* error = "Access Denied";
   };
-  for (const Case& c : {Case{tables::kPutRecord, "Can't Save Card", false},
+  for (const Case& c : {Case{tables::kLockTableFor, "Can't Save Card", false, "Unable To Log Transaction"},
+                        Case{tables::kPutRecord, "Can't Save Card", false},
                         Case{tables::kAddRecord, "Can't Add Saved Record", false},
                         Case{0, "Can't Commit Saved Card", false}, Case{tables::kPutRecord, "Can't Save Card", true},
                         Case{0, "Can't Commit Saved Card", true}}) {
@@ -145,7 +147,7 @@ TEST_F(CardEditingTest, AFailedSaveLosesNothingAndIsReported) {
     rt.then([&](ScriptedRuntime& r) {
           ASSERT_EQ(r.messageBoxes().size(), seen + 1);
           EXPECT_EQ(r.messageBoxes().back().caption, c.message);
-          EXPECT_EQ(r.messageBoxes().back().text, "          Access Denied");
+          EXPECT_EQ(r.messageBoxes().back().text, std::string(10, ' ') + c.error);
           EXPECT_EQ(rows(), (Rows{"Acme (John Smith)", "Baker, Ann", "Smith, John (Acme)"}));
           EXPECT_EQ(r.choice(control::CardListBox), 3);
           EXPECT_EQ(text(r, control::LastNameEntry), "Smyth");
@@ -229,6 +231,9 @@ TEST_F(CardEditingTest, FailedDeleteAndUndoWritesAreReported) {
         EXPECT_EQ(r.messageBoxes()[1].caption, "Can't Put Undo Delete Record");
         EXPECT_EQ(rows(), (Rows{"Baker, Ann"}));
         EXPECT_TRUE(r.enabled(control::UndoButton));  // the entry stays
+        // The next command acts on the card shown, not on the deleted one.
+        EXPECT_EQ(app::CurrentRecordPosition(), app::App().CurrentPosition);
+        EXPECT_TRUE(app::App().QLT == app::App().ShownCopy);
         fault.disarm();
       })
       .click(control::UndoButton)
