@@ -76,6 +76,14 @@ bool insertCategory() {
   return true;
 }
 
+// Destroys the find-result tab, which lies after the `categoryTabs`
+// category tabs. FindTab keeps its number after the tab has gone, and a
+// category tab made since (by a load or a new category) may carry that
+// number: that one stays.
+void destroyFindTab(const AppState& s, std::int32_t categoryTabs) {
+  if (s.FindTab > 22 + categoryTabs) Runtime().destroy(s.FindTab);
+}
+
 void showList(AppState& s, ListChoice choice) {
   s.CurrentList = choice;
   const runtime::ListSource* source = &s.CardList;
@@ -163,7 +171,7 @@ void AddCategory() {
   runtime::WindowRuntime& rt = Runtime();
   // The find-result tab goes first, so that the category tabs stay together
   // after "ALL" and the n-th tab is still control 21 + n.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  destroyFindTab(s, s.CategoryList.count() - 1);  // the new category has no tab yet
   int number = s.CategoryList.count() + 22;
   rt.createTab(number, control::TabSheet);
   rt.show(number);
@@ -265,13 +273,13 @@ void ResetListsForLoad() {
   if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  destroyFindTab(s, 0);
 }
 
 void TabChanged() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
-  if (s.FindTab != 0) rt.destroy(s.FindTab);
+  destroyFindTab(s, s.CategoryList.count());
   s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
   std::string caption = rt.caption(s.CurrentTab);
   if (ui::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
