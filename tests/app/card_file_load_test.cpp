@@ -46,6 +46,8 @@ class CardFileLoadTest : public quillet::testing::ScriptedApp {
  protected:
   void SetUp() override {
     ScriptedApp::SetUp();
+    // A folder per test: ctest runs the tests of this file side by side.
+    folder /= ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     setenv("XDG_STATE_HOME", folder.c_str(), 1);
