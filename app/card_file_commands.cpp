@@ -39,7 +39,8 @@ std::string copyTarget(const AppState& s) {
   std::string target = clipped(s.ChangeFileName);
   std::string source;
   if (target.empty() || target.back() == '.' || tables::hasExtension(target) || tables::namesDirectory(target) ||
-      tables::completeFileName(clipped(s.CardFileName), source) != 0)
+      tables::hasTableSeparator(target) ||
+      tables::completeFileName(tables::splitTableName(clipped(s.CardFileName)).file, source) != 0)
     return target;
   std::string_view base = tables::baseName(source);
   std::size_t dot = base.rfind('.');
