@@ -15,6 +15,7 @@
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
 #include "tables/error_codes.h"
+#include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
@@ -32,6 +33,21 @@ constexpr std::string_view kNewFileHint =
     "No card file yet? Cancel here, then choose File > New Quillet File... to start one.";
 
 std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
+
+// The name Save As copies to and loads next. The copy of a name without
+// extension takes the card file's, so the name gets it here too: the load
+// would otherwise look for the default extension and miss the copy.
+std::string copyTarget(const AppState& s) {
+  std::string target = clipped(s.ChangeFileName);
+  std::string source;
+  if (target.empty() || target.back() == '.' || tables::hasExtension(target) || tables::namesDirectory(target) ||
+      tables::hasTableSeparator(target) ||
+      tables::completeFileName(tables::splitTableName(clipped(s.CardFileName)).file, source) != 0)
+    return target;
+  std::string_view base = tables::baseName(source);
+  std::size_t dot = base.rfind('.');
+  return dot == std::string_view::npos ? target : target + std::string(base.substr(dot));
+}
 
 }  // namespace
 
@@ -95,13 +111,14 @@ void SaveCardFileAs() {
   if (!Runtime().fileDialog("Save Quillet File As ...", kFilter, runtime::Binding::text(s.ChangeFileName),
                             runtime::FileDialogStyle::Save))
     return;
+  std::string target = copyTarget(s);
   CardFileCall(tables::kCloseTable);
   ReportFailure("Can't Close Quillet");
-  TableCall(s.CardFile, tables::kCopyTable, clipped(s.ChangeFileName));
+  TableCall(s.CardFile, tables::kCopyTable, target);
   ReportFailure("Can't Copy Quillet");
   // A failed copy leaves the program on its source file instead of moving
   // on to a name that holds no copy.
-  if (LastError().code == 0) ui::assignFixed(s.CardFileName, ui::textOf(s.ChangeFileName));
+  if (LastError().code == 0) ui::assignFixed(s.CardFileName, target);
   LoadCardFile();
 }
 

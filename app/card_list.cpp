@@ -87,7 +87,12 @@ void showList(AppState& s, ListChoice choice) {
 void scanCardFile(AppState& s) {
   CardFileCall(tables::kSetRecordOrder);
   CardFileCall(tables::kNextRecord);
-  if (LastError().code != 0) return;  // not even a header record
+  if (LastError().code != 0) {
+    // Not even a header record: the header of the file loaded before must
+    // not stand for one, or its position would name a card of this file.
+    s.LastExportDate = s.LastExportTime = s.HeaderPosition = 0;
+    return;
+  }
   s.LastExportDate = s.QLT.CHANGEDDATE;
   s.LastExportTime = s.QLT.CHANGEDTIME;
   s.HeaderPosition = CardFileCall(tables::kRecordPointer);

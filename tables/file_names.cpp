@@ -94,12 +94,20 @@ std::string_view clipName(std::string_view name) {
 }
 
 std::string cleanNewName(std::string_view name) {
-  std::string out;
-  for (char c : name)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') out += c;
-  size_t at = out.find(kTableSeparator);
-  if (at == std::string::npos) return out;
-  return out.substr(0, at + kTableSeparator.size()) + upperCase(out.substr(at + kTableSeparator.size()));
+  constexpr std::string_view kSpace = " \t\r\n";
+  // Blanks inside a path are part of a Linux file name: dropping them would
+  // copy onto another file. Only those around it go.
+  size_t at = name.find(kTableSeparator);
+  std::string_view file = name.substr(0, at);
+  size_t first = file.find_first_not_of(kSpace);
+  std::string out = first == std::string_view::npos
+                        ? std::string()
+                        : std::string(file.substr(first, file.find_last_not_of(kSpace) + 1 - first));
+  if (at == std::string_view::npos) return out;
+  std::string table;
+  for (char c : name.substr(at + kTableSeparator.size()))
+    if (kSpace.find(c) == std::string_view::npos) table += c;
+  return out + std::string(kTableSeparator) + upperCase(table);
 }
 
 bool namesDirectory(std::string_view name) {

@@ -44,8 +44,9 @@ struct TableName {
 // The name variable without its trailing blanks.
 [[nodiscard]] std::string_view clipName(std::string_view name);
 
-// The new name of a copy or rename: blanks, tabs and line breaks removed.
-// The table part is put in capitals; the path keeps its case.
+// The new name of a copy or rename: blanks, tabs and line breaks around the
+// path removed (those inside it kept), and all of them in the table part,
+// which is put in capitals; the path keeps its case.
 [[nodiscard]] std::string cleanNewName(std::string_view name);
 
 // True when `name` names a directory rather than a file: it ends with "/",

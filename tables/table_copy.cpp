@@ -109,6 +109,13 @@ uint16_t tableCase(Kind kind, TableState& state, const std::string& newName) {
   std::string path;
   if (parts.table.empty()) return kInvalidFilename;
   if (uint16_t rc = completeFileName(parts.file, path)) return rc;
+  // Another name of the source's own file (a link) is taken as the source's
+  // name: opened under two names, the file would wait for its own lock.
+  std::string source;
+  std::error_code ec;
+  if (completeFileName(splitTableName(nameVariable(state)).file, source) == kOk && source != path &&
+      std::filesystem::equivalent(source, path, ec))
+    path = source;
   // A target file made for a copy that then fails is not left behind.
   bool made = findOpenFile(path) == nullptr && !std::filesystem::exists(path);
   OpenFile* target = nullptr;

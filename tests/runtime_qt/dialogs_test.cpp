@@ -257,6 +257,23 @@ TEST_F(DialogTest, RealFileDialogIsQtsOwnAndAsksBeforeReplacing) {
   EXPECT_EQ(*chosen, dir.filePath("newcards").toStdString());
 }
 
+// The open dialog a new user meets first tells how to start a card file.
+TEST_F(DialogTest, FileDialogShowsItsHint) {
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    auto* hint = dialog->findChild<QLabel*>("fileDialogHint");
+    ASSERT_NE(hint, nullptr);
+    shown = hint->isVisible() && hint->text() == "Cancel, then choose New.";
+    QMetaObject::invokeMethod(dialog, "reject");
+  });
+  EXPECT_FALSE(showFileDialog(runtime.windowWidget(), "Open", "Quillet|*.qlt", "", FileDialogStyle::Open,
+                              "Cancel, then choose New.")
+                   .has_value());
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(DialogTest, FatalErrorGoesToTheInstalledHandler) {
   std::string shown;
   runtime.setFatalHandler([&](const std::string& text) { shown = text; });

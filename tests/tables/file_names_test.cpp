@@ -54,9 +54,9 @@ TEST(FileNames, FullTableNameAddsOnlyNamedTables) {
   EXPECT_EQ(fullTableName("/d/c.", "PEOPLE"), "/d/c.\\!PEOPLE");
 }
 
-TEST(FileNames, NewNamesLoseBlanksAndKeepPathCase) {
-  EXPECT_EQ(cleanNewName(" /Back up/\tCards.qlt\r\n"), "/Backup/Cards.qlt");
-  EXPECT_EQ(cleanNewName("/d/Cards\\!old people"), "/d/Cards\\!OLDPEOPLE");
+TEST(FileNames, NewNamesLoseBlanksAroundThePathAndKeepPathCase) {
+  EXPECT_EQ(cleanNewName(" /Back up/Cards.qlt\r\n"), "/Back up/Cards.qlt");
+  EXPECT_EQ(cleanNewName("/d/Cards \\! old people"), "/d/Cards\\!OLDPEOPLE");
   EXPECT_TRUE(namesDirectory("/backup/"));
   EXPECT_TRUE(namesDirectory(".."));
   EXPECT_FALSE(namesDirectory("/backup/cards"));

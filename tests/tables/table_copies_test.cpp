@@ -86,6 +86,11 @@ TEST_F(TableCopies, ACopyOntoItselfOrFromAMissingTableLosesNothing) {
   source.op(kCopyTable, folder.file("cards.qlt"));
   EXPECT_NE(posted(), 0);
   EXPECT_EQ(idsOf(folder.file("cards.qlt")), all);
+  // Nor onto another name of itself, which must not wait for its own lock.
+  std::filesystem::create_symlink(folder.file("cards.qlt"), folder.file("link.qlt"));
+  source.op(kCopyTable, folder.file("link.qlt"));
+  EXPECT_NE(posted(), 0);
+  EXPECT_EQ(idsOf(folder.file("cards.qlt")), all);
 
   PeopleTable inner(folder.file("many\\!first"));
   inner.createWith(2);

@@ -71,8 +71,9 @@ std::string HelpText() {
       "\n"
       "Exit status: 0 when the script ran; 2 for an unknown action, a wrong line,\n"
       "a control that does not exist or is not in the current window, a dialog\n"
-      "with no answer queued, or anything else a user could not do, with the\n"
-      "line number on standard error.\n";
+      "with no answer queued, a line left when the program has ended, or\n"
+      "anything else a user could not do, with the line number on standard\n"
+      "error.\n";
   return out;
 }
 

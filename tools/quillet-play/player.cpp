@@ -141,12 +141,22 @@ int Player::run() {
   for (const auto& lines : runs) {
     startRun();
     bool started = false;
+    // Where each line's steps begin in the runtime's script, to name the
+    // first line the program did not reach.
+    std::vector<std::pair<std::size_t, int>> starts;
     for (const ScriptLine* line : lines) {
       if (Actions().at(line->action).timing != Timing::Setup) started = true;
+      if (started) starts.emplace_back(rt_->scriptLeft(), line->number);
       dispatch(*line, started);
     }
     currentLine_ = 0;
+    std::size_t steps = rt_->scriptLeft();
     app::MainProcedure();
+    if (std::size_t left = rt_->scriptLeft(); left > 0) {
+      for (const auto& [at, number] : starts)
+        if (at <= steps - left) currentLine_ = number;
+      fail("the program has ended: this line and those after it cannot run");
+    }
     profileValue_ = rt_->profile(app::kProfileFile, app::kProfileSection, app::kProfileKey);
   }
   std::fflush(out_);
