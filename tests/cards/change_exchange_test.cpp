@@ -16,6 +16,7 @@
 #include "storage/internal_error.h"
 #include "support/card_file_fixture.h"
 #include "tables/operation_codes.h"
+#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 namespace {
@@ -148,6 +149,27 @@ TEST_F(ChangeExchange, ImportAddsNewCardsAndKeepsTheLaterVersion) {
   std::filesystem::copy_file(path("cards.qlt"), path("copy.qlt"));
   EXPECT_EQ(import(path("cards.qlt"), path("copy.qlt")).imported, 0u);
   EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
+}
+
+// A card made in the same hundredth of a second as the card file shares
+// its header's key; the header is never taken for it.
+TEST_F(ChangeExchange, TheHeaderIsNeverMatchedAsACard) {
+  const Stamp made = at(4, 0);
+  // A card without names is as blank as the header, yet replaced in place.
+  MakeCardFile(path("cards.qlt"), made, {{"", at(5, 0), at(5, 0), false, "old"}});
+  MakeCardFile(path("v1.qlt"), at(30, 0),
+               {{"", at(5, 0), at(51, 0), false, "new"}, {"Twin", made, at(50, 0), false, "first"}});
+  MakeCardFile(path("v2.qlt"), at(30, 0), {{"Twin", made, at(60, 0), false, "second"}});
+  EXPECT_EQ(import(path("cards.qlt"), path("v1.qlt")).imported, 2u);
+  EXPECT_EQ(import(path("cards.qlt"), path("v1.qlt")).imported, 0u);
+  EXPECT_EQ(import(path("cards.qlt"), path("v2.qlt")).imported, 1u);
+  EXPECT_EQ(AllRecords(path("cards.qlt")), (std::vector<std::string>{" 5:0 51:0 new", "Twin 4:0 60:0 second"}));
+  TestFile f(path("cards.qlt"));
+  ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+  f.op(tables::kSetRecordOrder);
+  ASSERT_EQ(f.op(tables::kNextRecord), 0);
+  EXPECT_EQ(f.record.changed(), made);  // the last export stamp is untouched
+  EXPECT_EQ(std::string(ui::textOf(f.record.LASTNAME)), std::string(sizeof f.record.LASTNAME, ' '));
 }
 
 TEST_F(ChangeExchange, ACardSavedTwiceTravelsThreeTimesAndImportsOnce) {
