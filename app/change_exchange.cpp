@@ -49,9 +49,16 @@ void ShowSummary(const std::vector<std::string>& lines, std::string_view caption
 }
 
 // The scans read other records into the card buffer: the shown card comes
-// back into the buffer and the form.
-void ShowCurrentCardAgain() {
-  CardFileCall(tables::kGetByPointer, App().CurrentPosition);
+// back into the buffer and the form. Edits not yet saved stay in the form
+// (`before` is the buffer as it was), and so does the buffer of an empty
+// list, which would otherwise keep the header.
+void ShowCurrentCardAgain(const cards::CardRecord& before) {
+  AppState& s = App();
+  CardFileCall(tables::kGetByPointer, s.CurrentPosition);
+  if (s.CardChanged == 1 || s.CardList.count() == 0) {
+    s.QLT = before;
+    return;
+  }
   ShowSelectedCard();
 }
 
@@ -86,6 +93,7 @@ void RestoreStampFromFile(AppState& s) {
 
 void LastExportDialog() {
   AppState& s = App();
+  const cards::CardRecord before = s.QLT;
   runtime::WindowRuntime& rt = Runtime();
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kExportDialog,
                      {runtime::Binding::longNumber(&s.LastExportDate), runtime::Binding::longNumber(&s.LastExportTime)}))
@@ -100,12 +108,13 @@ void LastExportDialog() {
     }
   }
   rt.closeWindow();
-  ShowCurrentCardAgain();
+  ShowCurrentCardAgain(before);
 }
 
 void ExportChanges() {
   AppState& s = App();
   if (!ChooseChangeFile("Export Quillet Changes", runtime::FileDialogStyle::Save)) return;
+  const cards::CardRecord before = s.QLT;
   std::string_view current = ui::textOf(s.CurrentCategory);
   std::optional<std::string_view> category;
   if (ui::clip(current) != kAllCategories) category = current;
@@ -122,7 +131,7 @@ void ExportChanges() {
       s.LastExportTime = now.time;
     }
   }
-  ShowCurrentCardAgain();
+  ShowCurrentCardAgain(before);
 }
 
 void ImportChanges() {

@@ -58,6 +58,14 @@ constexpr PhoneLayout kLayouts[] = {
 
 std::span<char> lineField(PhoneLineArea& area, int i) { return area.PhoneLines[i - 1]; }
 
+// Length of the text the lines join to.
+std::size_t joinedLength(const PhoneLineArea& area) {
+  std::size_t length = 0;
+  for (int i = 1; i <= area.PhoneLineCount; ++i)
+    length += ui::clip(area.line(i)).size() + (i > 1 ? kSeparator.size() : 0);
+  return length;
+}
+
 }  // namespace
 
 void SplitPhoneLines() {
@@ -99,6 +107,9 @@ void FormatPhoneNumbers() {
   // cursor would otherwise push the line break into a later line.
   const std::int32_t cursor = area.PhoneCursor;
   std::int32_t lineStart = 1;
+  // A layout adds characters: one that would push the end of the text past
+  // the field is left out, so that the join cuts nothing that was typed.
+  std::size_t length = joinedLength(area);
   for (int i = 1; i <= area.PhoneLineCount; ++i) {
     std::string_view text = ui::clip(area.line(i));
     const bool beforeCursor = lineStart < cursor;
@@ -107,6 +118,8 @@ void FormatPhoneNumbers() {
     if (!number) continue;
     for (const PhoneLayout& layout : kLayouts) {
       if (text.size() != layout.length) continue;
+      if (length + layout.added > sizeof App().QLT.PHONES) break;
+      length += layout.added;
       ui::assignFixed(lineField(area, i), ui::FORMAT(*number, *ui::parsePicture(layout.picture)));
       if (beforeCursor) area.PhoneCursor = static_cast<std::int16_t>(area.PhoneCursor + layout.added);
       break;
@@ -129,8 +142,10 @@ void PhoneBoxGotFocus() {
 // Leaving the box after a change: the box has stored its text already.
 void PhoneBoxAccepted() {
   SplitPhoneLines();
-  FormatPhoneNumbers();
+  // Trimmed first, so that the layouts count only the lines joined; no
+  // layout makes a line blank or a blank line not.
   TrimPhoneLines();
+  FormatPhoneNumbers();
   JoinPhoneLines();
   Runtime().refresh(control::PhoneBox);
 }

@@ -35,6 +35,8 @@ void JoinPhoneLines();
 // Lays out every line that reads as one number of 7, 10 or 11 characters;
 // PhoneCursor moves along by the characters added to the lines that begin
 // before it.
+// A layout that would make the joined text longer than QLT:PHONES is
+// left out.
 void FormatPhoneNumbers();
 
 }  // namespace quillet::app

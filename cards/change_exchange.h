@@ -91,9 +91,9 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
 
 // Merges the change file into the card file: every live record whose card is
 // missing here is added, every one changed later than the live version here
-// replaces it in place; an equal or earlier one is passed over. The change
-// file is read through once before anything is written, so a damaged file
-// changes nothing. The writes are committed in batches, so an interrupted
+// replaces it in place; an equal or earlier one is passed over. The card
+// file's header is never taken for a card. The change file is read through
+// once before anything is written, so a damaged file changes nothing. The writes are committed in batches, so an interrupted
 // import keeps the cards of the batches before it and the same import run
 // again completes it.
 ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report,

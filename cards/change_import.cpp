@@ -1,11 +1,13 @@
 // The change import: the live records of a change file merged into the
 // card file by their created stamp, the later changed version winning.
 #include <algorithm>
+#include <optional>
 
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
 #include "tables/operation_codes.h"
+#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 
@@ -28,15 +30,59 @@ bool ReadThrough(tables::TableDeclaration& changeFile, const ExchangeReport& rep
   }
 }
 
-enum class Merge { Imported, Kept, PassedOver, WriteFailed };
+// Record position of the card file's header, the first record in record
+// order; 0 when there is none.
+std::int32_t HeaderPosition(tables::TableDeclaration& cardFile) {
+  exchange::RunQuietly(cardFile, tables::kSetRecordOrder);
+  if (!exchange::RunQuietly(cardFile, tables::kNextRecord).ok()) return 0;
+  return exchange::RunQuietly(cardFile, tables::kRecordPointer).value;
+}
 
-// Merges the change record in the change buffer.
-Merge MergeRecord(ExchangeFiles& f, exchange::WriteBatches& batches, const ExchangeReport& report) {
-  // The live version of the same card, if there is one.
+// True when the record in the card buffer is the card file's header; looked
+// up once, and only for a record as blank as a header.
+bool IsHeader(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition) {
+  const CardRecord& r = f.card;
+  if (!ui::isBlank(ui::textOf(r.LASTNAME)) || !ui::isBlank(ui::textOf(r.COMPANY)) || r.LISTBYCOMPANY != 0)
+    return false;
+  const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
+  if (!headerPosition) {
+    headerPosition = HeaderPosition(f.cardFile);
+    // The found record is the current one again, for its rewrite.
+    exchange::RunQuietly(f.cardFile, tables::kGetByPointer, position);
+  }
+  return position == *headerPosition;
+}
+
+// Reads the live version of the change record's card into the card buffer.
+// The header is never one, though it has the key of a card created in the
+// same hundredth of a second as the file: the key's next entry is looked at
+// instead (the header, added first, comes first among equal keys).
+exchange::Outcome FindLiveVersion(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition,
+                                  const ExchangeReport& report) {
   f.card.setCreated(f.change.created());
   f.card.DELETED = 0;
   exchange::Outcome found =
       Run(f.cardFile, tables::kGetByKey, message::GetMatchingCard, report, 0, tables::kRecordNotFound);
+  if (!found.ok() || !IsHeader(f, headerPosition)) return found;
+  f.card.setCreated(f.change.created());
+  f.card.DELETED = 0;
+  Run(f.cardFile, tables::kSetKeyOrderFromValue, message::GetMatchingCard, report);
+  for (int entry = 0; entry < 2; ++entry) {
+    found = Run(f.cardFile, tables::kNextRecord, message::GetMatchingCard, report, 0, exchange::kEndOfScan);
+    if (!found.ok()) break;
+  }
+  const bool sameCard = found.ok() && f.card.created() == f.change.created() && f.card.DELETED == 0;
+  if (found.code == exchange::kEndOfScan || (found.ok() && !sameCard)) found.code = tables::kRecordNotFound;
+  return found;
+}
+
+enum class Merge { Imported, Kept, PassedOver, WriteFailed };
+
+// Merges the change record in the change buffer.
+Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition, exchange::WriteBatches& batches,
+                  const ExchangeReport& report) {
+  // The live version of the same card, if there is one.
+  exchange::Outcome found = FindLiveVersion(f, headerPosition, report);
   if (found.code != tables::kRecordNotFound && !found.ok()) return Merge::PassedOver;
   if (found.ok() && !(f.change.changed() > f.card.changed())) return Merge::Kept;
   if (!batches.beforeWrite()) return Merge::WriteFailed;
@@ -56,6 +102,7 @@ Merge MergeRecord(ExchangeFiles& f, exchange::WriteBatches& batches, const Excha
 // it ended so. Counts the cards imported in the batches committed.
 bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, const ExchangeReport& report) {
   if (!Run(f.changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
+  std::optional<std::int32_t> headerPosition;  // looked up when first needed
   exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
   bool ok = true;
   for (bool header = true; ok; header = false) {
@@ -64,7 +111,7 @@ bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, 
     if (next.code == exchange::kEndOfScan) break;
     ok = next.ok();
     if (!ok || header || f.change.DELETED != 0) continue;
-    switch (MergeRecord(f, batches, report)) {
+    switch (MergeRecord(f, headerPosition, batches, report)) {
       case Merge::Imported:
       case Merge::Kept: break;
       case Merge::PassedOver: ++result.passedOver; break;

@@ -104,6 +104,19 @@ TEST_F(PhoneLinesTest, FormatLaysOutBareNumbersOnly) {
   }
 }
 
+TEST_F(PhoneLinesTest, LayoutsNeverPushTypedTextOutOfTheField) {
+  // 196 characters: the first layout fits, the last would end past 200.
+  std::string text = "5551234";
+  for (int i = 0; i < 8; ++i) text += "\r\n" + std::string(20, 'x');
+  text += "\r\n16175551234";
+  setPhones(text);
+  app::SplitPhoneLines();
+  app::App().Phones.PhoneCursor = 1;
+  app::FormatPhoneNumbers();
+  app::JoinPhoneLines();
+  EXPECT_EQ(phones(), "555-1234" + text.substr(7));
+}
+
 TEST_F(PhoneLinesTest, CursorMovesForLayoutsBeforeIt) {
   // Two 7-digit lines above the cursor move it two places; a bare number
   // below it does not.

@@ -3,6 +3,7 @@
 #include "cards/change_exchange.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "storage/internal_error.h"
 #include "support/card_file_fixture.h"
 #include "tables/operation_codes.h"
+#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 namespace {
@@ -149,6 +151,27 @@ TEST_F(ChangeExchange, ImportAddsNewCardsAndKeepsTheLaterVersion) {
   EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
 }
 
+// A card made in the same hundredth of a second as the card file shares
+// its header's key; the header is never taken for it.
+TEST_F(ChangeExchange, TheHeaderIsNeverMatchedAsACard) {
+  const Stamp made = at(4, 0);
+  // A card without names is as blank as the header, yet replaced in place.
+  MakeCardFile(path("cards.qlt"), made, {{"", at(5, 0), at(5, 0), false, "old"}});
+  MakeCardFile(path("v1.qlt"), at(30, 0),
+               {{"", at(5, 0), at(51, 0), false, "new"}, {"Twin", made, at(50, 0), false, "first"}});
+  MakeCardFile(path("v2.qlt"), at(30, 0), {{"Twin", made, at(60, 0), false, "second"}});
+  EXPECT_EQ(import(path("cards.qlt"), path("v1.qlt")).imported, 2u);
+  EXPECT_EQ(import(path("cards.qlt"), path("v1.qlt")).imported, 0u);
+  EXPECT_EQ(import(path("cards.qlt"), path("v2.qlt")).imported, 1u);
+  EXPECT_EQ(AllRecords(path("cards.qlt")), (std::vector<std::string>{" 5:0 51:0 new", "Twin 4:0 60:0 second"}));
+  TestFile f(path("cards.qlt"));
+  ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+  f.op(tables::kSetRecordOrder);
+  ASSERT_EQ(f.op(tables::kNextRecord), 0);
+  EXPECT_EQ(f.record.changed(), made);  // the last export stamp is untouched
+  EXPECT_EQ(std::string(ui::textOf(f.record.LASTNAME)), std::string(sizeof f.record.LASTNAME, ' '));
+}
+
 TEST_F(ChangeExchange, ACardSavedTwiceTravelsThreeTimesAndImportsOnce) {
   MakeCardFile(path("cards.qlt"), at(4, 0),
                {{"Smith", at(10, 1), at(10, 1), true, "first"},
@@ -163,6 +186,59 @@ TEST_F(ChangeExchange, ACardSavedTwiceTravelsThreeTimesAndImportsOnce) {
   EXPECT_EQ(r.read, 3u);
   EXPECT_EQ(r.imported, 1u);
   EXPECT_EQ(LiveCards(path("other.qlt")), std::vector<std::string>{"Smith 10:1 12:1 third"});
+}
+
+// A card whose live version cannot be read here is reported, passed over
+// and counted; the others are merged, and the same import run again takes
+// the card passed over.
+TEST_F(ChangeExchange, ACardThatCannotBeReadIsPassedOverAndTheImportGoesOn) {
+  MakeCardFile(path("cards.qlt"), at(4, 0),
+               {{"Held", at(10, 1), at(20, 1), false, "here"}, {"Free", at(10, 2), at(20, 2), false, "here"}});
+  MakeCardFile(path("changes.qlt"), at(30, 0),
+               {{"Held", at(10, 1), at(21, 1), false, "there"},
+                {"Free", at(10, 2), at(21, 2), false, "there"},
+                {"Fresh", at(10, 3), at(21, 3), false, "there"}});
+  // Another program holds the first card until the import is over.
+  int held[2], over[2];
+  ASSERT_EQ(pipe(held), 0);
+  ASSERT_EQ(pipe(over), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    TestFile other(path("cards.qlt"));
+    other.record.setCreated(at(10, 1));
+    other.record.DELETED = 0;
+    char c = other.op(tables::kOpenTable, 0x40) == 0 && other.op(tables::kHoldNextFor, 0) == 0 &&
+                     other.op(tables::kGetByKey) == 0
+                 ? 'y'
+                 : 'n';
+    (void)!write(held[1], &c, 1);
+    (void)!read(over[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(held[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  {
+    Exchange x(path("cards.qlt"), path("changes.qlt"));
+    // The import's read of the held card waits for no hold: it fails at once.
+    ASSERT_EQ(x.card.op(tables::kHoldNextFor, 0), 0);
+    ImportResult r = x.importChanges();
+    EXPECT_EQ(x.failures, std::vector<std::string>{"Can't Get Matching Card: Record Is Already Held"});
+    EXPECT_EQ(r.read, 3u);
+    EXPECT_EQ(r.imported, 2u);
+    EXPECT_EQ(r.passedOver, 1u);
+    EXPECT_EQ(SummaryLines(r),
+              (std::vector<std::string>{"Records Read: 3", "Records Imported: 2", "Records Passed Over: 1"}));
+  }
+  (void)!write(over[1], &c, 1);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  for (int fd : {held[0], held[1], over[0], over[1]}) close(fd);
+  EXPECT_EQ(LiveCards(path("cards.qlt")),
+            (std::vector<std::string>{"Free 10:2 21:2 there", "Fresh 10:3 21:3 there", "Held 10:1 20:1 here"}));
+  EXPECT_EQ(import(path("cards.qlt"), path("changes.qlt")).imported, 1u);
+  EXPECT_EQ(LiveCards(path("cards.qlt"))[2], "Held 10:1 21:1 there");
 }
 
 TEST_F(ChangeExchange, AChangeFileThatIsNoneIsRefusedAndNothingIsWritten) {
