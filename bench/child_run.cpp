@@ -29,6 +29,8 @@ void resetPeak() {
   clear << "5";
 }
 
+std::uint64_t startBytes = 0;
+
 bool readAll(int fd, void* out, std::size_t n) {
   auto* p = static_cast<char*>(out);
   while (n > 0) {
@@ -64,10 +66,9 @@ Measurement inChild(const std::function<Measurement()>& work) {
   if (child == 0) {
     ::close(pipeFds[0]);
     resetPeak();
-    const std::uint64_t start = statusBytes("VmRSS:");
+    startBytes = statusBytes("VmRSS:");
     Measurement r = work();
-    const std::uint64_t peak = statusBytes("VmHWM:");
-    r.peakBytes = peak > start ? static_cast<double>(peak - start) : 0;
+    r.peakBytes = peakGrowth();
     const bool sent = ::write(pipeFds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
     std::fflush(nullptr);
     ::_exit(sent ? 0 : 1);
@@ -80,6 +81,11 @@ Measurement inChild(const std::function<Measurement()>& work) {
   return m;
 }
 
+double peakGrowth() {
+  const std::uint64_t peak = statusBytes("VmHWM:");
+  return peak > startBytes ? static_cast<double>(peak - startBytes) : 0;
+}
+
 Measurement medianOf(const std::vector<Measurement>& rounds) {
   Measurement m = rounds.front();
   auto median = [&](auto get) {
@@ -90,6 +96,7 @@ Measurement medianOf(const std::vector<Measurement>& rounds) {
   };
   for (int i = 0; i < Measurement::kFields; ++i) m.seconds[i] = median([i](const Measurement& r) { return r.seconds[i]; });
   m.peakBytes = median([](const Measurement& r) { return r.peakBytes; });
+  m.loadPeakBytes = median([](const Measurement& r) { return r.loadPeakBytes; });
   m.syncs = median([](const Measurement& r) { return r.syncsPerCommit(); });
   m.commits = 1;
   m.diskBytes = static_cast<std::uint64_t>(median([](const Measurement& r) { return static_cast<double>(r.diskBytes); }));

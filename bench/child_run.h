@@ -14,6 +14,7 @@ struct Measurement {
   static constexpr int kFields = 8;
   double seconds[kFields] = {};
   double peakBytes = 0;   // growth of the resident set over the run
+  double loadPeakBytes = 0;  // the same up to the end of the first workload
   double syncs = 0;       // fsync/fdatasync/msync calls in the measured commits
   double commits = 0;     // commits those syncs were counted over
   std::uint64_t diskBytes = 0;
@@ -28,8 +29,16 @@ struct Measurement {
 // it) and returns what the child measured.
 Measurement inChild(const std::function<Measurement()>& work);
 
+// A reader of one byte-count field of a Measurement, in MB.
+inline std::function<double(const Measurement&)> megabytes(double Measurement::*field) {
+  return [field](const Measurement& m) { return m.*field / (1 << 20); };
+}
+
 // Median of each field over the rounds (the rounds must be ok).
 Measurement medianOf(const std::vector<Measurement>& rounds);
+
+// Growth of the peak resident set since the child started.
+double peakGrowth();
 
 // Calls of fsync, fdatasync and msync made by this process so far.
 std::uint64_t syncCalls();

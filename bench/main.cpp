@@ -74,6 +74,7 @@ Measurement measure(Peer& peer, const Options& o, const std::vector<BenchRecord>
   std::size_t found = 0, seen = 0;
   std::uint64_t scanned = 0;
   m.seconds[kInsert] = timed([&] { return peer.insertAll(records); }, ok);
+  m.loadPeakBytes = peakGrowth();
   m.seconds[kRead] = timed([&] { return peer.readEach(keys, found); }, ok);
   m.seconds[kScan] = timed([&] { return peer.scanAll(seen, scanned); }, ok);
   std::vector<BenchRecord> extra = makeCardRecords(o.commits, records.size(), 7);
@@ -146,7 +147,8 @@ int benchMain(int argc, char** argv, std::vector<std::unique_ptr<Peer>> peers) {
   printRow("full ordered scan", names, all, field(kScan, 1), "s");
   printRow("durable commit, per commit", names, all, field(kCommit, 1000.0 / static_cast<double>(o.commits)), "ms");
   printRow("syncs per commit", names, all, [](const Measurement& m) { return m.syncs; }, "");
-  printRow("peak memory", names, all, [](const Measurement& m) { return m.peakBytes / (1 << 20); }, "MB");
+  printRow("peak memory, bulk insert", names, all, megabytes(&Measurement::loadPeakBytes), "MB");
+  printRow("peak memory, whole run", names, all, megabytes(&Measurement::peakBytes), "MB");
   printRow("file size", names, all, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
   return 0;
 }

@@ -135,6 +135,7 @@ Measurement measure(CardStore& store, const TableLevelOptions& o, const std::vec
   bool ok = store.create(folder);
   std::size_t found = 0, foundInOrder = 0, seen = 0;
   m.seconds[kAdd] = timed([&] { return store.addAll(cards); }, ok);
+  m.loadPeakBytes = peakGrowth();
   m.seconds[kReadRandom] = timed([&] { return store.readEach(shuffled, found); }, ok);
   m.seconds[kReadInOrder] = timed([&] { return store.readEach(cards, foundInOrder); }, ok);
   m.seconds[kScan] = timed([&] { return store.scan(seen); }, ok);
@@ -198,7 +199,8 @@ int runTableLevel(const TableLevelOptions& o) {
   row("scan in record order", a, b, field(kScan, 1), "s");
   row("save (rewrite + add), each", a, b, field(kSave, 1000.0 / static_cast<double>(o.saves)), "ms");
   row("syncs per save", a, b, [](const Measurement& m) { return m.syncs; }, "");
-  row("peak memory", a, b, [](const Measurement& m) { return m.peakBytes / (1 << 20); }, "MB");
+  row("peak memory, add all", a, b, megabytes(&Measurement::loadPeakBytes), "MB");
+  row("peak memory, whole run", a, b, megabytes(&Measurement::peakBytes), "MB");
   row("file size", a, b, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
   return 0;
 }

@@ -130,6 +130,28 @@ RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& lea
   return f != nullptr && compareKeys(key, *f) <= 0 ? f : nullptr;
 }
 
+const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key) {
+  PageBuffer* page = rootForSearch(file);
+  if (page == nullptr) return nullptr;
+  while (page->level > 1) page = &childPage(file, *page, floorNode(page->tree, key));
+  if (page->level == 1) {
+    const RecordNode* s = floorNode(page->tree, key);
+    if (s == nullptr) internalError(tree_error::kNoSeparator);
+    PageBuffer& leaf = getPageImage(file, s->childPageNumber());
+    if (leaf.level != 0) internalError(tree_error::kChildLevel);
+    if (leaf.tree == nullptr) {
+      RecordNode* found = nullptr;
+      if (const int code = findInPageImage(leaf.image, key.key(), file.lookupScratch, found); code != 0)
+        internalError(code);
+      file.lookupResult.reset(found);
+      return found;
+    }
+    page = &leaf;
+  }
+  const RecordNode* f = floorNode(page->tree, key);
+  return f != nullptr && compareKeys(key, *f) <= 0 ? f : nullptr;
+}
+
 RecordNode* findExact(StorageFile& file, const RecordNode& key) {
   PageBuffer* leaf = nullptr;
   return findExact(file, key, leaf);

@@ -54,6 +54,11 @@ PageBuffer& getRoot(StorageFile& file);
 // page (also when none was found; null when a reading-only file has no tree).
 [[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key);
 [[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& leaf);
+// The record with key equal to `key`'s, or null, for reading only: it may
+// be a copy held by the file rather than a node of a page (a leaf that is not
+// cached is searched in its stored image, not decoded). Valid until the
+// next engine call; not for deleteRecord.
+[[nodiscard]] const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key);
 // The record with the greatest key below `key`'s, never the empty-key record.
 [[nodiscard]] RecordNode* findPrevious(StorageFile& file, const RecordNode& key);
 // The record with the smallest key above `record`'s. When `record` is a node

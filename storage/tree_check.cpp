@@ -131,7 +131,7 @@ class TreeWalk {
 
   // Every cached page and every slot of every region must have been reached.
   std::string checkReachability() const {
-    for (PageBuffer* bucket : file_.pageHash)
+    for (PageBuffer* bucket : file_.pageHash.buckets())
       for (PageBuffer* p = bucket; p != nullptr; p = p->hashNext)
         if (visited_.count(p->pageNumber) == 0)
           return "page " + std::to_string(p->pageNumber) + ": cached but not in the tree";
