@@ -1,5 +1,6 @@
 #include "storage/record_tree.h"
 
+#include <cstring>
 #include <vector>
 
 #include "storage/internal_error.h"
@@ -178,6 +179,20 @@ void insertRecord(StorageFile& file, RecordNode* record) {
   if (file.readingOnly) internalError(1204);
   file.modified = true;
   insertAtLevel(file, record, 0);
+}
+
+void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data) {
+  if (file.readingOnly) internalError(1204);
+  PageBuffer* leaf = nullptr;
+  RecordNode* found = findExact(file, key, leaf);
+  if (found != nullptr && found->dataLength() == data.size()) {
+    if (!data.empty()) std::memcpy(found->bytes() + found->keyLength, data.data(), data.size());
+    markModified(*leaf);
+    file.modified = true;
+    return;
+  }
+  if (found != nullptr) deleteRecord(file, found);
+  insertRecord(file, makeRecord(key.key(), data));
 }
 
 void deleteRecord(StorageFile& file, RecordNode* node) {

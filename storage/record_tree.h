@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace quillet::storage {
 
@@ -65,6 +66,10 @@ PageBuffer& getRoot(StorageFile& file);
 // of a cached page, its in-page successor is tried first.
 [[nodiscard]] RecordNode* findNext(StorageFile& file, const RecordNode& record);
 
+// Gives the record with `key`'s key the bytes `data`: in place when the
+// length stays, else by deleting and inserting it; inserts it when there is
+// none. Reading-only mode is internal error 1204.
+void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data);
 // Inserts a fresh record (it becomes the engine's); an equal key already in
 // the tree is internal error 701, reading-only mode 1204.
 void insertRecord(StorageFile& file, RecordNode* record);

@@ -28,11 +28,10 @@ uint16_t storeNewRecord(TableState& state, bool append) {
   store.insert(dataRecordKey(state.tableNumber, r), storedImage(state, buffer));
   state.currentRecord = r;
   state.tableFlags &= ~kFlagMemosNotLoaded;  // the new record's memos are the buffers
-  Bytes counter = counterKey(state.tableNumber, kKindDataRecord);
-  if (!store.findExact(counter)) return kAccessDenied;
-  Counter c = readCounter(store, state.tableNumber, kKindDataRecord);
-  ++c.count;
-  writeCounter(store, state.tableNumber, kKindDataRecord, c);
+  std::optional<Counter> c = findCounter(store, state.tableNumber, kKindDataRecord);
+  if (!c) return kAccessDenied;
+  ++c->count;
+  writeCounter(store, state.tableNumber, kKindDataRecord, *c);
   return writeMemos(store, state.tableNumber, r, state.description.memos, false, state.oem());
 }
 

@@ -47,6 +47,10 @@ bool StorageRecordStore::erase(const Bytes& key) {
   return true;
 }
 
+void StorageRecordStore::replace(const Bytes& key, const Bytes& data) {
+  storage::replaceData(file_, *probe(key), std::span<const uint8_t>(data.data(), data.size()));
+}
+
 uint32_t StorageRecordStore::nextId() {
   storage::IdBytes id = storage::nextId(file_);
   return readU32Be(id.data());

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "storage/disk_file.h"
+#include "storage/flush.h"
 #include "storage/page_cache.h"
 #include "storage/page_tree.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
+#include "support/scratch_dir.h"
+#include "support/store_helpers.h"
 #include "support/tree_helpers.h"
 
 namespace quillet::storage {
@@ -105,6 +108,40 @@ TEST_F(RecordTreeTest, SearchesFindExactPreviousAndNext) {
     EXPECT_EQ(next(c.key), c.next) << c.key;
   }
   EXPECT_EQ(previous(""), "none");
+}
+
+// Data of the same length is written into the stored record; other data
+// replaces it; a missing record is inserted. Each reaches the disk.
+TEST(RecordReplaceTest, ReplacesDataInPlaceWhenTheLengthStays) {
+  testing::ScratchDir dir;
+  const std::string path = dir.file("replace.ksf");
+  {
+    testing::OpenFile f;
+    ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+    for (const char* k : {"a", "b", "c"}) testing::put(*f, k, std::string("old ") + k);
+    ASSERT_EQ(flush(*f), 0);
+  }
+  testing::OpenFile f;
+  ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+  RecordPtr probeA(record("a"));
+  const RecordNode* a = findExact(*f, *probeA);
+  const auto replace = [&](const char* key, const std::string& data) {
+    RecordPtr probe(record(key));
+    replaceData(*f, *probe, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  };
+  replace("a", "new a");
+  EXPECT_EQ(findExact(*f, *probeA), a) << "the same node";
+  EXPECT_TRUE(f->modified);
+  EXPECT_EQ(f->dirtyCount, 1u);
+  replace("b", "longer data of b");
+  replace("d", "added");
+  ASSERT_EQ(flush(*f), 0);
+  f.close();
+  testing::OpenFile again;
+  ASSERT_EQ(again.open(path, testing::kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::records(*again), (std::map<std::string, std::string>{
+                                          {"a", "new a"}, {"b", "longer data of b"}, {"c", "old c"}, {"d", "added"}}));
+  EXPECT_EQ(checkRecordTree(*again), "");
 }
 
 TEST_F(RecordTreeTest, SmallRecordsUpToTwentyOnAPageStayInOnePage) {
