@@ -55,16 +55,34 @@ void dropMarker(StorageFile& file) {
   deleteRecord(file, findExact(file, *probe));
 }
 
+// The header at offset 0 as it is on disk: the old state, which nothing
+// written before the commit point may touch, and the header put back or
+// kept when the flush fails.  The one in memory cannot serve: freeing a
+// page already shrank its regions and moved its root.  A file without one
+// is new and gets the empty header first, so that a reader opening it
+// during this flush finds an empty file instead of zeros.  False when the
+// disk holds no sound old state to log against (a log still pending).
+bool takeOldHeader(StorageFile& file, FileHeader& old) {
+  const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, old.data());
+  if (got == 0) {
+    old.reset();
+    old.setSignature();
+    writeBlocks(*file.disk, 0, kHeaderSize, old.data());
+    return true;
+  }
+  return got == kHeaderSize && old.hasSignature() && !logPending(old);
+}
+
 // The header write at offset 0 failed and may have torn the header, which
 // then may or may not name the log.  Puts the old one back, so that the
 // reported failure really leaves the old state, and answers the error.
-int putOldHeaderBack(StorageFile& file, const FileHeader& before) {
+int putOldHeaderBack(StorageFile& file, const FileHeader& old) {
   const int code = file.disk->writeError;
   file.disk->writeError = 0;
-  if (dataEnd(before) == kHeaderSize) {
+  if (dataEnd(old) == kHeaderSize) {
     setFileSize(*file.disk, 0);  // the file held no flushed tree yet
   } else {
-    writeBlocks(*file.disk, 0, kHeaderSize, before.data());
+    writeBlocks(*file.disk, 0, kHeaderSize, old.data());
   }
   commitToDisk(*file.disk);
   discardChanges(file);
@@ -96,9 +114,13 @@ int writeLog(StorageFile& file) {
     discardChanges(file);
     return dos::kAccessDenied;
   }
-  const FileHeader before = file.header;
-  FileHeader old = before;
-  file.oldDataEnd = dataEnd(file.header);
+  file.disk->writeError = 0;
+  FileHeader old;
+  if (!takeOldHeader(file, old)) {
+    discardChanges(file);
+    return file.disk->writeError != 0 ? file.disk->writeError : dos::kAccessDenied;
+  }
+  file.oldDataEnd = dataEnd(old);
 
   // Give every changed page its final size and place.
   writeDirtyPages(file, file.dirtyCount, WriteMode::place);
@@ -108,13 +130,14 @@ int writeLog(StorageFile& file) {
   file.header.setLogStart(logStart);
   file.header.setLogEnd(logStart);
   file.header.setChangeCounter(file.header.changeCounter() + 1);
-  file.disk->writeError = 0;
 
   // Pages beyond the old data end go home now; the others into the log,
   // and the new header last.
   writeDirtyPages(file, file.dirtyCount, WriteMode::log);
   (void)writeEntry(file, file.header.data(), kHeaderSize, WriteMode::log);
   if (file.disk->writeError != 0) {
+    // A new file must not keep a torn header or pages without one.
+    if (dataEnd(old) == kHeaderSize) return putOldHeaderBack(file, old);
     const int code = file.disk->writeError;
     discardChanges(file);
     return code;
@@ -122,10 +145,11 @@ int writeLog(StorageFile& file) {
 
   // Commit point of a single file: the old header names the durable log.
   commitToDisk(*file.disk);
-  old.setLogStart(file.header.logStart());
-  old.setLogEnd(file.header.logEnd());
-  writeBlocks(*file.disk, 0, kHeaderSize, old.data());
-  if (file.disk->writeError != 0) return putOldHeaderBack(file, before);
+  FileHeader naming = old;
+  naming.setLogStart(file.header.logStart());
+  naming.setLogEnd(file.header.logEnd());
+  writeBlocks(*file.disk, 0, kHeaderSize, naming.data());
+  if (file.disk->writeError != 0) return putOldHeaderBack(file, old);
   commitToDisk(*file.disk);
   return 0;
 }

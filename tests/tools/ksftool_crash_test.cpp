@@ -1,6 +1,7 @@
 // A ksftool process cut off at every positioned write of a flush or of a
 // multi-file commit, or meeting a failed write there, leaves every file in
-// its old or its new state, and all files of one commit in the same one.
+// its old or its new state, and all files of one commit in the same one:
+// a reader sees one of them before recovery, and a writer recovers to it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +48,52 @@ std::string newOps(int f) {
   return ops;
 }
 
+// Bytes that run-length coding cannot shrink, so a record fills its page.
+std::string noise(std::size_t n, unsigned seed) {
+  std::string out(n, '\0');
+  for (char& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return out;
+}
+
+// Records across the whole size range, the largest ones each alone in a
+// page; a commit over several files takes every other size.
+std::string sizedOps(int f, int fileCount) {
+  const std::string p = "f" + std::to_string(f) + "-";
+  std::string ops;
+  const int sizes[] = {0, 30, 250, 1200, 3800, 7000, 10500, 14000, 15060};
+  for (int i = 0; i < 9; i += fileCount == 1 ? 1 : 2)
+    ops += putLine(p + "s" + std::to_string(i), noise(sizes[i], 10 * f + i));
+  for (int j = 0; j < 3; ++j) ops += putLine(p + "b" + std::to_string(j), noise(14000, 50 + j));
+  return ops;
+}
+
+// Deletions that empty pages (shrinking their regions), records growing and
+// shrinking so that their pages move to other regions, and a new record.
+std::string freeingOps(int f) {
+  const std::string p = "f" + std::to_string(f) + "-";
+  std::string ops;
+  for (const char* key : {"b0", "b2", "s8"}) ops += "del " + hexOf(p + key) + "\n";
+  ops += putLine(p + "s2", noise(9000, 7));
+  ops += putLine(p + "s6", noise(40, 8));
+  ops += putLine(p + "n", noise(5000, 9));
+  return ops;
+}
+
+struct Workload {
+  std::string (*oldOps)(int file, int fileCount);
+  std::string (*newOps)(int file);
+};
+
+std::string smallOps(int f, int fileCount) { return oldOps(f, fileCount == 1 ? 80 : 45); }
+
+// Small records over several pages; records over the size range whose
+// pages are freed and moved.
+constexpr Workload kSmallRecords{smallOps, newOps};
+constexpr Workload kFreedPages{sizedOps, freeingOps};
+
 struct Commit {
   std::vector<std::string> files;
   std::string tcf;
@@ -70,13 +117,13 @@ void restore(const Commit& c) {
 }
 
 // Builds the old state on disk and learns the dumps of both states.
-Commit prepare(const Scratch& dir, int fileCount) {
+Commit prepare(const Scratch& dir, int fileCount, const Workload& work) {
   Commit c;
   c.tcf = dir.file("control.tcf");
   for (int f = 0; f < fileCount; ++f) {
     c.files.push_back(dir.file("data" + std::to_string(f) + ".ksf"));
-    c.oldInput += "file " + std::to_string(f) + "\n" + oldOps(f, fileCount == 1 ? 80 : 45);
-    c.newInput += "file " + std::to_string(f) + "\n" + newOps(f);
+    c.oldInput += "file " + std::to_string(f) + "\n" + work.oldOps(f, fileCount);
+    c.newInput += "file " + std::to_string(f) + "\n" + work.newOps(f);
   }
   EXPECT_EQ(ksftool(applyArgs(c, {}), c.oldInput).status, 0);
   for (const std::string& f : c.files) c.baseBytes.push_back(readFile(f));
@@ -108,9 +155,10 @@ void recoverByWriter(const Commit& c, const std::string& where) {
   EXPECT_EQ(r.status, 0) << where << ": " << r.err;
 }
 
-void crashAtEveryWrite(int fileCount, const std::vector<std::string>& dropSeed) {
+void crashAtEveryWrite(int fileCount, const std::vector<std::string>& dropSeed,
+                       const Workload& work = kSmallRecords) {
   Scratch dir;
-  const Commit c = prepare(dir, fileCount);
+  const Commit c = prepare(dir, fileCount, work);
   for (int n = 1;; ++n) {
     restore(c);
     std::vector<std::string> extra{"--crash-after-writes", std::to_string(n)};
@@ -150,9 +198,9 @@ int writeCount(const Commit& c) {
   return low;
 }
 
-void failAtEveryWrite(int fileCount) {
+void failAtEveryWrite(int fileCount, const Workload& work = kSmallRecords) {
   Scratch dir;
-  const Commit c = prepare(dir, fileCount);
+  const Commit c = prepare(dir, fileCount, work);
   const int writes = writeCount(c);
   ASSERT_GT(writes, 0);
   for (int n = 1; n <= writes; ++n) {
@@ -166,6 +214,7 @@ void failAtEveryWrite(int fileCount) {
     } else {
       EXPECT_EQ(r.status, 1) << where;
       EXPECT_NE(r.err.find("error 5 (Access Denied)"), std::string::npos) << where << ": " << r.err;
+      for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where << ", reader";
       recoverByWriter(c, where);
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where;
     }
@@ -192,6 +241,21 @@ TEST(KsftoolCrashTest, PowerCutAtEveryWriteOfAThreeFileCommitLeavesOneStateForAl
 TEST(KsftoolCrashTest, FailedWriteAtEveryPointIsReportedWithOldStateOrCompletesNewState) {
   failAtEveryWrite(1);
   failAtEveryWrite(2);
+}
+
+TEST(KsftoolCrashTest, PowerCutAtEveryWriteOfAFlushThatFreesAndMovesPages) {
+  crashAtEveryWrite(1, {}, kFreedPages);
+  crashAtEveryWrite(1, {"3"}, kFreedPages);
+}
+
+TEST(KsftoolCrashTest, PowerCutAtEveryWriteOfATwoFileCommitThatFreesAndMovesPages) {
+  crashAtEveryWrite(2, {}, kFreedPages);
+  crashAtEveryWrite(2, {"13"}, kFreedPages);
+}
+
+TEST(KsftoolCrashTest, FailedWriteAtEveryPointOfCommitsThatFreeAndMovePages) {
+  failAtEveryWrite(1, kFreedPages);
+  failAtEveryWrite(2, kFreedPages);
 }
 
 }  // namespace
