@@ -12,9 +12,6 @@
 namespace quillet::storage {
 namespace {
 
-// What the allocator adds to each decoded record's block.
-constexpr std::size_t kAllocationOverhead = 16;
-
 std::size_t budgetSet = 0;
 
 std::size_t environmentBudget() {
@@ -79,7 +76,7 @@ void setPageCacheBudget(std::size_t bytes) { budgetSet = bytes; }
 std::size_t pageMemory(const PageBuffer& page) {
   std::size_t bytes = sizeof(PageBuffer) + page.image.capacity();
   if (page.tree != nullptr && page.tree->count != 0)
-    bytes += page.sizeEstimate + page.tree->count * (sizeof(RecordNode) + kAllocationOverhead);
+    bytes += page.sizeEstimate + page.tree->count * sizeof(RecordNode);
   return bytes;
 }
 

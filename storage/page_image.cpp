@@ -41,30 +41,6 @@ void frameRecord(PageImage& out, const RecordNode* prev, const RecordNode& r) {
   out.insert(out.end(), r.bytes() + shared, r.bytes() + r.totalLength);
 }
 
-// Frees the records read so far unless released.
-struct RecordList {
-  std::vector<RecordNode*> records;
-  ~RecordList() {
-    for (RecordNode* r : records) freeRecord(r);
-  }
-};
-
-// Reads the framed records of area [pos, end) into `list`.
-int readRecords(const std::uint8_t* area, std::size_t pos, std::size_t end, std::size_t count,
-                RecordList& list) {
-  FrameWalker walker(area, pos, end);
-  const RecordNode* prev = nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (const int code = walker.next(); code != 0) return code;
-    RecordNode* r = newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
-    list.records.push_back(r);
-    walker.copyTo(r->bytes());
-    if (prev != nullptr && compareKeys(*prev, *r) >= 0) return pf::kErrorKeyOrder;
-    prev = r;
-  }
-  return walker.position() == end ? 0 : pf::kErrorPlainSize;
-}
-
 }  // namespace
 
 std::size_t recordEstimate(const RecordNode& record, std::uint8_t level) {
@@ -105,6 +81,9 @@ int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t si
   const std::size_t imageLength = roundToBlocks(storedSize);
   if (imageLength > pf::kMaxImageSize) return pf::kErrorImageTooLong;
   plain.resize(imageLength, pf::kFiller);
+  // Room was made for the plain records; a coded image needs far less, and
+  // a flush holds the images of all its pages at once.
+  plain.shrink_to_fit();
 
   storeLe32(plain.data() + pf::kHomeAddressOffset, 0);
   storeLe16(plain.data() + pf::kStoredSizeOffset, static_cast<std::uint16_t>(storedSize));
@@ -141,25 +120,28 @@ int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, D
   PageImage expanded;
   RecordArea area;
   if (const int code = openRecordArea(image, expanded, area); code != 0) return code;
-  const std::size_t count = area.count, plainSize = area.end, h = area.start;
-  const std::uint8_t level = area.level;
-  const std::uint16_t sizeEstimate = area.sizeEstimate;
+  std::size_t arenaBytes = 0;
+  if (const int code = checkRecordArea(area, &arenaBytes); code != 0) return code;
 
-  RecordList list;
-  list.records.reserve(std::min(count, plainSize - h));
-  if (const int code = readRecords(area.bytes, h, plainSize, count, list); code != 0) return code;
-
-  std::size_t estimate = pf::kHeaderSize;
-  for (const RecordNode* r : list.records) estimate += recordEstimate(*r, level);
-  if (sizeEstimate < estimate || sizeEstimate > pf::kSplitEstimate) return pf::kErrorEstimate;
-
-  if (level != 0)
-    for (std::size_t i = 0; i < count; ++i)
-      list.records[i]->childPage = loadLe32(image.data() + pf::kHeaderSize + pf::kChildNumberSize * i);
-  out.tree = buildPageTree(list.records, sentinel);
-  out.level = level;
-  out.sizeEstimate = sizeEstimate;
-  list.records.clear();
+  // Checked: the second walk only builds.
+  std::vector<RecordNode*> records;
+  records.reserve(area.count);
+  {
+    RecordArena arena(arenaBytes);
+    FrameWalker walker(area.bytes, area.start, area.end);
+    for (std::size_t i = 0; i < area.count; ++i) {
+      (void)walker.next();
+      RecordNode* r = arena.newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
+      walker.copyTo(r->bytes());
+      records.push_back(r);
+    }
+  }
+  if (area.level != 0)
+    for (std::size_t i = 0; i < area.count; ++i)
+      records[i]->childPage = loadLe32(image.data() + pf::kHeaderSize + pf::kChildNumberSize * i);
+  out.tree = buildPageTree(records, sentinel);
+  out.level = area.level;
+  out.sizeEstimate = area.sizeEstimate;
   return 0;
 }
 

@@ -67,6 +67,11 @@ struct RecordArea {
 };
 [[nodiscard]] int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out);
 
+// Walks the records of an area, checking framing, key order, the end and
+// the size estimate as decodePageImage does; `arenaBytes` (when given)
+// receives the room the records take in a RecordArena.
+[[nodiscard]] int checkRecordArea(const RecordArea& area, std::size_t* arenaBytes);
+
 // Without building records: checks an image as decodePageImage does, or
 // finds the record with `key` in an image that was checked, copying it
 // into `found` (null when there is none). 0 or the codec's error code.

@@ -10,22 +10,29 @@
 namespace quillet::storage {
 namespace pf = page_format;
 
-int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch) {
-  RecordArea area;
-  if (const int code = openRecordArea(image, scratch, area); code != 0) return code;
+int checkRecordArea(const RecordArea& area, std::size_t* arenaBytes) {
   FrameWalker walker(area.bytes, area.start, area.end);
   std::vector<std::uint8_t> previous;
   std::size_t estimate = pf::kHeaderSize;
+  std::size_t bytes = 0;
   const std::size_t perRecord = pf::kRecordOverhead + (area.level != 0 ? pf::kChildNumberSize : 0);
   for (std::size_t i = 0; i < area.count; ++i) {
     if (const int code = walker.next(); code != 0) return code;
     if (i != 0 && compareKeys(previous, walker.key()) >= 0) return pf::kErrorKeyOrder;
     previous.assign(walker.key().begin(), walker.key().end());
     estimate += walker.totalLength() + perRecord;
+    bytes += recordBlockSize(walker.totalLength());
   }
   if (walker.position() != area.end) return pf::kErrorPlainSize;
   if (area.sizeEstimate < estimate || area.sizeEstimate > pf::kSplitEstimate) return pf::kErrorEstimate;
+  if (arenaBytes != nullptr) *arenaBytes = bytes;
   return 0;
+}
+
+int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch) {
+  RecordArea area;
+  if (const int code = openRecordArea(image, scratch, area); code != 0) return code;
+  return checkRecordArea(area, nullptr);
 }
 
 int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
