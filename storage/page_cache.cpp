@@ -32,8 +32,15 @@ PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
 }
 
 void freeTree(StorageFile& file, PageBuffer& page) {
-  if (page.tree != nullptr && page.tree != file.sentinel) freePageTree(page.tree);
+  RecordNode* tree = page.tree;
   page.tree = nullptr;
+  if (tree == nullptr || tree == file.sentinel) return;
+  // An unchanged page holds just the records it was decoded into.
+  if (!page.modified && tree->arenaOffset != 0) {
+    freeArenaRecords(tree, tree->count);
+    return;
+  }
+  freePageTree(tree);
 }
 
 // A page under a temporary number that was never written: the root of a

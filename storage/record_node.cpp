@@ -37,6 +37,8 @@ RecordNode* keyCopy(const RecordNode& record) { return makeRecord(record.key());
 
 namespace {
 
+constexpr int kErrArenaInUse = 820;  // an arena freed whole still has other records in use
+
 // In front of an arena's records: how many records, plus the arena while
 // it lives, still use the block.
 struct alignas(alignof(RecordNode)) ArenaHeader {
@@ -60,6 +62,13 @@ void freeRecord(RecordNode* record) {
     return;
   }
   release(reinterpret_cast<ArenaHeader*>(reinterpret_cast<std::uint8_t*>(record) - offset));
+}
+
+void freeArenaRecords(RecordNode* record, std::size_t count) {
+  auto* header = reinterpret_cast<ArenaHeader*>(reinterpret_cast<std::uint8_t*>(record) - record->arenaOffset);
+  if (header->users != count) internalError(kErrArenaInUse);
+  header->users = 1;
+  release(header);
 }
 
 std::size_t recordBlockSize(std::size_t totalLength) {

@@ -66,6 +66,10 @@ class RecordArena {
   std::size_t used_;
   std::size_t size_;
 };
+// Frees all `count` records of the arena that holds `record` at once,
+// without visiting them: they must be every record of that arena still in
+// use (as the tree of a page that is unchanged since it was decoded).
+void freeArenaRecords(RecordNode* record, std::size_t count);
 // Room one record of `totalLength` bytes takes in an arena.
 [[nodiscard]] std::size_t recordBlockSize(std::size_t totalLength);
 
