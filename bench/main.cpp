@@ -147,6 +147,8 @@ int benchMain(int argc, char** argv, std::vector<std::unique_ptr<Peer>> peers) {
   printRow("full ordered scan", names, all, field(kScan, 1), "s");
   printRow("durable commit, per commit", names, all, field(kCommit, 1000.0 / static_cast<double>(o.commits)), "ms");
   printRow("syncs per commit", names, all, [](const Measurement& m) { return m.syncs; }, "");
+  std::printf("%-30s (fsync, fdatasync and synchronous msync calls; writes through a descriptor\n"
+              "%-30s  opened for synchronous writes are not counted)\n", "", "");
   printRow("peak memory, bulk insert", names, all, megabytes(&Measurement::loadPeakBytes), "MB");
   printRow("peak memory, whole run", names, all, megabytes(&Measurement::peakBytes), "MB");
   printRow("file size", names, all, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");

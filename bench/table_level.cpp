@@ -92,7 +92,11 @@ class TableStore : public CardStore {
     if (!run(tables::kAddRecord)) return false;
     return commit();
   }
-  std::uint64_t diskBytes() const override { return std::filesystem::file_size(path_); }
+  std::uint64_t diskBytes() const override {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path_, error);
+    return error ? 0 : size;
+  }
   void close() override { tables::tableOperation(tables::kCloseTable, decl_); }
 
  private:
