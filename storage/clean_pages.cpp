@@ -1,5 +1,6 @@
 #include "storage/clean_pages.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +14,10 @@ namespace quillet::storage {
 namespace {
 
 std::size_t budgetSet = 0;
+
+// Modified pages held decoded: one per this many bytes of the budget.
+constexpr std::size_t kDirtyPageShare = 2048;
+constexpr int kEncodeSteps = 4;
 
 std::size_t environmentBudget() {
   static const std::size_t fromEnvironment = [] {
@@ -106,8 +111,26 @@ void unlinkClean(StorageFile& file, PageBuffer& page) {
 // Decoded leaves are held to this share of the budget: a scan decodes leaf
 // after leaf, and memory used again soon is faster than memory left cold.
 // Leaves held as images, which lookups use, are small and take the rest.
+// Modified leaves beyond a number the budget allows are kept encoded once
+// idle, so that a large commit holds the records of the pages it is filling
+// rather than of every page it filled. A few steps of the dirty ring each
+// time spread the work.
+void encodeIdleLeaves(StorageFile& file, std::size_t budget) {
+  const std::size_t limit = std::max<std::size_t>(16, budget / kDirtyPageShare);
+  if (file.decodedDirty <= limit) return;
+  const std::uint32_t idle = static_cast<std::uint32_t>(std::min<std::size_t>(4 * limit, 1u << 30));
+  for (int step = 0; step < kEncodeSteps && file.decodedDirty > limit && file.dirtyRing != nullptr; ++step) {
+    PageBuffer* page = file.encodeScan != nullptr ? file.encodeScan : file.dirtyRing;
+    file.encodeScan = page->ringNext;
+    if (page->level == 0 && page->tree != nullptr && page->tree->count != 0 &&
+        page->pageNumber != file.header.rootPage() && file.useClock - page->lastUse > idle)
+      keepEncoded(*page);
+  }
+}
+
 void trimCache(StorageFile& file) {
   const std::size_t budget = pageCacheBudget();
+  encodeIdleLeaves(file, budget);
   while (true) {
     PageBuffer* page = nullptr;
     if (file.cleanLeafBytes > budget / 8) page = evictable(file, file.cleanLeaves);

@@ -79,17 +79,21 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n) {
     page = &makeBuffer(file, n);
   }
   if (page->tree == nullptr) {
-    if (n < 0) {
+    // A modified page may be held encoded (clean_pages.h) under any number.
+    if (n < 0 && page->image.empty()) {
       plantEmptyTree(file, *page);
     } else {
       loadPageImage(file, *page);
       decodePage(*page, std::move(page->image));
+      if (page->modified) ++file.decodedDirty;
     }
   }
   if (!page->modified) {
     // A page read just now is on no ring yet.
     if (page->ringNext != nullptr) unlinkClean(file, *page);
     touchClean(file, *page);
+  } else {
+    page->lastUse = ++file.useClock;
   }
   return *page;
 }
@@ -107,8 +111,20 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   if (!page->modified) {
     if (page->ringNext != nullptr) unlinkClean(file, *page);
     touchClean(file, *page);
+  } else {
+    page->lastUse = ++file.useClock;
   }
   return *page;
+}
+
+void keepEncoded(PageBuffer& page) {
+  StorageFile& file = *page.file;
+  detachCursors(page);
+  if (page.image.empty()) page.image = serializePage(page);
+  page.image.shrink_to_fit();
+  if (page.pageNumber >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(page.pageNumber)));
+  freeTree(file, page);
+  --file.decodedDirty;
 }
 
 PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
@@ -116,27 +132,33 @@ PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
   page.tree = file.sentinel;
   page.level = level;
   page.modified = true;
+  page.lastUse = ++file.useClock;
   ringAppend(file.dirtyRing, page);
   ++file.dirtyCount;
+  ++file.decodedDirty;
   return page;
 }
 
 void markModified(PageBuffer& page) {
   if (page.modified) return;
   StorageFile& file = *page.file;
+  page.lastUse = ++file.useClock;
   if (page.ringNext != nullptr) unlinkClean(file, page);
   ringAppend(file.dirtyRing, page);
   ++file.dirtyCount;
+  if (page.tree != nullptr) ++file.decodedDirty;
   page.modified = true;
 }
 
 void dropPage(PageBuffer& page) {
   StorageFile& file = *page.file;
   detachCursors(page);
+  if (page.modified && page.tree != nullptr && page.ringNext != nullptr) --file.decodedDirty;
   freeTree(file, page);
   file.pageHash.remove(page);
   if (page.ringNext != nullptr) {
     if (page.modified) {
+      if (file.encodeScan == &page) file.encodeScan = page.ringNext != &page ? page.ringNext : nullptr;
       ringUnlink(file.dirtyRing, page);
       --file.dirtyCount;
     } else {
@@ -148,6 +170,8 @@ void dropPage(PageBuffer& page) {
 
 void dropCache(StorageFile& file) {
   file.lookupResult.reset();
+  file.encodeScan = nullptr;
+  file.decodedDirty = 0;
   for (PageBuffer** ring : {&file.cleanLeaves, &file.cleanImages, &file.cleanIndex, &file.dirtyRing}) {
     while (*ring != nullptr) {
       PageBuffer* page = *ring;

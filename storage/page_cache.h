@@ -58,6 +58,9 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n);
 // cached, only its stored image, checked (read for a lookup that needs no
 // tree).
 PageBuffer& getPageImage(StorageFile& file, std::int32_t n);
+// Replaces the records of a modified leaf by its image until it is needed
+// again (getPage decodes it); its cursors are detached.
+void keepEncoded(PageBuffer& page);
 // A new, empty, modified page under a fresh temporary number.
 PageBuffer& newPage(StorageFile& file, std::uint8_t level);
 // The cached page with number n, or null (no read, no touch).

@@ -80,6 +80,10 @@ struct StorageFile {
   std::vector<std::uint8_t> lookupScratch;
   RecordPtr lookupResult;
   PageBuffer* dirtyRing = nullptr;  // head: first page to become modified
+  // Modified pages held decoded, and the next modified page the cache
+  // looks at to keep it encoded instead.
+  std::uint32_t decodedDirty = 0;
+  PageBuffer* encodeScan = nullptr;
 };
 
 // Lifecycle.  initStorageFile puts the object in its initial state (no

@@ -144,6 +144,41 @@ TEST(RecordReplaceTest, ReplacesDataInPlaceWhenTheLengthStays) {
   EXPECT_EQ(checkRecordTree(*again), "");
 }
 
+// A large commit keeps the leaves it is no longer filling as their images;
+// searches, changes, the check and the flush see them as if decoded.
+TEST(RecordEncodedLeavesTest, IdleModifiedLeavesAreKeptEncodedAndStayCorrect) {
+  testing::ScopedCacheBudget tiny(1);
+  testing::ScratchDir dir;
+  const std::string path = dir.file("encoded.ksf");
+  std::map<std::string, std::string> model;
+  {
+    testing::OpenFile f;
+    ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+    for (int i = 0; i < 3000; ++i) {
+      const std::string key = "k" + std::to_string(i * 7919 % 3000 + 10000);
+      model[key] = std::string(150 + i % 50, static_cast<char>('a' + i % 26));
+      testing::put(*f, key, model[key]);
+    }
+    std::uint32_t encoded = 0;
+    PageBuffer* p = f->dirtyRing;
+    for (std::uint32_t i = 0; i < f->dirtyCount; ++i, p = p->ringNext) encoded += p->tree == nullptr;
+    EXPECT_GT(encoded, f->dirtyCount / 2);
+    EXPECT_LE(f->decodedDirty, 40u);
+    for (int i = 0; i < 3000; i += 3) {
+      const std::string key = "k" + std::to_string(i + 10000);
+      model.erase(key);
+      testing::erase(*f, key);
+    }
+    EXPECT_EQ(checkRecordTree(*f), "");
+    EXPECT_EQ(testing::records(*f), model);
+    ASSERT_EQ(flush(*f), 0);
+  }
+  testing::OpenFile f;
+  ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::records(*f), model);
+  EXPECT_EQ(checkRecordTree(*f), "");
+}
+
 TEST_F(RecordTreeTest, SmallRecordsUpToTwentyOnAPageStayInOnePage) {
   for (int i = 0; i < 20; ++i) insert("k" + std::to_string(100 + i), "012345");  // 10 bytes each
   EXPECT_EQ(root().level, 0);
