@@ -24,7 +24,7 @@ PageBuffer* PageHash::find(std::int32_t n) const {
 }
 
 void PageHash::insert(PageBuffer& page) {
-  if (count_ >= buckets_.size()) grow();
+  if (count_ >= buckets_.size()) resize(bits_ + 1);
   PageBuffer*& head = buckets_[bucketOf(page.pageNumber)];
   page.hashNext = head;
   head = &page;
@@ -38,6 +38,9 @@ void PageHash::remove(PageBuffer& page) {
   *link = page.hashNext;
   page.hashNext = nullptr;
   --count_;
+  // Shrinks again after a large commit: a sparse table costs a cache miss
+  // for every lookup.
+  if (bits_ > kInitialBits && count_ < buckets_.size() / 8) resize(bits_ - 1);
 }
 
 void PageHash::clear() {
@@ -46,10 +49,10 @@ void PageHash::clear() {
   count_ = 0;
 }
 
-void PageHash::grow() {
-  std::vector<PageBuffer*> old(std::size_t{1} << (bits_ + 1), nullptr);
+void PageHash::resize(int bits) {
+  std::vector<PageBuffer*> old(std::size_t{1} << bits, nullptr);
   old.swap(buckets_);
-  ++bits_;
+  bits_ = bits;
   for (PageBuffer* p : old) {
     while (p != nullptr) {
       PageBuffer* next = p->hashNext;

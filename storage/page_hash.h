@@ -1,7 +1,8 @@
 // The page hash of a StorageFile: cached PageBuffers by page number, in a
 // power-of-two number of buckets that doubles whenever the pages outnumber
-// the buckets, so a lookup stays short from a handful of clean pages up to
-// the hundred thousand modified pages of a bulk load.
+// the buckets and halves when they fill less than an eighth, so a lookup
+// stays short from a handful of clean pages up to the hundred thousand
+// modified pages of a bulk load.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ class PageHash {
 
  private:
   [[nodiscard]] std::size_t bucketOf(std::int32_t n) const;
-  void grow();
+  void resize(int bits);
 
   std::vector<PageBuffer*> buckets_;
   std::uint32_t count_ = 0;

@@ -147,6 +147,26 @@ TEST_F(PageCacheTest, IndexPagesOutlastAScanOfTheLeaves) {
   EXPECT_LE(file_.cleanCount, kRecentTouches + 1);
 }
 
+TEST(PageHashTest, GrowsAndShrinksWithItsPages) {
+  std::vector<PageBuffer> pages(20000);
+  PageHash hash;
+  const std::size_t initial = hash.buckets().size();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    // Numbers that step by a page size, temporary ones among them.
+    pages[i].pageNumber = i % 2 ? static_cast<std::int32_t>(i * 16) : -static_cast<std::int32_t>(i);
+    hash.insert(pages[i]);
+  }
+  EXPECT_GE(hash.buckets().size(), pages.size());
+  for (std::size_t i = 0; i < pages.size(); i += 7) EXPECT_EQ(hash.find(pages[i].pageNumber), &pages[i]);
+  EXPECT_EQ(hash.find(17), nullptr);
+  for (std::size_t i = 100; i < pages.size(); ++i) hash.remove(pages[i]);
+  EXPECT_EQ(hash.size(), 100u);
+  EXPECT_LE(hash.buckets().size(), 1024u);
+  for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(hash.find(pages[i].pageNumber), &pages[i]);
+  for (std::size_t i = 0; i < 100; ++i) hash.remove(pages[i]);
+  EXPECT_EQ(hash.buckets().size(), initial);
+}
+
 TEST(CacheBudgetText, ParsesBytesAndUnits) {
   const std::vector<std::pair<const char*, std::size_t>> cases = {
       {"1048576", 1048576}, {"512K", 512 << 10}, {"8m", 8 << 20}, {"2G", std::size_t{2} << 30},
