@@ -95,7 +95,7 @@ int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t si
   return 0;
 }
 
-int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out) {
+int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out, bool expanded) {
   if (image.size() < pf::kHeaderSize) return pf::kErrorImageHeader;
   const std::size_t storedSize = loadLe16(image.data() + pf::kStoredSizeOffset);
   out.end = loadLe16(image.data() + pf::kPlainSizeOffset);
@@ -107,8 +107,11 @@ int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, Reco
   out.bytes = image.data();
   // An image is coded exactly when it is shorter than its plain form.
   if (storedSize < out.end) {
-    if (scratch.size() < out.end) scratch.resize(out.end);
-    if (!expandRecords(std::span(scratch).subspan(out.start, out.end - out.start),
+    if (scratch.size() < out.end) {
+      scratch.resize(out.end);
+      expanded = false;
+    }
+    if (!expanded && !expandRecords(std::span(scratch).subspan(out.start, out.end - out.start),
                        image.subspan(out.start, storedSize - out.start)))
       return pf::kErrorCoding;
     out.bytes = scratch.data();

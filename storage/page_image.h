@@ -65,7 +65,9 @@ struct RecordArea {
   std::uint8_t level = 0;
   std::uint16_t sizeEstimate = 0;
 };
-[[nodiscard]] int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out);
+// With `expanded`, `scratch` already holds this image's expanded area.
+[[nodiscard]] int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out,
+                                 bool expanded = false);
 
 // Walks the records of an area, checking framing, key order, the end and
 // the size estimate as decodePageImage does; `arenaBytes` (when given)
@@ -77,7 +79,7 @@ struct RecordArea {
 // into `found` (null when there is none). 0 or the codec's error code.
 [[nodiscard]] int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch);
 [[nodiscard]] int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
-                                  PageImage& scratch, RecordNode*& found);
+                                  PageImage& scratch, RecordNode*& found, bool expanded = false);
 
 // Writes the child page numbers of an index page's tree into its image, in
 // key order, from offset 13. The image must have been made from this tree's

@@ -36,10 +36,10 @@ int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch) {
 }
 
 int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
-                    PageImage& scratch, RecordNode*& found) {
+                    PageImage& scratch, RecordNode*& found, bool expanded) {
   found = nullptr;
   RecordArea area;
-  if (const int code = openRecordArea(image, scratch, area); code != 0) return code;
+  if (const int code = openRecordArea(image, scratch, area, expanded); code != 0) return code;
   FrameWalker walker(area.bytes, area.start, area.end);
   for (std::size_t i = 0; i < area.count; ++i) {
     if (const int code = walker.next(); code != 0) return code;

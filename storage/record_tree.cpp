@@ -138,11 +138,13 @@ const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key) {
   if (page->level == 1) {
     const RecordNode* s = floorNode(page->tree, key);
     if (s == nullptr) internalError(tree_error::kNoSeparator);
+    // A leaf read just now was checked, its area expanded into the scratch.
+    const bool read = findCachedPage(file, s->childPageNumber()) == nullptr;
     PageBuffer& leaf = getPageImage(file, s->childPageNumber());
     if (leaf.level != 0) internalError(tree_error::kChildLevel);
     if (leaf.tree == nullptr) {
       RecordNode* found = nullptr;
-      if (const int code = findInPageImage(leaf.image, key.key(), file.lookupScratch, found); code != 0)
+      if (const int code = findInPageImage(leaf.image, key.key(), file.lookupScratch, found, read); code != 0)
         internalError(code);
       file.lookupResult.reset(found);
       return found;
