@@ -16,7 +16,7 @@ namespace {
 std::size_t budgetSet = 0;
 
 // Modified pages held decoded: one per this many bytes of the budget.
-constexpr std::size_t kDirtyPageShare = 2048;
+constexpr std::size_t kDirtyPageShare = 256;
 constexpr int kEncodeSteps = 4;
 
 std::size_t environmentBudget() {
@@ -119,12 +119,16 @@ void encodeIdleLeaves(StorageFile& file, std::size_t budget) {
   const std::size_t limit = std::max<std::size_t>(16, budget / kDirtyPageShare);
   if (file.decodedDirty <= limit) return;
   const std::uint32_t idle = static_cast<std::uint32_t>(std::min<std::size_t>(4 * limit, 1u << 30));
-  for (int step = 0; step < kEncodeSteps && file.decodedDirty > limit && file.dirtyRing != nullptr; ++step) {
-    PageBuffer* page = file.encodeScan != nullptr ? file.encodeScan : file.dirtyRing;
-    file.encodeScan = page->ringNext;
+  for (int step = 0; step < kEncodeSteps && file.decodedDirty > limit; ++step) {
+    PageBuffer* page = file.decodedLeaves;
     if (page->level == 0 && page->tree != nullptr && page->tree->count != 0 &&
-        page->pageNumber != file.header.rootPage() && file.useClock - page->lastUse > idle)
+        page->pageNumber != file.header.rootPage() && file.useClock - page->lastUse > idle) {
       keepEncoded(*page);
+    } else {
+      // In use, or an index page now: to the end of the line.
+      unlinkDecodedLeaf(file, *page);
+      linkDecodedLeaf(file, *page);
+    }
   }
 }
 

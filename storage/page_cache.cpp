@@ -85,7 +85,7 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n) {
     } else {
       loadPageImage(file, *page);
       decodePage(*page, std::move(page->image));
-      if (page->modified) ++file.decodedDirty;
+      if (page->modified) linkDecodedLeaf(file, *page);
     }
   }
   if (!page->modified) {
@@ -117,14 +117,26 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   return *page;
 }
 
+void linkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+  if (page.decodedNext != nullptr) return;
+  ringAppend<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
+  ++file.decodedDirty;
+}
+
+void unlinkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+  if (page.decodedNext == nullptr) return;
+  ringUnlink<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
+  --file.decodedDirty;
+}
+
 void keepEncoded(PageBuffer& page) {
   StorageFile& file = *page.file;
   detachCursors(page);
   if (page.image.empty()) page.image = serializePage(page);
   page.image.shrink_to_fit();
   if (page.pageNumber >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(page.pageNumber)));
+  unlinkDecodedLeaf(file, page);
   freeTree(file, page);
-  --file.decodedDirty;
 }
 
 PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
@@ -135,7 +147,7 @@ PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
   page.lastUse = ++file.useClock;
   ringAppend(file.dirtyRing, page);
   ++file.dirtyCount;
-  ++file.decodedDirty;
+  linkDecodedLeaf(file, page);
   return page;
 }
 
@@ -146,19 +158,18 @@ void markModified(PageBuffer& page) {
   if (page.ringNext != nullptr) unlinkClean(file, page);
   ringAppend(file.dirtyRing, page);
   ++file.dirtyCount;
-  if (page.tree != nullptr) ++file.decodedDirty;
   page.modified = true;
+  if (page.tree != nullptr) linkDecodedLeaf(file, page);
 }
 
 void dropPage(PageBuffer& page) {
   StorageFile& file = *page.file;
   detachCursors(page);
-  if (page.modified && page.tree != nullptr && page.ringNext != nullptr) --file.decodedDirty;
+  unlinkDecodedLeaf(file, page);
   freeTree(file, page);
   file.pageHash.remove(page);
   if (page.ringNext != nullptr) {
     if (page.modified) {
-      if (file.encodeScan == &page) file.encodeScan = page.ringNext != &page ? page.ringNext : nullptr;
       ringUnlink(file.dirtyRing, page);
       --file.dirtyCount;
     } else {
@@ -170,8 +181,6 @@ void dropPage(PageBuffer& page) {
 
 void dropCache(StorageFile& file) {
   file.lookupResult.reset();
-  file.encodeScan = nullptr;
-  file.decodedDirty = 0;
   for (PageBuffer** ring : {&file.cleanLeaves, &file.cleanImages, &file.cleanIndex, &file.dirtyRing}) {
     while (*ring != nullptr) {
       PageBuffer* page = *ring;

@@ -39,6 +39,9 @@ struct PageBuffer {
   bool modified = false;
   std::uint8_t level = 0;
   RecordCursor* cursors = nullptr;  // cursors registered on this page
+  // A modified leaf held decoded: its links on the file's ring of them.
+  PageBuffer* decodedNext = nullptr;
+  PageBuffer* decodedPrev = nullptr;
   // A clean page: the memory charged to the budget, and its ring.
   std::size_t cacheBytes = 0;
   CleanRing cleanRing = CleanRing::none;

@@ -6,28 +6,36 @@
 
 namespace quillet::storage {
 
+struct StorageFile;
+
 // Inserts just before the head: the newest end of the ring.
-inline void ringAppend(PageBuffer*& head, PageBuffer& page) {
+template <PageBuffer* PageBuffer::*Next = &PageBuffer::ringNext, PageBuffer* PageBuffer::*Prev = &PageBuffer::ringPrev>
+void ringAppend(PageBuffer*& head, PageBuffer& page) {
   if (head == nullptr) {
-    page.ringNext = page.ringPrev = &page;
+    page.*Next = page.*Prev = &page;
     head = &page;
     return;
   }
-  page.ringNext = head;
-  page.ringPrev = head->ringPrev;
-  head->ringPrev->ringNext = &page;
-  head->ringPrev = &page;
+  page.*Next = head;
+  page.*Prev = head->*Prev;
+  (head->*Prev)->*Next = &page;
+  head->*Prev = &page;
 }
 
-inline void ringUnlink(PageBuffer*& head, PageBuffer& page) {
-  if (page.ringNext == &page) {
+template <PageBuffer* PageBuffer::*Next = &PageBuffer::ringNext, PageBuffer* PageBuffer::*Prev = &PageBuffer::ringPrev>
+void ringUnlink(PageBuffer*& head, PageBuffer& page) {
+  if (page.*Next == &page) {
     head = nullptr;
   } else {
-    page.ringPrev->ringNext = page.ringNext;
-    page.ringNext->ringPrev = page.ringPrev;
-    if (head == &page) head = page.ringNext;
+    (page.*Prev)->*Next = page.*Next;
+    (page.*Next)->*Prev = page.*Prev;
+    if (head == &page) head = page.*Next;
   }
-  page.ringNext = page.ringPrev = nullptr;
+  page.*Next = page.*Prev = nullptr;
 }
+
+// The ring of modified leaves held decoded (decodedNext, decodedPrev).
+void linkDecodedLeaf(StorageFile& file, PageBuffer& page);
+void unlinkDecodedLeaf(StorageFile& file, PageBuffer& page);
 
 }  // namespace quillet::storage

@@ -54,8 +54,8 @@ void initStorageFile(StorageFile& file) {
   file.cleanBytes = 0;
   file.lookupResult.reset();
   file.dirtyRing = nullptr;
+  file.decodedLeaves = nullptr;
   file.decodedDirty = 0;
-  file.encodeScan = nullptr;
 }
 
 IdBytes nextId(StorageFile& file) {

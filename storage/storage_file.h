@@ -80,10 +80,10 @@ struct StorageFile {
   std::vector<std::uint8_t> lookupScratch;
   RecordPtr lookupResult;
   PageBuffer* dirtyRing = nullptr;  // head: first page to become modified
-  // Modified pages held decoded, and the next modified page the cache
-  // looks at to keep it encoded instead.
+  // Modified leaves held decoded, oldest first (clean_pages.h), and how
+  // many.
+  PageBuffer* decodedLeaves = nullptr;
   std::uint32_t decodedDirty = 0;
-  PageBuffer* encodeScan = nullptr;
 };
 
 // Lifecycle.  initStorageFile puts the object in its initial state (no
