@@ -11,7 +11,9 @@
 // The budget counts what a page holds in memory: its image (a leaf read
 // only for a lookup keeps just its stored image) or its decoded records.
 // It applies to each open file; modified pages are not counted and never
-// evicted.
+// evicted. Modified leaves are held decoded up to one per 256 bytes of the
+// budget; beyond that, those idle longest are kept as their images (a large
+// commit fills page after page and seldom comes back to one).
 #pragma once
 
 #include <cstddef>
@@ -41,7 +43,8 @@ void setPageCacheBudget(std::size_t bytes);
 // on none) and counts it.
 void touchClean(StorageFile& file, PageBuffer& page);
 void unlinkClean(StorageFile& file, PageBuffer& page);
-// Evicts clean pages until the file's clean pages fit the budget.
+// Evicts clean pages until the file's clean pages fit the budget, and keeps
+// idle modified leaves encoded beyond their number.
 void trimCache(StorageFile& file);
 
 }  // namespace quillet::storage
