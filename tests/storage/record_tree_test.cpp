@@ -155,7 +155,7 @@ TEST(RecordEncodedLeavesTest, IdleModifiedLeavesAreKeptEncodedAndStayCorrect) {
     testing::OpenFile f;
     ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
     for (int i = 0; i < 3000; ++i) {
-      const std::string key = "k" + std::to_string(i * 7919 % 3000 + 10000);
+      const std::string key = "k" + std::to_string(i + 10000);
       model[key] = std::string(150 + i % 50, static_cast<char>('a' + i % 26));
       testing::put(*f, key, model[key]);
     }
@@ -165,7 +165,7 @@ TEST(RecordEncodedLeavesTest, IdleModifiedLeavesAreKeptEncodedAndStayCorrect) {
     EXPECT_GT(encoded, f->dirtyCount / 2);
     EXPECT_LE(f->decodedDirty, 40u);
     for (int i = 0; i < 3000; i += 3) {
-      const std::string key = "k" + std::to_string(i + 10000);
+      const std::string key = "k" + std::to_string(i * 7919 % 3000 + 10000);
       model.erase(key);
       testing::erase(*f, key);
     }
