@@ -118,19 +118,20 @@ void unlinkClean(StorageFile& file, PageBuffer& page) {
 void encodeIdleLeaves(StorageFile& file, std::size_t budget) {
   const std::size_t limit = std::max<std::size_t>(16, budget / kDirtyPageShare);
   if (file.decodedDirty <= limit) return;
-  // Idle: untouched while the decoded ones could each have been touched 16
-  // times; the leaves of an index filled in random order are touched again
-  // sooner than that, the leaves a sequential load left behind never.
-  const std::uint32_t idle = static_cast<std::uint32_t>(std::min<std::size_t>(16 * limit, 1u << 30));
+  // Idle: untouched while the decoded ones could each have been touched
+  // four times.
+  const std::uint32_t idle = static_cast<std::uint32_t>(std::min<std::size_t>(4 * limit, 1u << 30));
   for (int step = 0; step < kEncodeSteps && file.decodedDirty > limit; ++step) {
     PageBuffer* page = file.decodedLeaves;
     if (page->level == 0 && page->tree != nullptr && page->tree->count != 0 &&
         page->pageNumber != file.header.rootPage() && file.useClock - page->lastUse > idle) {
       keepEncoded(*page);
     } else {
-      // In use, or an index page now: to the end of the line.
+      // In use, or an index page now: to the end of the line, and no more
+      // this time (a ring of pages all in use is not walked again and again).
       unlinkDecodedLeaf(file, *page);
       linkDecodedLeaf(file, *page);
+      return;
     }
   }
 }
@@ -144,7 +145,7 @@ void trimCache(StorageFile& file) {
     if (page == nullptr) {
       if (file.cleanBytes <= budget) return;
       const bool indexFirst = (file.cleanLeaves == nullptr && file.cleanImages == nullptr) ||
-                              file.cleanIndexBytes > budget / 16 * 15;
+                              file.cleanIndexBytes > budget / 8 * 7;
       for (PageBuffer* ring : indexFirst ? std::array{file.cleanIndex, file.cleanLeaves, file.cleanImages}
                                          : std::array{file.cleanLeaves, file.cleanImages, file.cleanIndex})
         if ((page = evictable(file, ring)) != nullptr) break;

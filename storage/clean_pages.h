@@ -3,7 +3,7 @@
 // Clean pages sit on two rings in least-recently-used order: index pages
 // and leaves. Trimming evicts the least recently used leaf first; index
 // pages go only when no leaf can, or when they alone take more than
-// fifteen sixteenths of the budget. A full scan therefore cycles through the
+// seven eighths of the budget. A full scan therefore cycles through the
 // leaves without pushing out the index level that every search descends
 // through. A page among the kRecentTouches most recently touched is never
 // evicted: callers hold the few pages of one descent across getPage.
