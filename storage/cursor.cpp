@@ -99,7 +99,7 @@ void cursorSet(RecordCursor& cursor, RecordNode* record, bool insert) {
 void cursorReset(RecordCursor& cursor) { cursorSet(cursor, nullptr, false); }
 
 RecordNode* cursorCurrent(RecordCursor& cursor) {
-  if (syncHeader(*cursor.file) != 0) internalError(kErrCurrentHeader);
+  requireHeader(*cursor.file, kErrCurrentHeader);
   if (cursor.page == nullptr) {
     if (cursor.current == nullptr) return nullptr;
     PageBuffer* leaf = nullptr;
@@ -117,7 +117,7 @@ RecordNode* cursorCurrent(RecordCursor& cursor) {
 RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record) {
   StorageFile& file = *cursor.file;
   if (file.readingOnly) internalError(kErrInsertReadingOnly);
-  if (syncHeader(file) != 0) internalError(kErrInsertHeader);
+  requireHeader(file, kErrInsertHeader);
   if (cursor.page == nullptr || !fitsJustAbove(cursor, *record)) {
     insertRecord(file, record);
     cursorSet(cursor, keyCopy(*record), false);

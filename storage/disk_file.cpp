@@ -32,15 +32,20 @@ std::uint32_t writeRaw(DiskFile& disk, std::uint32_t position, std::uint32_t cou
   // limit can ask for it; the write fails like one to a full disk.
   if (std::uint64_t{position} + count > lock_layout::kBase) {
     disk.writeError = dos::kAccessDenied;
+    disk.diskFull = true;
     return 0;
   }
   std::size_t done = 0;
   const std::uint16_t r = fileSystem().writeAt(disk.handle, position, buffer, count, done);
   if (r != dos::kOk) {
     disk.writeError = r;
+    disk.diskFull = false;
     return 0;
   }
-  if (done < count) disk.writeError = dos::kAccessDenied;
+  if (done < count) {
+    disk.writeError = dos::kAccessDenied;
+    disk.diskFull = true;
+  }
   return static_cast<std::uint32_t>(done);
 }
 

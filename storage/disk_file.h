@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "storage/cipher.h"
 #include "storage/dos_file.h"
@@ -17,9 +18,13 @@ namespace quillet::storage {
 
 struct DiskFile {
   std::uint16_t writeError = 0;   // DOS code of the first failed write, or 0
+  // The last write failure was a write stopped short, as by a full disk (it
+  // latches 5, the code the error texts have for it).
+  bool diskFull = false;
   std::uint16_t readerSlot = 0;   // 0..1023, this process's byte in the slot area
   DosHandle handle = kNoHandle;
   std::unique_ptr<KeyBlock> keyBlock;  // null when the file is not enciphered
+  std::optional<FileIdentity> identity;  // of the open file, where the layer tells it
 };
 
 // A DiskFile without handle or key block, its reader slot starting at the

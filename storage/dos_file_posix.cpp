@@ -145,6 +145,14 @@ class PosixFileSystem final : public DosFileSystem {
     return dos::kOk;
   }
 
+  std::uint16_t identify(DosHandle handle, FileIdentity& identity) override {
+    if (!find(handle)) return dos::kInvalidHandle;
+    struct stat st;
+    if (::fstat(handle, &st) < 0) return dosErrorFromErrno(errno);
+    identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return dos::kOk;
+  }
+
   std::uint16_t setLength(DosHandle handle, std::uint64_t length) override {
     const Entry* e = find(handle);
     if (!e) return dos::kInvalidHandle;

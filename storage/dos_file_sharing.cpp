@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 #include "storage/lock_area.h"
 
 namespace quillet::storage {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 
 namespace quillet::storage {
 namespace {

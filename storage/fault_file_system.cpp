@@ -33,6 +33,9 @@ std::uint16_t ForwardingFileSystem::setLength(DosHandle handle, std::uint64_t le
   return base_.setLength(handle, length);
 }
 std::uint16_t ForwardingFileSystem::commit(DosHandle handle) { return base_.commit(handle); }
+std::uint16_t ForwardingFileSystem::identify(DosHandle handle, FileIdentity& identity) {
+  return base_.identify(handle, identity);
+}
 std::uint16_t ForwardingFileSystem::lock(DosHandle handle, std::uint64_t position, std::uint64_t length) {
   return base_.lock(handle, position, length);
 }

@@ -40,6 +40,7 @@ class ForwardingFileSystem : public DosFileSystem {
   std::uint16_t writeAt(DosHandle handle, std::uint64_t position, const void* buffer,
                         std::size_t count, std::size_t& done) override;
   std::uint16_t fileLength(DosHandle handle, std::uint64_t& length) override;
+  std::uint16_t identify(DosHandle handle, FileIdentity& identity) override;
   std::uint16_t setLength(DosHandle handle, std::uint64_t length) override;
   std::uint16_t commit(DosHandle handle) override;
   std::uint16_t lock(DosHandle handle, std::uint64_t position, std::uint64_t length) override;

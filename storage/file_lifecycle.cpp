@@ -2,6 +2,7 @@
 #include "storage/disk_file.h"
 #include "storage/flush.h"
 #include "storage/internal_error.h"
+#include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/recovery.h"
 #include "storage/storage_file.h"
@@ -47,6 +48,7 @@ void closeHandle(DiskFile& disk, bool checked) {
 int openStorageFile(StorageFile& file, const char* name, const char* password, std::uint16_t mode) {
   if (!file.disk) initStorageFile(file);  // closed before: start afresh
   if (file.disk->handle != kNoHandle) {   // still open: forget that file
+    forgetOperationLock(file);
     closeHandle(*file.disk, false);
     dropCache(file);
     file.header.reset();
@@ -69,6 +71,7 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
   }
   if (result == 0) {
     file.disk->handle = handle;
+    if (FileIdentity id; fileSystem().identify(handle, id) == dos::kOk) file.disk->identity = id;
     if ((mode & kModeTruncate) != 0) setFileSize(*file.disk, 0);
   }
 
@@ -77,6 +80,7 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
   }
 
   if (const int sync = result == 0 ? syncHeader(file) : 0; sync != 0) {
+    forgetOperationLock(file);
     closeHandle(*file.disk, false);
     file.disk = newDiskFile();
     file.headerCurrent = false;
@@ -94,6 +98,7 @@ void closeStorageFile(StorageFile& file) {
   dropCache(file);
   file.name.clear();
   freeSentinel(file);
+  forgetOperationLock(file);
   if (file.disk) closeHandle(*file.disk, true);
   file.disk.reset();
   file.opened = false;
@@ -101,12 +106,13 @@ void closeStorageFile(StorageFile& file) {
 
 int removeStorageFile(StorageFile& file) {
   file.modified = false;  // pending changes are abandoned
+  forgetOperationLock(file);
   if (file.disk) closeHandle(*file.disk, false);
   return fileSystem().remove(file.name);
 }
 
 void truncateToData(StorageFile& file) {
-  if (syncHeader(file) != 0) internalError(1152);
+  requireHeader(file, 1152);
   // A log still pending behind the data is kept.
   if (logPending(file.header)) return;
   // Cuts away what lies behind the data (an old log) and never grows the

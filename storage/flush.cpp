@@ -4,15 +4,17 @@
 #include <vector>
 
 #include "storage/disk_file.h"
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 #include "storage/endian.h"
 #include "storage/file_header.h"
 #include "storage/format.h"
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 #include "storage/log_entry.h"
+#include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
+#include "storage/page_writer.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
 #include "storage/recovery.h"
@@ -42,8 +44,9 @@ void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
 
 // The whole-file lock around in-place writes, for the one writer of a
 // deny-write file (readers in compatibility sharing hold reader slots).
-void lockForInPlaceWrites(StorageFile& file) {
-  if (file.denyWrite) (void)lockRegion(*file.disk, 0, true, false);
+// False when the readers did not let go within the wait limit.
+bool lockForInPlaceWrites(StorageFile& file) {
+  return !file.denyWrite || lockRegion(*file.disk, 0, true, false) == 0;
 }
 void unlockAfterInPlaceWrites(StorageFile& file) {
   if (file.denyWrite) unlockRegion(*file.disk, 0, false);
@@ -160,7 +163,12 @@ void applyChanges(StorageFile& file) {
     discardChanges(file);
     return;
   }
-  lockForInPlaceWrites(file);
+  if (!lockForInPlaceWrites(file)) {
+    // The committed log stays pending; the next operation reads the header
+    // again and completes it.
+    discardChanges(file);
+    return;
+  }
   writeDirtyPages(file, file.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
   resetLog(file);
@@ -205,8 +213,8 @@ void resetLog(StorageFile& file) {
 int release(StorageFile& file) {
   const int result = flush(file);
   if (file.headerCurrent) {
+    if (file.compatibilitySharing) giveUpOperationLock(file);
     file.headerCurrent = false;
-    if (file.compatibilitySharing) unlockRegion(*file.disk, 0, file.readingOnly);
   }
   return result;
 }
@@ -230,8 +238,5 @@ void discardChanges(StorageFile& file) {
   file.header.reset();
   file.tempPageCounter = 0;
 }
-
-int lockRecord(StorageFile& file, std::uint32_t id) { return lockRecord(*file.disk, id); }
-void unlockRecord(StorageFile& file, std::uint32_t id) { unlockRecord(*file.disk, id); }
 
 }  // namespace quillet::storage

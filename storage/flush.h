@@ -18,8 +18,6 @@
 // commit point) discards; see sync_header.h.
 #pragma once
 
-#include <cstdint>
-
 namespace quillet::storage {
 
 struct StorageFile;
@@ -30,9 +28,11 @@ struct StorageFile;
 [[nodiscard]] int flush(StorageFile& file);
 
 // First phase: changed pages and the new header go into a log behind the
-// data, and the header at offset 0 is pointed at it.  0 or the write error;
-// 5, writing nothing, while a log on disk is still pending for this file
-// (read through, or its commit undecided), which a new log would replace.
+// data as the header on disk describes it (the old state, untouched until
+// the commit point), and that header is pointed at the log.  0 or the write
+// error; 5, writing nothing, while a log on disk is still pending for this
+// file (read through, or its commit undecided), which a new log would
+// replace.
 [[nodiscard]] int writeLog(StorageFile& file);
 // Second phase: the logged pages go home, the header follows, and the log is
 // emptied.  Write failures here are not reported: the log stays pending and
@@ -50,10 +50,5 @@ void enterSharedMode(StorageFile& file);
 void enterExclusiveMode(StorageFile& file);
 // Forgets every change not yet flushed; the next syncHeader reads the header.
 void discardChanges(StorageFile& file);
-
-// Record locks between processes: 1 when another open holds `id`, else 0.
-// They never wait.
-[[nodiscard]] int lockRecord(StorageFile& file, std::uint32_t id);
-void unlockRecord(StorageFile& file, std::uint32_t id);
 
 }  // namespace quillet::storage

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/dos_file.h"
+#include "storage/dos_codes.h"
 #include "storage/lock_area.h"
 #include "storage/page_format.h"
 

@@ -6,11 +6,14 @@
 
 #include "storage/disk_file.h"
 #include "storage/internal_error.h"
+#include "storage/storage_file.h"
 
 namespace quillet::storage {
 namespace {
 
 using namespace lock_layout;
+
+std::chrono::milliseconds waitLimit = kDefaultLockWaitLimit;
 
 struct Range {
   std::uint64_t start;
@@ -48,14 +51,17 @@ int tryLock(DiskFile& disk, const Range& range) {
 int lockRegion(DiskFile& disk, std::uint32_t position, bool wait, bool slot) {
   if (disk.handle == kNoHandle) return 0;
   if (slot && position != 0) internalError(2478);
+  const auto deadline = std::chrono::steady_clock::now() + waitLimit;
   for (int attempt = 1;; ++attempt) {
     if (tryLock(disk, rangeOf(disk, position, slot)) == 0) return 0;
     // Past the last slot a reader starts again at slot 0.
     if (slot) disk.readerSlot = static_cast<std::uint16_t>((disk.readerSlot + 1) % kReaderSlotCount);
-    if (!wait) return 1;
+    if (!wait || std::chrono::steady_clock::now() >= deadline) return 1;
     pauseBeforeRetry(attempt);
   }
 }
+
+void setLockWaitLimit(std::chrono::milliseconds limit) { waitLimit = limit; }
 
 void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot) {
   if (disk.handle == kNoHandle) return;
@@ -82,5 +88,8 @@ void unlockRecord(DiskFile& disk, std::uint32_t id) {
     (void)fileSystem().unlock(disk.handle, kRecordBase, 1);
   }
 }
+
+int lockRecord(StorageFile& file, std::uint32_t id) { return lockRecord(*file.disk, id); }
+void unlockRecord(StorageFile& file, std::uint32_t id) { unlockRecord(*file.disk, id); }
 
 }  // namespace quillet::storage

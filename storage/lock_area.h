@@ -9,11 +9,13 @@
 // at lock_layout::kSharingBase (2^40); see dos_file_sharing.cpp.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace quillet::storage {
 
 struct DiskFile;
+struct StorageFile;
 
 namespace lock_layout {
 inline constexpr std::uint64_t kBase = std::uint64_t{1} << 31;
@@ -36,14 +38,23 @@ inline constexpr std::uint64_t kSharingLength = 7;
 // else 0. position != 0: the record lock of position (= id + 1); position 0
 // with `slot`: this process's reader slot, moving to the next slot while the
 // slot is held; position 0 without: the whole-file lock. With `wait` the lock
-// is retried, pausing with a short backoff, until granted. No handle, or a
-// file system without locking, counts as granted.
+// is retried, pausing with a short backoff, until granted or until the wait
+// limit has passed. No handle, or a file system without locking, counts as
+// granted.
 [[nodiscard]] int lockRegion(DiskFile& disk, std::uint32_t position, bool wait, bool slot);
+
+// How long a waiting lock keeps trying, for the whole process; a holder that
+// never lets go makes the waiter fail instead of hanging.
+inline constexpr std::chrono::milliseconds kDefaultLockWaitLimit{30000};
+void setLockWaitLimit(std::chrono::milliseconds limit);
 // Unlocks what lockRegion locked with the same arguments; errors are ignored.
 void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot);
 
 // One-byte record locks; they never wait. 1 when another open holds `id`.
 [[nodiscard]] int lockRecord(DiskFile& disk, std::uint32_t id);
 void unlockRecord(DiskFile& disk, std::uint32_t id);
+// The same on the disk file of an open StorageFile.
+[[nodiscard]] int lockRecord(StorageFile& file, std::uint32_t id);
+void unlockRecord(StorageFile& file, std::uint32_t id);
 
 }  // namespace quillet::storage

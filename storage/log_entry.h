@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/page_cache.h"
+#include "storage/page_writer.h"
 
 namespace quillet::storage {
 

@@ -4,7 +4,6 @@
 
 #include "storage/disk_file.h"
 #include "storage/internal_error.h"
-#include "storage/log_entry.h"
 #include "storage/page_ring.h"
 #include "storage/page_tree.h"
 #include "storage/record_cursor.h"
@@ -19,7 +18,6 @@ namespace {
 // Codes of checks the damaged-file paths reach.
 constexpr int kErrPageInNoRegion = 1480;    // a page number on no slot of any region
 constexpr int kErrUnknownTemporary = 1481;  // a temporary number that is not cached
-constexpr int kErrUnplacedWrite = 1482;     // a page written before it was placed
 
 PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
   auto* page = new PageBuffer;
@@ -212,23 +210,6 @@ PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
   if (roundToBlock(imageStoredSize(image)) != length) internalError(1487);
   page.image.swap(image);
   return page.image;
-}
-
-void writePage(StorageFile& file, PageBuffer& page, WriteMode mode) {
-  if (page.image.empty()) page.image = serializePage(page);
-  if (mode == WriteMode::place) {
-    assignPlace(file, page.pageNumber, static_cast<int>(page.image.size() / kBlockSize));
-    return;
-  }
-  if (page.pageNumber < 0) internalError(kErrUnplacedWrite);
-  if (mode == WriteMode::log && page.level != 0 && page.tree != nullptr)
-    storeChildPageNumbers(page.image, page.tree);
-  const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(page.pageNumber));
-  setImageHomeAddress(page.image, home);
-  if (writeEntry(file, page.image.data(), page.image.size(), mode) == home) {
-    dropPage(page);
-    delete &page;
-  }
 }
 
 }  // namespace quillet::storage

@@ -47,12 +47,6 @@ struct PageBuffer {
   CleanRing cleanRing = CleanRing::none;
 };
 
-// How writePage treats a page during a flush.
-enum class WriteMode : int {
-  place = 0,  // serialize and give the page its place in the regions
-  log = 1,    // write into the log (or home, when beyond the old data end)
-  home = 2,   // write to its home address
-};
 
 // The page with number n, decoded; reads it when not cached.  A temporary
 // number must be cached already, except the root of a tree not yet flushed.
@@ -79,10 +73,5 @@ void dropPage(PageBuffer& page);
 void dropCache(StorageFile& file);
 // Reads the page's image when it has none (from the log when redirected).
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page);
-
-// One step of a flush for one page.  Modes log and home hand the image to
-// the flush's entry writer; a page that reaches its home is dropped and
-// freed, so the caller must not use it afterwards.
-void writePage(StorageFile& file, PageBuffer& page, WriteMode mode);
 
 }  // namespace quillet::storage

@@ -33,6 +33,17 @@ inline constexpr std::size_t kRecordOverhead = 5;
 // Records (key plus data) must be shorter than this.
 inline constexpr std::size_t kRecordLimit = 15094;
 
+// Longest key a tree can hold: two separators of it, each with its child
+// number, fit one index page, so every index level has two children or more
+// and the tree stops rising. A longer key's separators could only ever sit
+// one to a page.
+inline constexpr std::size_t kMaxKeyLength = (kRecordLimit - kHeaderSize) / 2 - kRecordOverhead - kChildNumberSize;
+static_assert(kMaxKeyLength == 7531);
+// Longest record (key plus data): one alone in a leaf stays within the
+// split bound.
+inline constexpr std::size_t kMaxRecordLength = kRecordLimit - kHeaderSize - kRecordOverhead;
+static_assert(kMaxRecordLength == 15076);
+
 // Pages are split above these bounds: always beyond kSplitEstimate, and
 // beyond kSplitEstimateManyRecords when they hold more than kSplitRecords.
 inline constexpr std::size_t kSplitEstimate = kRecordLimit;

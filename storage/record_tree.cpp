@@ -25,7 +25,7 @@ std::uint16_t estimateOf(const RecordNode* tree, std::uint8_t level) {
 // The root for a search. A reading-only file whose tree was never created
 // reads as empty: creating it would be a change (null then).
 PageBuffer* rootForSearch(StorageFile& file) {
-  if (syncHeader(file) != 0) internalError(1008);
+  requireHeader(file, 1008);
   if (file.readingOnly && file.header.changeCounter() == 0) return nullptr;
   return &getRoot(file);
 }
@@ -115,7 +115,7 @@ PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordN
 }
 
 PageBuffer& getRoot(StorageFile& file) {
-  if (syncHeader(file) != 0) internalError(1008);
+  requireHeader(file, 1008);
   if (file.header.changeCounter() == 0) {
     file.header.setChangeCounter(1);
     file.header.setRootPage(newTemporaryNumber(file));
@@ -179,6 +179,7 @@ RecordNode* findNext(StorageFile& file, const RecordNode& record) {
 
 void insertRecord(StorageFile& file, RecordNode* record) {
   if (file.readingOnly) internalError(1204);
+  if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
   file.modified = true;
   insertAtLevel(file, record, 0);
 }

@@ -42,6 +42,7 @@ inline constexpr int kNoSeparator = 1020;       // an index page has no separato
 inline constexpr int kChildLevel = 1021;        // a child page is not one level below its parent
 inline constexpr int kEmptySeparator = 1022;    // a separator asked for a page without records
 inline constexpr int kTreeTooHigh = 1023;       // the root would rise above kMaxRootLevel
+inline constexpr int kKeyTooLong = 1205;        // insertRecord of a key beyond page_format::kMaxKeyLength
 inline constexpr int kEmptyKeyDeleted = 1215;   // deleteRecord of the empty-key record
 }  // namespace tree_error
 
@@ -71,7 +72,8 @@ PageBuffer& getRoot(StorageFile& file);
 // none. Reading-only mode is internal error 1204.
 void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data);
 // Inserts a fresh record (it becomes the engine's); an equal key already in
-// the tree is internal error 701, reading-only mode 1204.
+// the tree is internal error 701, reading-only mode 1204, a key longer than
+// page_format::kMaxKeyLength kKeyTooLong.
 void insertRecord(StorageFile& file, RecordNode* record);
 // Removes a node returned by a find or cursor and frees it; null does
 // nothing; reading-only mode is internal error 1213.

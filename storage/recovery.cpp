@@ -137,7 +137,12 @@ bool rollBack(StorageFile& file, bool keepLog) {
 void rollForward(StorageFile& file) {
   if (file.readingOnly) return;
   dropCache(file);
-  if (file.denyWrite) (void)lockRegion(*file.disk, 0, true, false);
+  if (file.denyWrite && lockRegion(*file.disk, 0, true, false) != 0) {
+    // Readers kept the file past the wait limit: go on seeing the new state
+    // through the log, which a later opener completes.
+    (void)readPendingLog(file);
+    return;
+  }
   // Recovery is a write phase of its own: an earlier failed write of this
   // process must not keep the log from being completed.
   file.disk->writeError = 0;

@@ -2,6 +2,7 @@
 
 #include "storage/disk_file.h"
 #include "storage/internal_error.h"
+#include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
@@ -22,6 +23,7 @@ RecordNode* makeSentinel() {
 StorageFile::StorageFile() = default;
 
 StorageFile::~StorageFile() {
+  forgetOperationLock(*this);
   dropCache(*this);
   if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
   freeSentinel(*this);
@@ -60,7 +62,7 @@ void initStorageFile(StorageFile& file) {
 
 IdBytes nextId(StorageFile& file) {
   if (file.readingOnly) internalError(1173);
-  if (syncHeader(file) != 0) internalError(1174);
+  requireHeader(file, 1174);
   // A flush counts itself in the change counter, which tells that the tree
   // exists: a new file whose first change is an identifier gets its tree
   // now, or the flush would write a header that names no root page.

@@ -1,9 +1,12 @@
 #include "storage/sync_header.h"
 
 #include "storage/disk_file.h"
+#include "storage/dos_codes.h"
 #include "storage/file_header.h"
 #include "storage/format.h"
+#include "storage/internal_error.h"
 #include "storage/lock_area.h"
+#include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/recovery.h"
 #include "storage/storage_file.h"
@@ -11,6 +14,8 @@
 namespace quillet::storage {
 
 namespace {
+
+constexpr int kErrLockWait = 2491;  // a lock not granted within the wait limit
 
 bool logBoundsAreSound(const FileHeader& header) {
   return header.logStart() >= kHeaderSize && header.logStart() < header.logEnd() &&
@@ -43,7 +48,7 @@ int syncHeader(StorageFile& file) {
   // operation; the locks below are taken again by the same open, which is
   // harmless.
   if (file.headerCurrent && file.header.hasSignature()) return 0;
-  if (file.compatibilitySharing) (void)lockRegion(*file.disk, 0, true, file.readingOnly);
+  if (file.compatibilitySharing && takeOperationLock(file) != 0) return dos::kSharingViolation;
   file.headerCurrent = true;
   // Alone with the file, nothing changes behind this process; but a log met
   // in reading-only mode, or left undecided, must be dealt with before this
@@ -82,6 +87,12 @@ int syncHeader(StorageFile& file) {
     file.header.reset();
   }
   return result;
+}
+
+void requireHeader(StorageFile& file, int invalidCode) {
+  const int result = syncHeader(file);
+  if (result == dos::kSharingViolation) internalError(kErrLockWait);
+  if (result != 0) internalError(invalidCode);
 }
 
 }  // namespace quillet::storage

@@ -1,11 +1,15 @@
 #include "storage/tcf_path.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
+
+#include "storage/dos_codes.h"
 
 namespace quillet::storage {
 namespace {
@@ -35,22 +39,36 @@ bool makeDirectories(const std::string& path) {
 }
 
 // The directory must be a real directory of this user, writable by no one
-// else; group and other bits are taken away.
-bool ownedPrivately(const std::string& dir) {
+// else; group and other bits are taken away. "" when it is, else why not.
+std::string privacyProblem(const std::string& dir) {
   struct stat st;
-  if (::lstat(dir.c_str(), &st) < 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
-  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) < 0) return false;
-  return true;
+  if (::lstat(dir.c_str(), &st) < 0) return dir + " cannot be examined";
+  if (S_ISLNK(st.st_mode)) return dir + " is a symbolic link, not a folder of its own";
+  if (!S_ISDIR(st.st_mode)) return dir + " is not a folder";
+  if (st.st_uid != geteuid()) return dir + " belongs to another user";
+  if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) < 0) return dir + " cannot be made owner-only";
+  return {};
 }
 
 }  // namespace
 
-std::string defaultTcfPath() {
+TcfPlace defaultTcfPlace() {
   const std::string base = stateHome();
-  if (base.empty()) return {};
+  if (base.empty()) return {"", dos::kPathNotFound, "no home or state folder is known"};
   const std::string dir = base + "/quillet";
-  if (!makeDirectories(dir) || !ownedPrivately(dir)) return {};
-  return dir + "/" + kTcfFileName;
+  if (!makeDirectories(dir)) return {"", dos::kPathNotFound, dir + " cannot be made"};
+  if (std::string problem = privacyProblem(dir); !problem.empty())
+    return {"", dos::kAccessDenied, std::move(problem)};
+  return {dir + "/" + kTcfFileName, 0, {}};
+}
+
+void keepControlFilePrivate(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;  // the open of the control file reports why
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)
+    (void)::fchmod(fd, 0600);
+  ::close(fd);
 }
 
 }  // namespace quillet::storage

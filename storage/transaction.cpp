@@ -1,14 +1,17 @@
 #include "storage/transaction.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "storage/disk_file.h"
 #include "storage/dos_file.h"
 #include "storage/endian.h"
 #include "storage/flush.h"
+#include "storage/format.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
 #include "storage/recovery.h"
@@ -32,6 +35,21 @@ TransactionKey keyOf(std::uint32_t id) {
 bool controlHolds(StorageFile& control, std::uint32_t id) {
   RecordPtr probe(makeRecord(keyOf(id)));
   return findExact(control, *probe) != nullptr;
+}
+
+// An id no file can still name: calendar seconds repeat within a second
+// and when the clock is put back, so the last id handed out is kept in the
+// control file's id counter and the new one lies above it. The counter goes
+// to disk with the flush that inserts the id.
+std::uint32_t newTransactionId(StorageFile& control) {
+  const IdBytes last = control.header.idCounter();
+  std::uint32_t id = std::max(localCalendarSeconds(), loadBe32(last.data()) + 1);
+  while (controlHolds(control, id)) ++id;
+  IdBytes stored{};
+  storeBe32(stored.data(), id);
+  // The counter must stay below FE000000 (ids of the year 2105 and later).
+  if (stored[0] < kIdCounterLimit) setIdCounter(control, stored);
+  return id;
 }
 
 // The marker that ties a data file's log to the commit `id`.
@@ -67,12 +85,13 @@ int logJoinedFiles(TransactionList& list, std::uint32_t id) {
 }
 
 int commitSeveral(TransactionList& list) {
+  if (list.controlFileError != 0) return list.controlFileError;
+  keepControlFilePrivate(list.controlFile);
   StorageFile control;
   initStorageFile(control);
   int result = openStorageFile(control, list.controlFile.c_str(), nullptr, kControlFileCommitMode);
   if (result == 0) {
-    std::uint32_t id = localCalendarSeconds();
-    while (controlHolds(control, id)) ++id;
+    const std::uint32_t id = newTransactionId(control);
     insertRecord(control, makeRecord(keyOf(id)));
     result = flush(control);
     if (result == 0) {
@@ -86,6 +105,7 @@ int commitSeveral(TransactionList& list) {
       if (result == 0) result = committed;
     }
   }
+  list.controlDiskFull = result != 0 && control.disk && control.disk->diskFull;
   closeStorageFile(control);
   if (result == 0) {
     for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction)
@@ -97,7 +117,10 @@ int commitSeveral(TransactionList& list) {
 }  // namespace
 
 void transactionInit(TransactionList& list) {
-  list.controlFile = defaultTcfPath();
+  TcfPlace place = defaultTcfPlace();
+  list.controlFile = std::move(place.path);
+  list.controlFileError = place.error;
+  list.controlFileRefusal = std::move(place.refusal);
   list.first = nullptr;
 }
 
@@ -110,6 +133,8 @@ void transactionSetControlFile(TransactionList& list, const std::string& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
   list.controlFile = path.empty() || error ? path : full.lexically_normal().string();
+  list.controlFileError = 0;
+  list.controlFileRefusal.clear();
 }
 
 void transactionJoin(TransactionList& list, StorageFile& file) {
@@ -120,6 +145,7 @@ void transactionJoin(TransactionList& list, StorageFile& file) {
 }
 
 int transactionCommit(TransactionList& list) {
+  list.controlDiskFull = false;
   int modified = 0;
   StorageFile* only = nullptr;
   for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {

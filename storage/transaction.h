@@ -18,6 +18,11 @@ struct StorageFile;
 // One per process: the TCF path and the files joined to the transaction.
 struct TransactionList {
   std::string controlFile;
+  // Without a control file: the code a commit fails with, and why.
+  int controlFileError = 0;
+  std::string controlFileRefusal;
+  // The last failed commit stopped at a full disk under the control file.
+  bool controlDiskFull = false;
   StorageFile* first = nullptr;
 };
 

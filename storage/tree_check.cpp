@@ -174,7 +174,8 @@ std::string checkRecordTree(StorageFile& file, TreeStats* stats) {
   TreeStats local;
   TreeStats& out = stats != nullptr ? *stats : local;
   out = TreeStats{};
-  if (syncHeader(file) != 0) return "the file header is not valid";
+  if (const int sync = syncHeader(file); sync != 0)
+    return sync == kInvalidHeader ? "the file header is not valid" : "the file stayed locked by another process";
   if (file.header.changeCounter() == 0) return {};
   const std::int32_t root = file.header.rootPage();
   TreeWalk walk(file, out);

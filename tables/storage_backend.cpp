@@ -4,6 +4,7 @@
 #include "storage/disk_file.h"
 #include "storage/dos_file.h"
 #include "storage/flush.h"
+#include "storage/lock_area.h"
 #include "storage/storage_file.h"
 #include "storage/transaction.h"
 #include "tables/physical_file.h"

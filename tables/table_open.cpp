@@ -117,14 +117,14 @@ uint16_t openTableSteps(TableState& state, uint16_t mode, OpenForm form) {
   uint16_t rc = prepareTable(state, *entry->file, parts.table, mode, form);
   if (rc == kOk && !(mode & kModeCreate)) resetDynamicKeys(state);
   if (rc != kOk) {
-    closeTableSteps(state);
+    closeTableSteps(state, false);
     return rc;
   }
   state.fileName = fullTableName(path, parts.table);
   return kOk;
 }
 
-uint16_t closeTableSteps(TableState& state) {
+uint16_t closeTableSteps(TableState& state, bool cut) {
   if (!(state.tableFlags & kFlagOpen)) return kOk;
   state.tableFlags &= ~kFlagOpen;
   state.position.clear();
@@ -135,7 +135,7 @@ uint16_t closeTableSteps(TableState& state) {
 
   PhysicalFile& file = physicalFile(state);
   uint16_t rc = file.flush();
-  file.truncateToData();
+  if (cut) file.truncateToData();
   for (MemoInfo& memo : state.description.memos) memo.blob.clear();
   releaseFile(state.attachment->file);
   state.attachment.reset();

@@ -20,12 +20,14 @@ enum class OpenForm {
 };
 
 // Opens the table of `state` with access mode `mode`. On failure the table
-// is closed again (the caller frees the TableState).
+// is closed again without cutting the file (the caller frees the
+// TableState): a failed open writes nothing.
 [[nodiscard]] uint16_t openTableSteps(TableState& state, uint16_t mode, OpenForm form);
 
-// Closes an open table (nothing when it is not): flushes, truncates, drops
-// the dynamic indexes and releases the physical file. 0 or the flush's error.
-uint16_t closeTableSteps(TableState& state);
+// Closes an open table (nothing when it is not): flushes, truncates (unless
+// `cut` is false), drops the dynamic indexes and releases the physical file.
+// 0 or the flush's error.
+uint16_t closeTableSteps(TableState& state, bool cut = true);
 
 // Deletes every record of table `t` in `store`, last first.
 void deleteTableRecords(RecordStore& store, const TableNumber& t);

@@ -94,6 +94,7 @@ TEST_F(DiskFileTest, FailedWriteLatchesAndSkipsLaterWrites) {
   auto data = pattern(256, 1);
   writeBlocks(*disk_, 0, 256, data.data());
   EXPECT_EQ(disk_->writeError, dos::kAccessDenied);
+  EXPECT_FALSE(disk_->diskFull) << "refused, not short";
   std::swap(readOnly, disk_->handle);
   EXPECT_EQ(fileSystem().close(readOnly), 0);
 
@@ -117,6 +118,7 @@ TEST_F(DiskFileTest, WritesReachingTheLockAreaFailLikeAFullDisk) {
     disk_->writeError = 0;
     writeBlocks(*disk_, c.position, c.count, data.data());
     EXPECT_EQ(disk_->writeError, dos::kAccessDenied);
+    EXPECT_TRUE(disk_->diskFull);
     EXPECT_EQ(length(), 0u);
   }
 }

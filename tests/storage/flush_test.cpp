@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+
 #include "storage/disk_file.h"
 #include "storage/endian.h"
 #include "storage/fault_file_system.h"
 #include "storage/file_header.h"
 #include "storage/record_tree.h"
 #include "storage/storage_file.h"
+#include "tests/storage/support/crash_run.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"
 
@@ -106,6 +110,39 @@ TEST_F(FlushTest, CrashAfterTheLogIsWrittenRollsForwardOnNextOpen) {
   EXPECT_EQ(done.logStart(), done.logEnd());
   EXPECT_EQ(done.logStart(), dataEnd(done));
   EXPECT_EQ(testing::records(*w), seen);
+}
+
+// A reader opening a new file while its first flush is under way (here:
+// cut off at each write, or failing there) finds an empty file or the
+// flushed one, never a file without a header.
+TEST_F(FlushTest, NewFileOpensAsEmptyOrFlushedAtEveryWriteOfItsFirstFlush) {
+  const std::map<std::string, std::string> flushed{{"k", "v"}};
+  auto firstFlush = [&] {
+    OpenFile f;
+    if (f.open(path_, kCreateDenyWrite) == 0) testing::put(*f, "k", "v");
+    return f->modified ? flush(*f) : -1;
+  };
+  const std::uint64_t writes = testing::countWrites([&] { (void)firstFlush(); });
+  ASSERT_GT(writes, 2u);
+  for (std::uint64_t n = 1; n <= writes; ++n) {
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE((fail ? "failed write " : "power cut at write ") + std::to_string(n));
+      std::remove(path_.c_str());
+      int code = 0;
+      if (fail) {
+        FullDiskFileSystem full(fileSystem(), n, false);
+        setFileSystem(&full);
+        code = firstFlush();
+        setFileSystem(nullptr);
+      } else {
+        (void)testing::runUntilPowerCut([&] { (void)firstFlush(); }, n);
+      }
+      OpenFile reader;
+      ASSERT_EQ(reader.open(path_, kReader), 0);
+      const auto seen = testing::records(*reader);
+      EXPECT_TRUE(seen.empty() || (seen == flushed && code == 0));
+    }
+  }
 }
 
 TEST_F(FlushTest, FailedWriteDiscardsTheChangesAndKeepsTheOldState) {

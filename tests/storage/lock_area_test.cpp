@@ -27,6 +27,17 @@ class LockAreaTest : public ::testing::Test {
     return disk;
   }
   void closeDisk(DiskFile& disk) { EXPECT_EQ(fileSystem().close(disk.handle), 0); }
+  // A child that takes the whole-file lock and keeps it until it ends.
+  std::unique_ptr<ChildProcess> wholeFileHolder() {
+    auto child = std::make_unique<ChildProcess>([&] {
+      auto disk = openDisk();
+      const int r = lockRegion(*disk, 0, false, false);
+      (void)disk.release();  // keep the handle, and so the lock
+      return r;
+    });
+    EXPECT_EQ(child->result(), 0);
+    return child;
+  }
 
   ScratchDir dir;
   std::string path = dir.file("shared.ksf");
@@ -86,20 +97,23 @@ TEST_F(LockAreaTest, ReaderMovesToTheNextFreeSlot) {
 TEST_F(LockAreaTest, WaitingLockIsGrantedWhenTheHolderLetsGo) {
   for (bool slot : {false, true}) {
     SCOPED_TRACE(slot);
-    ChildProcess child([&] {
-      auto disk = openDisk();
-      const int r = lockRegion(*disk, 0, false, false);
-      (void)disk.release();
-      return r;
-    });
-    ASSERT_EQ(child.result(), 0);
+    const auto child = wholeFileHolder();
     auto disk = openDisk(5);
     EXPECT_EQ(lockRegion(*disk, 0, false, slot), 1);
-    child.letEnd();  // its end releases the lock, while this process waits
+    child->letEnd();  // its end releases the lock, while this process waits
     EXPECT_EQ(lockRegion(*disk, 0, true, slot), 0);
     unlockRegion(*disk, 0, slot);
     closeDisk(*disk);
   }
+}
+
+TEST_F(LockAreaTest, WaitEndsAtTheWaitLimitWhileTheHolderKeepsTheLock) {
+  const auto child = wholeFileHolder();
+  setLockWaitLimit(std::chrono::milliseconds(50));
+  auto disk = openDisk(5);
+  for (bool slot : {false, true}) EXPECT_EQ(lockRegion(*disk, 0, true, slot), 1) << slot;
+  setLockWaitLimit(kDefaultLockWaitLimit);
+  closeDisk(*disk);
 }
 
 TEST_F(LockAreaTest, WithoutHandleEveryLockIsGranted) {

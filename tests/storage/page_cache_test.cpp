@@ -9,6 +9,7 @@
 #include "storage/endian.h"
 #include "storage/internal_error.h"
 #include "storage/page_tree.h"
+#include "storage/page_writer.h"
 #include "storage/storage_file.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/tree_helpers.h"

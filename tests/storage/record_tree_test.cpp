@@ -10,6 +10,7 @@
 #include "storage/disk_file.h"
 #include "storage/flush.h"
 #include "storage/page_cache.h"
+#include "storage/page_format.h"
 #include "storage/page_tree.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
@@ -269,18 +270,21 @@ TEST_F(RecordTreeDeathTest, MisuseEndsInInternalErrors) {
   EXPECT_DEATH(insert("a"), "line 701");
   EXPECT_DEATH(insert("big", std::string(15077 - 3, 'x')), "line 1374");
   // Keys too long for two to share an index page would raise the root
-  // without end.
-  EXPECT_DEATH(
-      {
-        insert(std::string(15072, 'k'));
-        insert("b", std::string(200, 'x'));
-      },
-      "line 1023");
+  // without end: refused before they enter the tree.
+  EXPECT_DEATH(insert(std::string(page_format::kMaxKeyLength + 1, 'k')), "line 1205");
   EXPECT_DEATH(deleteRecord(file_, exact("")), "line 1215");
   deleteRecord(file_, nullptr);
   file_.readingOnly = true;
   EXPECT_DEATH(insert("b"), "line 1204");
   EXPECT_DEATH(deleteRecord(file_, exact("a")), "line 1213");
+}
+
+TEST_F(RecordTreeTest, KeysOfTheLongestLengthBuildATreeOfIndexPages) {
+  for (int i = 0; i < 60; ++i) insert(std::to_string(100 + i) + std::string(page_format::kMaxKeyLength - 3, 'k'));
+  TreeStats stats;
+  EXPECT_EQ(check(&stats), "");
+  EXPECT_EQ(stats.records, 61u);
+  EXPECT_GE(stats.height, 3u);
 }
 
 TEST_F(RecordTreeTest, LongKeysShareIndexPages) {

@@ -10,6 +10,7 @@
 
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
+#include "storage/page_writer.h"
 #include "storage/page_tree.h"
 #include "storage/record_tree.h"
 #include "storage/storage_file.h"

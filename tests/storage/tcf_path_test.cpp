@@ -38,11 +38,11 @@ TEST(TcfPathTest, LivesInTheUsersStateDirectoryOwnerOnly) {
   ScratchDir dir;
   const std::string state = dir.file("state");
   ScopedEnv xdg("XDG_STATE_HOME", state.c_str());
-  EXPECT_EQ(defaultTcfPath(), state + "/quillet/kestrove.tcf");
+  EXPECT_EQ(defaultTcfPlace().path, state + "/quillet/kestrove.tcf");
   EXPECT_EQ(modeOf(state + "/quillet"), 0700u);
 
   ASSERT_EQ(chmod((state + "/quillet").c_str(), 0777), 0);
-  EXPECT_EQ(defaultTcfPath(), state + "/quillet/kestrove.tcf");
+  EXPECT_EQ(defaultTcfPlace().path, state + "/quillet/kestrove.tcf");
   EXPECT_EQ(modeOf(state + "/quillet"), 0700u) << "others lose their access";
 }
 
@@ -51,7 +51,7 @@ TEST(TcfPathTest, FallsBackToHomeWhenStateHomeIsUnsetOrRelative) {
   ScopedEnv home("HOME", dir.path().c_str());
   for (const char* state : {static_cast<const char*>(nullptr), "relative/state"}) {
     ScopedEnv xdg("XDG_STATE_HOME", state);
-    EXPECT_EQ(defaultTcfPath(), dir.path() + "/.local/state/quillet/kestrove.tcf");
+    EXPECT_EQ(defaultTcfPlace().path, dir.path() + "/.local/state/quillet/kestrove.tcf");
   }
   EXPECT_EQ(modeOf(dir.path() + "/.local/state"), 0700u);
 }
@@ -62,7 +62,21 @@ TEST(TcfPathTest, RefusesADirectoryThatIsNotTheUsersOwn) {
   ASSERT_EQ(mkdir(elsewhere.c_str(), 0777), 0);
   ASSERT_EQ(symlink(elsewhere.c_str(), dir.file("quillet").c_str()), 0);
   ScopedEnv xdg("XDG_STATE_HOME", dir.path().c_str());
-  EXPECT_EQ(defaultTcfPath(), "") << "a link may lead anywhere";
+  const TcfPlace place = defaultTcfPlace();
+  EXPECT_EQ(place.path, "") << "a link may lead anywhere";
+  EXPECT_EQ(place.error, 5);
+  EXPECT_NE(place.refusal.find("is a symbolic link"), std::string::npos) << place.refusal;
+}
+
+TEST(TcfPathTest, ControlFileIsKeptOwnerOnly) {
+  ScratchDir dir;
+  const std::string made = dir.file("new.tcf"), open = dir.file("open.tcf");
+  keepControlFilePrivate(made);
+  EXPECT_EQ(modeOf(made), 0600u) << "made empty, owner-only";
+  testing::writeWholeFile(open, "");
+  ASSERT_EQ(chmod(open.c_str(), 0666), 0);
+  keepControlFilePrivate(open);
+  EXPECT_EQ(modeOf(open), 0600u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <cstdio>
 
@@ -90,6 +91,25 @@ class TransactionTest : public ::testing::Test {
   std::string a_ = dir_.file("a.ksf"), b_ = dir_.file("b.ksf"), tcf_ = dir_.file("kestrove.tcf");
   TransactionList list_;
 };
+
+// A commit whose control file is one of its own files would wait for its
+// own lock: it is refused before anything is written.
+TEST_F(TransactionTest, CommitOverItsOwnControlFileIsRefused) {
+  const std::string before = readWholeFile(a_);
+  transactionSetControlFile(list_, a_);
+  OpenFile a, b;
+  ASSERT_EQ(a.open(a_, kCreateShared), 0);
+  ASSERT_EQ(b.open(b_, kCreateShared), 0);
+  transactionJoin(list_, *a);
+  transactionJoin(list_, *b);
+  testing::put(*a, "new", "a");
+  testing::put(*b, "new", "b");
+  EXPECT_EQ(transactionCommit(list_), dos::kSharingViolation);
+  a.close();
+  b.close();
+  EXPECT_EQ(readWholeFile(a_), before);
+  EXPECT_EQ(testing::recordsOf(b_).count("new"), 0u);
+}
 
 // Markers name the control file for other processes, which may run in
 // another folder.
@@ -196,6 +216,35 @@ TEST_F(TransactionTest, CommitFailsCleanlyWhenTheControlFileCannotBeMade) {
   EXPECT_NE(transactionCommit(list_), 0);
   EXPECT_FALSE(testing::get(*a, "new").has_value());
   EXPECT_FALSE(testing::recordsOf(b_).count("new"));
+}
+
+// Ids are calendar seconds, which repeat within a second and when the clock
+// is put back; a reused id could split a commit still being rolled forward.
+TEST_F(TransactionTest, CommitIdsNeverRepeatWithinASecondNorWhenTheClockGoesBack) {
+  auto commitBoth = [&](const std::string& value) {
+    OpenFile a, b;
+    openJoined(a, b);
+    testing::put(*a, "x", value);
+    testing::put(*b, "x", value);
+    EXPECT_EQ(transactionCommit(list_), 0);
+    return markerOf(*a).transactionId;
+  };
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 3; ++i) ids.push_back(commitBoth(std::to_string(i)));
+  EXPECT_LT(ids[0], ids[1]);
+  EXPECT_LT(ids[1], ids[2]);
+  {
+    // The last id as a clock an hour ahead left it.
+    OpenFile control;
+    ASSERT_EQ(control.open(tcf_, kCreateShared), 0);
+    IdBytes ahead{};
+    storeBe32(ahead.data(), ids[2] + 3600);
+    testing::put(*control, "z", "");
+    setIdCounter(*control, ahead);
+    testing::erase(*control, "z");
+    ASSERT_EQ(release(*control), 0);
+  }
+  EXPECT_EQ(commitBoth("later"), ids[2] + 3601);
 }
 
 // Lets every write through until the header at offset 0 was written once,

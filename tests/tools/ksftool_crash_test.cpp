@@ -4,30 +4,16 @@
 // a reader sees one of them before recovery, and a writer recovers to it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/tools/support/ksftool_input.h"
 #include "tests/tools/support/ksftool_runner.h"
 
 namespace quillet::tools_test {
 namespace {
 
 constexpr int kPowerCut = 75;
-
-std::string hexOf(const std::string& text) {
-  std::string out;
-  char two[3];
-  for (unsigned char c : text) {
-    std::snprintf(two, sizeof two, "%02x", c);
-    out += two;
-  }
-  return out;
-}
-
-std::string putLine(const std::string& key, const std::string& data) {
-  return "put " + hexOf(key) + " " + hexOf(data) + "\n";
-}
 
 // Records enough to fill several pages of the file numbered `f` (a
 // commit over several files needs fewer to touch several pages in all).
@@ -44,18 +30,8 @@ std::string newOps(int f) {
   const std::string p = "f" + std::to_string(f) + "-k";
   for (int i = 0; i < 14; ++i) ops += putLine(p + std::to_string(100 + 3 * i) + "x", std::string(40, 'n'));
   for (int i = 0; i < 4; ++i) ops += putLine(p + std::to_string(101 + 9 * i), "replaced");
-  for (int i = 0; i < 4; ++i) ops += "del " + hexOf(p + std::to_string(105 + 9 * i)) + "\n";
+  for (int i = 0; i < 4; ++i) ops += delLine(p + std::to_string(105 + 9 * i));
   return ops;
-}
-
-// Bytes that run-length coding cannot shrink, so a record fills its page.
-std::string noise(std::size_t n, unsigned seed) {
-  std::string out(n, '\0');
-  for (char& c : out) {
-    seed = seed * 1103515245u + 12345u;
-    c = static_cast<char>(seed >> 16);
-  }
-  return out;
 }
 
 // Records across the whole size range, the largest ones each alone in a
@@ -75,7 +51,7 @@ std::string sizedOps(int f, int fileCount) {
 std::string freeingOps(int f) {
   const std::string p = "f" + std::to_string(f) + "-";
   std::string ops;
-  for (const char* key : {"b0", "b2", "s8"}) ops += "del " + hexOf(p + key) + "\n";
+  for (const char* key : {"b0", "b2", "s8"}) ops += delLine(p + key);
   ops += putLine(p + "s2", noise(9000, 7));
   ops += putLine(p + "s6", noise(40, 8));
   ops += putLine(p + "n", noise(5000, 9));
@@ -213,7 +189,7 @@ void failAtEveryWrite(int fileCount, const Workload& work = kSmallRecords) {
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.newDump[i]) << where;
     } else {
       EXPECT_EQ(r.status, 1) << where;
-      EXPECT_NE(r.err.find("error 5 (Access Denied)"), std::string::npos) << where << ": " << r.err;
+      EXPECT_NE(r.err.find("error 5 (Access Denied): disk full"), std::string::npos) << where << ": " << r.err;
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where << ", reader";
       recoverByWriter(c, where);
       for (std::size_t i = 0; i < c.files.size(); ++i) EXPECT_EQ(dump(c.files[i]), c.oldDump[i]) << where;

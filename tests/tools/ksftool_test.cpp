@@ -45,6 +45,8 @@ TEST(KsftoolTest, RefusesReservedKeysAndBadLinesWithoutChangingTheFile) {
       {"put 0g aa\n", "bad hex"},
       {"file 3\n", "no file 3"},
       {"frobnicate\n", "expected put"},
+      {"put " + std::string(2 * 7532, 'a') + "\n", "key too long: at most 7531 bytes"},
+      {"put 01 " + std::string(2 * 15076, 'a') + "\n", "record too long"},
   };
   for (const auto& c : cases) {
     const RunResult r = ksftool({"apply", f}, "put 02 bb\n" + c.input);
@@ -68,17 +70,45 @@ TEST(KsftoolTest, RefusesFaultOptionsThatCannotGoTogether) {
   EXPECT_TRUE(readFile(f).empty());
 }
 
-TEST(KsftoolTest, SecondWriterOfADenyWriteFileIsRefusedWith32) {
+// Each would wait for a lock this process holds itself; refused before any
+// file is opened or made.
+TEST(KsftoolTest, RefusesAFileNamedTwiceAndAControlFileAmongTheFiles) {
   Scratch dir;
-  const std::string f = dir.file("f.ksf");
-  storage::StorageFile holder;
-  storage::initStorageFile(holder);
-  ASSERT_EQ(storage::openStorageFile(holder, f.c_str(), nullptr, 0x122), 0);
-  const RunResult r = ksftool({"apply", f}, "put 01 aa\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("error 32 (File Is Already Locked)"), std::string::npos) << r.err;
-  EXPECT_EQ(ksftool({"dump", f}).status, 0);  // readers may still come in
-  storage::closeStorageFile(holder);
+  const std::string x = dir.file("x.ksf"), y = dir.file("y.ksf");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"apply", "--mode", "142", x, dir.file("./x.ksf")}, "x.ksf is named twice"},
+      {{"apply", "--mode", "142", "--tcf", x, x, y}, "cannot be one of the files"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = ksftool(c.args, "put 01 aa\n");
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(readFile(x).empty());
+}
+
+// A second writer of a file another writer holds is refused with 32: at
+// once beside a deny-write open, at the end of its lock wait beside one in
+// compatibility sharing that keeps the whole-file lock.
+TEST(KsftoolTest, SecondWriterIsRefusedWith32) {
+  for (const char* mode : {"122", "142"}) {
+    SCOPED_TRACE(mode);
+    Scratch dir;
+    const std::string f = dir.file("f.ksf");
+    storage::StorageFile holder;
+    storage::initStorageFile(holder);
+    ASSERT_EQ(storage::openStorageFile(holder, f.c_str(), nullptr, std::stoi(mode, nullptr, 16)), 0);
+    const RunResult r = ksftool({"apply", "--mode", mode, "--lock-wait", "0", f}, "put 01 aa\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("error 32 (File Is Already Locked)"), std::string::npos) << r.err;
+    if (holder.denyWrite) {
+      EXPECT_EQ(ksftool({"dump", f}).status, 0);  // readers may still come in
+    }
+    storage::closeStorageFile(holder);
+  }
 }
 
 TEST(KsftoolTest, CheckNamesADamagedPageAndStatShowsTheShape) {

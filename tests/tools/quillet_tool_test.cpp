@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "storage/disk_file.h"
@@ -140,6 +142,31 @@ TEST_F(QuilletTool, ListShowsWhatTheCardListShows) {
   EXPECT_EQ(list.status, 0);
   EXPECT_EQ(list.out, "Zeta Co (Anna Zeta)\tWork\nZeta, Anna (Zeta Co)\tWork\n");
   EXPECT_EQ(tool("check " + file("cards.qlt")).status, 0);
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A keyed page file without the card table, its last log still behind the
+// data: sample fails and leaves every byte as it was.
+TEST_F(QuilletTool, FailedSampleWritesNothing) {
+  const std::string path = dir + "/other.ksf";
+  {
+    using namespace quillet::storage;
+    StorageFile f;
+    initStorageFile(f);
+    ASSERT_EQ(openStorageFile(f, path.c_str(), nullptr, 0x142), 0);
+    const std::uint8_t key[] = {1}, data[] = {2};
+    insertRecord(f, makeRecord(key, data));
+    ASSERT_EQ(flush(f), 0);
+    closeStorageFile(f);
+  }
+  const std::string before = bytesOf(path);
+  ToolRun r = tool("sample " + file("other.ksf") + " 3");
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(bytesOf(path), before);
 }
 
 TEST_F(QuilletTool, ErrorsGiveTheCodeAndText) {

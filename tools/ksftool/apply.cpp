@@ -1,6 +1,10 @@
 // ksftool apply: runs put/del/file/flush lines against open files, every
 // change through the engine's record operations and flush or commit.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include <climits>
 #include <cstdio>
@@ -15,10 +19,13 @@
 #include "storage/fault_file_system.h"
 #include "storage/flush.h"
 #include "storage/format.h"
+#include "storage/lock_area.h"
+#include "storage/page_format.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
 #include "storage/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/sync_header.h"
 #include "storage/transaction.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
@@ -29,9 +36,8 @@ namespace {
 
 using storage::StorageFile;
 
-// Longest key and record that never make a page unsplittable.
-constexpr std::size_t kMaxKeyLength = 15072;
-constexpr std::size_t kMaxRecordLength = 15076;
+using storage::page_format::kMaxKeyLength;
+using storage::page_format::kMaxRecordLength;
 
 constexpr const char* kReservedKey = "keys must not be empty or begin with ff (reserved by the engine)";
 
@@ -51,7 +57,14 @@ class Session {
   }
 
   bool open() {
-    for (const std::string& name : options_.files) {
+    const std::vector<std::string>& names = options_.files;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j)
+        if (sameFile(names[i], names[j])) return fail(names[i] + " is named twice: one commit writes a file once");
+      if (names.size() > 1 && !options_.tcf.empty() && sameFile(names[i], options_.tcf))
+        return fail("the control file " + options_.tcf + " cannot be one of the files it commits");
+    }
+    for (const std::string& name : names) {
       auto file = std::make_unique<StorageFile>();
       storage::initStorageFile(*file);
       const int code = storage::openStorageFile(*file, name.c_str(), options_.password.c_str(),
@@ -59,7 +72,7 @@ class Session {
       files_.push_back(std::move(file));
       if (code != 0) return fail("cannot open " + name + ": " + describeError(code));
     }
-    return true;
+    return lockAll();
   }
 
   bool run(std::istream& in) {
@@ -77,6 +90,35 @@ class Session {
   }
 
  private:
+  // Two names of one file: the same device and inode, or for files not
+  // made yet the same absolute path.
+  static bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+      return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ea, eb;
+    return std::filesystem::weakly_canonical(a, ea) == std::filesystem::weakly_canonical(b, eb) && !ea && !eb;
+  }
+
+  // What the code alone does not say: a full disk, a refused control folder.
+  std::string failureCause(int code) const {
+    bool full = list_.controlDiskFull;
+    for (const auto& file : files_) full = full || (file->disk && file->disk->diskFull);
+    if (code == storage::dos::kAccessDenied && full) return ": disk full";
+    if (code == list_.controlFileError && !list_.controlFileRefusal.empty()) return ": " + list_.controlFileRefusal;
+    return "";
+  }
+
+  // Every file current and locked before its changes begin, so that no
+  // line waits for a lock while another file already has changes.
+  bool lockAll() {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      const int code = storage::syncHeader(*files_[i]);
+      if (code != 0) return fail("cannot use " + options_.files[i] + ": " + describeError(code));
+    }
+    return true;
+  }
+
   static std::string absolutePath(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
     char cwd[PATH_MAX];
@@ -111,8 +153,10 @@ class Session {
       std::vector<std::uint8_t> key, data;
       if (!fromHex(first, key) || !fromHex(second, data)) return fail(where + "bad hex");
       if (key.empty() || key[0] == 0xFF) return fail(where + kReservedKey);
-      if (key.size() > kMaxKeyLength || key.size() + data.size() > kMaxRecordLength)
-        return fail(where + "record too long");
+      if (key.size() > kMaxKeyLength)
+        return fail(where + "key too long: at most " + std::to_string(kMaxKeyLength) + " bytes");
+      if (key.size() + data.size() > kMaxRecordLength)
+        return fail(where + "record too long: key and data at most " + std::to_string(kMaxRecordLength) + " bytes");
       StorageFile& file = *files_[current_];
       if (file.readingOnly) return fail(where + "file opened for reading only");
       put(file, key, data, op == "put");
@@ -138,8 +182,8 @@ class Session {
       code = storage::transactionCommit(list_);
       for (auto& file : files_) (void)storage::release(*file);
     }
-    if (code != 0) return fail("flush failed: " + describeError(code));
-    return true;
+    if (code != 0) return fail("flush failed: " + describeError(code) + failureCause(code));
+    return lockAll();
   }
 
   const Options& options_;
@@ -169,6 +213,7 @@ int runApply(std::span<char* const> args) {
   if (!parseOptions(args, true, options)) return 2;
   std::unique_ptr<storage::DosFileSystem> layer = faultLayer(options);
   if (layer) storage::setFileSystem(layer.get());
+  if (options.lockWaitSeconds) storage::setLockWaitLimit(std::chrono::seconds(*options.lockWaitSeconds));
   bool ok = false;
   {
     Session session(options);

@@ -9,7 +9,8 @@ namespace {
 
 const char kUsage[] =
     "usage: ksftool apply [--mode HEX] [--password P] [--tcf PATH] [--crash-after-writes N]\n"
-    "                     [--drop-unsynced SEED] [--fail-write N] [--hold-open SECONDS] FILE...\n"
+    "                     [--drop-unsynced SEED] [--fail-write N] [--hold-open SECONDS]\n"
+    "                     [--lock-wait SECONDS] FILE...\n"
     "         reads 'put KEYHEX DATAHEX', 'del KEYHEX', 'file I' and 'flush' lines from stdin\n"
     "       ksftool dump [--password P] FILE\n"
     "       ksftool check [--password P] FILE\n"

@@ -63,6 +63,9 @@ bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out) 
       out.dropUnsyncedSeed = number;
     } else if (arg == "--fail-write") {
       ok = ok && parseNumber(value, 10, out.failWrite);
+    } else if (arg == "--lock-wait") {
+      ok = ok && parseNumber(value, 10, number) && number <= 86400;
+      out.lockWaitSeconds = static_cast<unsigned>(number);
     } else if (arg == "--hold-open") {
       ok = ok && parseNumber(value, 10, number) && number <= 86400;
       out.holdOpenSeconds = static_cast<unsigned>(number);

@@ -17,6 +17,7 @@ struct Options {
   std::optional<std::uint64_t> dropUnsyncedSeed;
   std::uint64_t failWrite = 0;
   unsigned holdOpenSeconds = 0;
+  std::optional<unsigned> lockWaitSeconds;
   std::vector<std::string> files;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/tools/support/ksftool_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,12 +36,11 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-RunResult ksftool(const std::vector<std::string>& args, const std::string& input) {
-  Scratch io;
-  const std::string in = io.file("in"), out = io.file("out"), err = io.file("err");
+RunningTool::RunningTool(const std::vector<std::string>& args, const std::string& input) {
+  const std::string in = io_.file("in"), out = io_.file("out"), err = io_.file("err");
   writeFile(in, input);
-  const pid_t pid = fork();
-  if (pid == 0) {
+  pid_ = fork();
+  if (pid_ == 0) {
     const int fdIn = open(in.c_str(), O_RDONLY);
     const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -54,12 +54,40 @@ RunResult ksftool(const std::vector<std::string>& args, const std::string& input
     execv(tool.c_str(), argv.data());
     _exit(127);
   }
-  RunResult result;
+  if (pid_ < 0) ended_ = true;
+}
+
+RunningTool::~RunningTool() {
+  if (ended_) return;
+  kill();
+  (void)wait();
+}
+
+bool RunningTool::running() {
+  if (ended_) return false;
   int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  result.out = readFile(out);
-  result.err = readFile(err);
-  return result;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  ended_ = true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return false;
+}
+
+void RunningTool::kill() {
+  if (!ended_) ::kill(pid_, SIGKILL);
+}
+
+RunResult RunningTool::wait() {
+  if (!ended_) {
+    int status = 0;
+    ended_ = true;
+    if (waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) status_ = WEXITSTATUS(status);
+  }
+  return RunResult{status_, readFile(io_.file("out")), readFile(io_.file("err"))};
+}
+
+RunResult ksftool(const std::vector<std::string>& args, const std::string& input) {
+  RunningTool tool(args, input);
+  return tool.wait();
 }
 
 }  // namespace quillet::tools_test

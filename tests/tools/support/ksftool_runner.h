@@ -28,6 +28,29 @@ class Scratch {
 // ksftool with these arguments, `input` on its standard input.
 RunResult ksftool(const std::vector<std::string>& args, const std::string& input = "");
 
+// A ksftool child running beside the test; killed and reaped if it is still
+// running when the object goes away.
+class RunningTool {
+ public:
+  RunningTool(const std::vector<std::string>& args, const std::string& input = "");
+  ~RunningTool();
+  RunningTool(const RunningTool&) = delete;
+  RunningTool& operator=(const RunningTool&) = delete;
+
+  // False once the child has ended (without waiting for it).
+  bool running();
+  // Ends the child at once with SIGKILL.
+  void kill();
+  // Waits for the child's end.
+  RunResult wait();
+
+ private:
+  Scratch io_;
+  int pid_ = -1;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
