@@ -43,7 +43,7 @@ class EnginePeer final : public Peer {
     found = 0;
     for (const std::string& key : keys) {
       storage::RecordPtr probe(storage::makeRecord(bytesOf(key)));
-      const storage::RecordNode* r = storage::findExact(file_, *probe);
+      const storage::RecordNode* r = storage::lookupRecord(file_, *probe);
       if (r != nullptr && r->dataLength() > 0) ++found;
     }
     return true;

@@ -1,10 +1,12 @@
 // quillet-bench: runs the storage engine and its peers side by side on one
 // machine in one run and prints each figure with the ratio to every peer.
 //
-//   quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--vcards N] [--dir DIR]
+//   quillet-bench [--records N] [--reads N] [--commits N] [--rounds N] [--cards N] [--vcards N] [--dir DIR]
 //
-// --cards sets the size of the card file of the load section, --vcards the
-// number of cards of the interchange section (peers.cpp).
+// Every store is measured in a child process of its own, the stores taking
+// turns round by round (A B C A B C ...), and each figure is the median of
+// the rounds. --cards sets the size of the card file of the load section,
+// --vcards the number of cards of the interchange section (peers.cpp).
 // Each store gets a fresh folder below DIR (default: the current folder),
 // removed afterwards.
 
@@ -17,26 +19,22 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "bench/peer.h"
 #include "bench/workload.h"
 
 namespace quillet::bench {
 namespace {
 
+enum Field { kInsert, kRead, kScan, kCommit };
+
 struct Options {
   std::size_t records = 100000;
   std::size_t reads = 100000;
   std::size_t commits = 1000;
+  std::size_t rounds = 3;
   std::size_t cards = 30000;  // read by the load section
   std::string dir = ".";
-};
-
-struct Figures {
-  std::string name;
-  double insertSeconds = 0, readSeconds = 0, scanSeconds = 0, commitSeconds = 0;
-  std::uint64_t bytes = 0;
-  bool ok = false;
-  std::string error;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -52,6 +50,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.reads)) return false;
     } else if (!std::strcmp(argv[i], "--commits")) {
       if (!value(o.commits)) return false;
+    } else if (!std::strcmp(argv[i], "--rounds")) {
+      if (!value(o.rounds)) return false;
     } else if (!std::strcmp(argv[i], "--cards")) {
       if (!value(o.cards)) return false;
     } else if (!std::strcmp(argv[i], "--vcards")) {
@@ -72,46 +72,46 @@ double timed(const std::function<bool()>& work, bool& ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-Figures measure(Peer& peer, const Options& o, const std::vector<BenchRecord>& records,
-                const std::vector<std::string>& keys) {
-  Figures f;
-  f.name = peer.name();
+Measurement measure(Peer& peer, const Options& o, const std::vector<BenchRecord>& records,
+                    const std::vector<std::string>& keys) {
+  Measurement m;
   std::string folder = o.dir + "/quillet-bench-" + peer.name();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   bool ok = peer.create(folder);
   std::size_t found = 0, seen = 0;
   std::uint64_t scanned = 0;
-  f.insertSeconds = timed([&] { return peer.insertAll(records); }, ok);
-  f.readSeconds = timed([&] { return peer.readEach(keys, found); }, ok);
-  f.scanSeconds = timed([&] { return peer.scanAll(seen, scanned); }, ok);
+  m.seconds[kInsert] = timed([&] { return peer.insertAll(records); }, ok);
+  m.loadPeakBytes = peakGrowth();
+  m.seconds[kRead] = timed([&] { return peer.readEach(keys, found); }, ok);
+  m.seconds[kScan] = timed([&] { return peer.scanAll(seen, scanned); }, ok);
   std::vector<BenchRecord> extra = makeCardRecords(o.commits, records.size(), 7);
-  f.commitSeconds = timed([&] {
+  const std::uint64_t syncsBefore = syncCalls();
+  m.seconds[kCommit] = timed([&] {
     for (const BenchRecord& r : extra)
       if (!peer.commitOne(r)) return false;
     return true;
   }, ok);
-  if (ok && (found != keys.size() || seen != records.size())) {
-    ok = false;
-    peer.close();
-    f.error = "found " + std::to_string(found) + " of " + std::to_string(keys.size()) +
-              " keys, scanned " + std::to_string(seen) + " of " + std::to_string(records.size());
-  }
-  f.bytes = peer.diskBytes();
-  f.ok = ok;
-  if (!ok && f.error.empty()) f.error = peer.error();
+  m.syncs = static_cast<double>(syncCalls() - syncsBefore);
+  m.commits = static_cast<double>(o.commits);
+  m.ok = ok;
+  if (!ok) m.fail(peer.error());
+  if (ok && (found != keys.size() || seen != records.size()))
+    m.fail("found " + std::to_string(found) + " of " + std::to_string(keys.size()) + " keys, scanned " +
+           std::to_string(seen) + " of " + std::to_string(records.size()));
+  m.diskBytes = peer.diskBytes();
   peer.close();
   std::filesystem::remove_all(folder);
-  return f;
+  return m;
 }
 
-void printRow(const char* label, const std::vector<Figures>& all, double Figures::*field,
-              const char* unit, double scale) {
-  std::printf("%-28s", label);
-  for (const Figures& f : all) std::printf(" %14.3f%s", f.*field * scale, unit);
+void printRow(const char* label, const std::vector<std::string>& names, const std::vector<Measurement>& all,
+              const std::function<double(const Measurement&)>& get, const char* unit) {
+  std::printf("%-30s", label);
+  for (const Measurement& m : all) std::printf(" %12.3f%-2s", get(m), unit);
   for (std::size_t i = 1; i < all.size(); ++i)
-    std::printf("   %s/%s %6.2fx", all[0].name.c_str(), all[i].name.c_str(),
-                all[i].*field > 0 ? all[0].*field / all[i].*field : 0.0);
+    std::printf("   %s/%s %6.2fx", names[0].c_str(), names[i].c_str(),
+                get(all[i]) > 0 ? get(all[0]) / get(all[i]) : 0.0);
   std::printf("\n");
 }
 
@@ -120,31 +120,47 @@ void printRow(const char* label, const std::vector<Figures>& all, double Figures
 int benchMain(int argc, char** argv, std::vector<std::unique_ptr<Peer>> peers) {
   Options o;
   if (!parse(argc, argv, o)) {
-    std::fprintf(stderr, "usage: quillet-bench [--records N] [--reads N] [--commits N] [--cards N] [--vcards N] [--dir DIR]\n");
+    std::fprintf(stderr,
+                 "usage: quillet-bench [--records N] [--reads N] [--commits N] [--rounds N] [--cards N]"
+                 " [--vcards N] [--dir DIR]\n");
     return 2;
   }
   std::vector<BenchRecord> records = makeCardRecords(o.records, 0, 1);
   std::vector<std::string> keys = randomKeys(o.reads, o.records, 2);
-  std::vector<Figures> all;
-  for (auto& peer : peers) {
-    all.push_back(measure(*peer, o, records, keys));
-    if (!all.back().ok) {
-      std::fprintf(stderr, "%s failed: %s\n", all.back().name.c_str(), all.back().error.c_str());
-      return 1;
+  std::vector<std::vector<Measurement>> rounds(peers.size());
+  std::vector<std::string> names;
+  for (auto& peer : peers) names.push_back(peer->name());
+  for (std::size_t round = 0; round < o.rounds; ++round) {
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+      Measurement m = inChild([&] { return measure(*peers[i], o, records, keys); });
+      if (!m.ok) {
+        std::fprintf(stderr, "%s failed: %s\n", names[i].c_str(), m.error);
+        return 1;
+      }
+      rounds[i].push_back(m);
     }
   }
-  std::printf("%zu records of %zu-byte keys and %zu-byte values, %zu point reads, %zu durable commits\n",
-              o.records, kKeyBytes, kValueBytes, o.reads, o.commits);
-  std::printf("%-28s", "workload (lower is better)");
-  for (const Figures& f : all) std::printf(" %15s", f.name.c_str());
+  std::vector<Measurement> all;
+  for (const auto& r : rounds) all.push_back(medianOf(r));
+  std::printf("%zu records of %zu-byte keys and %zu-byte values, %zu random point reads, %zu durable commits;\n"
+              "medians of %zu interleaved rounds\n",
+              o.records, kKeyBytes, kValueBytes, o.reads, o.commits, o.rounds);
+  std::printf("%-30s", "workload (lower is better)");
+  for (const std::string& n : names) std::printf(" %14s", n.c_str());
   std::printf("\n");
-  printRow("bulk insert, one commit", all, &Figures::insertSeconds, "s", 1);
-  printRow("random point reads", all, &Figures::readSeconds, "s", 1);
-  printRow("full ordered scan", all, &Figures::scanSeconds, "s", 1);
-  printRow("durable commit, per commit", all, &Figures::commitSeconds, "ms", 1000.0 / o.commits);
-  std::vector<Figures> sizes = all;
-  for (Figures& f : sizes) f.insertSeconds = static_cast<double>(f.bytes) / (1 << 20);
-  printRow("file size", sizes, &Figures::insertSeconds, "MB", 1);
+  auto field = [](Field f, double scale) {
+    return [f, scale](const Measurement& m) { return m.seconds[f] * scale; };
+  };
+  printRow("bulk insert, one commit", names, all, field(kInsert, 1), "s");
+  printRow("random point reads", names, all, field(kRead, 1), "s");
+  printRow("full ordered scan", names, all, field(kScan, 1), "s");
+  printRow("durable commit, per commit", names, all, field(kCommit, 1000.0 / static_cast<double>(o.commits)), "ms");
+  printRow("syncs per commit", names, all, [](const Measurement& m) { return m.syncs; }, "");
+  std::printf("%-30s (fsync, fdatasync and synchronous msync calls; writes through a descriptor\n"
+              "%-30s  opened for synchronous writes are not counted)\n", "", "");
+  printRow("peak memory, bulk insert", names, all, megabytes(&Measurement::loadPeakBytes), "MB");
+  printRow("peak memory, whole run", names, all, megabytes(&Measurement::peakBytes), "MB");
+  printRow("file size", names, all, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
   return 0;
 }
 

@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--records")) table.cards = std::strtoull(argv[i + 1], nullptr, 10);
     if (!std::strcmp(argv[i], "--commits")) table.saves = std::strtoull(argv[i + 1], nullptr, 10);
+    if (!std::strcmp(argv[i], "--rounds")) table.rounds = std::strtoull(argv[i + 1], nullptr, 10);
     if (!std::strcmp(argv[i], "--dir")) table.dir = argv[i + 1];
   }
   if (int rc = quillet::bench::runTableLevel(table)) return rc;

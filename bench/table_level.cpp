@@ -1,14 +1,17 @@
 #include "bench/table_level.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "cards/card_declarations.h"
 #include "cards/records.h"
 #include "bench/card_store.h"
+#include "bench/child_run.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -89,7 +92,11 @@ class TableStore : public CardStore {
     if (!run(tables::kAddRecord)) return false;
     return commit();
   }
-  std::uint64_t diskBytes() const override { return std::filesystem::file_size(path_); }
+  std::uint64_t diskBytes() const override {
+    std::error_code error;
+    const std::uint64_t size = std::filesystem::file_size(path_, error);
+    return error ? 0 : size;
+  }
   void close() override { tables::tableOperation(tables::kCloseTable, decl_); }
 
  private:
@@ -115,11 +122,7 @@ class TableStore : public CardStore {
   tables::TableDeclaration decl_;
 };
 
-struct Figures {
-  std::string name;
-  double add = 0, read = 0, scan = 0, save = 0;
-  std::uint64_t bytes = 0;
-};
+enum Field { kAdd, kReadRandom, kReadInOrder, kScan, kSave };
 
 double timed(const std::function<bool()>& work, bool& ok) {
   auto start = std::chrono::steady_clock::now();
@@ -127,55 +130,82 @@ double timed(const std::function<bool()>& work, bool& ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool measure(CardStore& store, const TableLevelOptions& o, const std::vector<cards::CardRecord>& cards,
-             Figures& f) {
-  f.name = store.name();
-  std::string folder = o.dir + "/quillet-table-bench-" + f.name;
+Measurement measure(CardStore& store, const TableLevelOptions& o, const std::vector<cards::CardRecord>& cards,
+                    const std::vector<cards::CardRecord>& shuffled) {
+  Measurement m;
+  std::string folder = o.dir + "/quillet-table-bench-" + store.name();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   bool ok = store.create(folder);
-  std::size_t found = 0, seen = 0;
-  f.add = timed([&] { return store.addAll(cards); }, ok);
-  f.read = timed([&] { return store.readEach(cards, found); }, ok);
-  f.scan = timed([&] { return store.scan(seen); }, ok);
-  f.save = timed([&] {
+  std::size_t found = 0, foundInOrder = 0, seen = 0;
+  m.seconds[kAdd] = timed([&] { return store.addAll(cards); }, ok);
+  m.loadPeakBytes = peakGrowth();
+  m.seconds[kReadRandom] = timed([&] { return store.readEach(shuffled, found); }, ok);
+  m.seconds[kReadInOrder] = timed([&] { return store.readEach(cards, foundInOrder); }, ok);
+  m.seconds[kScan] = timed([&] { return store.scan(seen); }, ok);
+  const std::uint64_t syncsBefore = syncCalls();
+  m.seconds[kSave] = timed([&] {
     for (std::size_t i = 0; i < o.saves; ++i)
       if (!store.save(cards[(i * 7919) % cards.size()], {90000, static_cast<int32_t>(i + 1)})) return false;
     return true;
   }, ok);
-  if (ok && (found != cards.size() || seen != cards.size()))
-    ok = store.fail("found " + std::to_string(found) + ", scanned " + std::to_string(seen));
-  f.bytes = ok ? store.diskBytes() : 0;
+  m.syncs = static_cast<double>(syncCalls() - syncsBefore);
+  m.commits = static_cast<double>(o.saves);
+  m.ok = ok;
+  if (!ok) m.fail(store.error());
+  if (ok && (found != cards.size() || foundInOrder != cards.size() || seen != cards.size()))
+    m.fail("found " + std::to_string(found) + " and " + std::to_string(foundInOrder) + ", scanned " +
+           std::to_string(seen));
+  m.diskBytes = m.ok ? store.diskBytes() : 0;
   store.close();
   std::filesystem::remove_all(folder);
-  if (!ok) std::fprintf(stderr, "%s failed: %s\n", f.name.c_str(), store.error().c_str());
-  return ok;
+  return m;
 }
 
-void row(const char* label, const Figures& a, const Figures& b, double Figures::*field, const char* unit,
-         double scale) {
-  std::printf("%-30s %12.3f%s %12.3f%s   %s/%s %6.2fx\n", label, a.*field * scale, unit, b.*field * scale,
-              unit, a.name.c_str(), b.name.c_str(), b.*field > 0 ? a.*field / b.*field : 0.0);
+void row(const char* label, const Measurement& a, const Measurement& b,
+         const std::function<double(const Measurement&)>& get, const char* unit) {
+  std::printf("%-34s %12.3f%-2s %12.3f%-2s   tables/sqlite %6.2fx\n", label, get(a), unit, get(b), unit,
+              get(b) > 0 ? get(a) / get(b) : 0.0);
 }
 
 }  // namespace
 
 int runTableLevel(const TableLevelOptions& o) {
   std::vector<cards::CardRecord> cards = makeCards(o.cards);
-  TableStore ours;
-  std::unique_ptr<CardStore> sqlite = makeSqliteCardStore();
-  Figures a, b;
-  if (!measure(ours, o, cards, a) || !measure(*sqlite, o, cards, b)) return 1;
-  std::printf("\ntable level: %zu cards of 813 bytes through tableOperation, %zu durable saves\n", o.cards,
-              o.saves);
-  std::printf("%-30s %13s %13s\n", "workload (lower is better)", a.name.c_str(), b.name.c_str());
-  row("add all, one transaction", a, b, &Figures::add, "s", 1);
-  row("read each by key", a, b, &Figures::read, "s", 1);
-  row("scan in record order", a, b, &Figures::scan, "s", 1);
-  row("save (rewrite + add), each", a, b, &Figures::save, "ms", 1000.0 / static_cast<double>(o.saves));
-  a.add = static_cast<double>(a.bytes) / (1 << 20);
-  b.add = static_cast<double>(b.bytes) / (1 << 20);
-  row("file size", a, b, &Figures::add, "MB", 1);
+  std::vector<cards::CardRecord> shuffled = cards;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+  std::vector<Measurement> ours, theirs;
+  for (std::size_t round = 0; round < o.rounds; ++round) {
+    for (auto* into : {&ours, &theirs}) {
+      Measurement m = inChild([&] {
+        TableStore tables;
+        std::unique_ptr<CardStore> sqlite = makeSqliteCardStore();
+        return measure(into == &ours ? static_cast<CardStore&>(tables) : *sqlite, o, cards, shuffled);
+      });
+      if (!m.ok) {
+        std::fprintf(stderr, "%s failed: %s\n", into == &ours ? "tables" : "sqlite", m.error);
+        return 1;
+      }
+      into->push_back(m);
+    }
+  }
+  const Measurement a = medianOf(ours), b = medianOf(theirs);
+  std::printf("\ntable level: %zu cards of 813 bytes through tableOperation, %zu durable saves;\n"
+              "medians of %zu interleaved rounds\n",
+              o.cards, o.saves, o.rounds);
+  std::printf("%-34s %14s %14s\n", "workload (lower is better)", "tables", "sqlite");
+  auto field = [](Field f, double scale) {
+    return [f, scale](const Measurement& m) { return m.seconds[f] * scale; };
+  };
+  row("add all, one transaction", a, b, field(kAdd, 1), "s");
+  row("read each by key, random order", a, b, field(kReadRandom, 1), "s");
+  row("read each by key, insertion order", a, b, field(kReadInOrder, 1), "s");
+  row("scan in record order", a, b, field(kScan, 1), "s");
+  row("save (rewrite + add), each", a, b, field(kSave, 1000.0 / static_cast<double>(o.saves)), "ms");
+  row("syncs per save", a, b, [](const Measurement& m) { return m.syncs; }, "");
+  row("peak memory, add all", a, b, megabytes(&Measurement::loadPeakBytes), "MB");
+  row("peak memory, whole run", a, b, megabytes(&Measurement::peakBytes), "MB");
+  row("file size", a, b, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
   return 0;
 }
 

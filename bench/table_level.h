@@ -11,10 +11,12 @@ namespace quillet::bench {
 struct TableLevelOptions {
   std::size_t cards = 100000;
   std::size_t saves = 1000;
+  std::size_t rounds = 3;
   std::string dir = ".";
 };
 
-// Runs the four workloads on both and prints the figures with their ratios.
+// Runs the workloads on both, taking turns over the rounds, and prints the
+// medians with their ratios.
 // Returns 0, or 1 when a store failed.
 int runTableLevel(const TableLevelOptions& options);
 

@@ -1,5 +1,5 @@
-// DOS file services on POSIX: pread/pwrite on 64-bit offsets, fsync for the
-// commit, Linux open-file-description locks for byte ranges and sharing.
+// DOS file services on POSIX: pread/pwrite on 64-bit offsets, fdatasync for
+// the commit, Linux open-file-description locks for byte ranges and sharing.
 //
 // A handle is the descriptor number itself. Descriptors are opened for
 // reading and writing whenever the file allows it, whatever the DOS access,
@@ -162,7 +162,9 @@ class PosixFileSystem final : public DosFileSystem {
 
   std::uint16_t commit(DosHandle handle) override {
     if (!find(handle)) return dos::kInvalidHandle;
-    return retry([&] { return ::fsync(handle); });
+    // The data and what reading it back needs (the length of a file that
+    // grew); times and other metadata the flush never relies on may wait.
+    return retry([&] { return ::fdatasync(handle); });
   }
 
   std::uint16_t lock(DosHandle handle, std::uint64_t position, std::uint64_t length) override {

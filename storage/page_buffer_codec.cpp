@@ -28,6 +28,14 @@ bool belongsTo(const PageImage& image, const PageBuffer& page) {
 
 }  // namespace
 
+void checkImage(PageBuffer& page, const PageImage& image) {
+  const int code = belongsTo(image, page) ? checkPageImage(image, page.file->lookupScratch)
+                                          : page_format::kErrorHomeAddress;
+  if (code != 0) internalError(code);
+  page.level = image[page_format::kLevelOffset];
+  page.sizeEstimate = loadLe16(image.data() + page_format::kSizeEstimateOffset);
+}
+
 void decodePage(PageBuffer& page, PageImage&& image) {
   DecodedPage decoded;
   const int code = belongsTo(image, page) ? decodePageImage(image, page.file->sentinel, decoded)

@@ -4,6 +4,7 @@
 
 #include "storage/disk_file.h"
 #include "storage/internal_error.h"
+#include "storage/page_ring.h"
 #include "storage/page_tree.h"
 #include "storage/record_cursor.h"
 #include "storage/record_node.h"
@@ -18,73 +19,26 @@ namespace {
 constexpr int kErrPageInNoRegion = 1480;    // a page number on no slot of any region
 constexpr int kErrUnknownTemporary = 1481;  // a temporary number that is not cached
 
-int bucketOf(std::int32_t n) {
-  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(n)) % kPageHashBuckets;
-}
-
-void hashInsert(StorageFile& file, PageBuffer& page) {
-  PageBuffer*& head = file.pageHash[bucketOf(page.pageNumber)];
-  page.hashNext = head;
-  head = &page;
-}
-
-void hashRemove(StorageFile& file, PageBuffer& page) {
-  PageBuffer** link = &file.pageHash[bucketOf(page.pageNumber)];
-  while (*link != nullptr && *link != &page) link = &(*link)->hashNext;
-  if (*link != nullptr) *link = page.hashNext;
-  page.hashNext = nullptr;
-}
-
-// Inserts just before the head: the tail of the ring.
-void ringAppend(PageBuffer*& head, PageBuffer& page) {
-  if (head == nullptr) {
-    page.ringNext = page.ringPrev = &page;
-    head = &page;
-    return;
-  }
-  page.ringNext = head;
-  page.ringPrev = head->ringPrev;
-  head->ringPrev->ringNext = &page;
-  head->ringPrev = &page;
-}
-
-void ringUnlink(PageBuffer*& head, PageBuffer& page) {
-  if (page.ringNext == &page) {
-    head = nullptr;
-  } else {
-    page.ringPrev->ringNext = page.ringNext;
-    page.ringNext->ringPrev = page.ringPrev;
-    if (head == &page) head = page.ringNext;
-  }
-  page.ringNext = page.ringPrev = nullptr;
-}
-
-void touch(StorageFile& file, PageBuffer& page) {
-  ++file.useClock;
-  page.lastUse = file.useClock;
-  ++page.touches;
-  ringAppend(file.cleanRing, page);
-  ++file.cleanCount;
-}
-
-void unlinkClean(StorageFile& file, PageBuffer& page) {
-  ringUnlink(file.cleanRing, page);
-  --file.cleanCount;
-}
-
 PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
   auto* page = new PageBuffer;
   page->file = &file;
   page->pageNumber = n;
   page->sizeEstimate = kEmptyPageEstimate;
-  hashInsert(file, *page);
+  file.pageHash.insert(*page);
   page->created = file.useClock;
   return *page;
 }
 
 void freeTree(StorageFile& file, PageBuffer& page) {
-  if (page.tree != nullptr && page.tree != file.sentinel) freePageTree(page.tree);
+  RecordNode* tree = page.tree;
   page.tree = nullptr;
+  if (tree == nullptr || tree == file.sentinel) return;
+  // An unchanged page holds just the records it was decoded into.
+  if (!page.modified && tree->arenaOffset != 0) {
+    freeArenaRecords(tree, tree->count);
+    return;
+  }
+  freePageTree(tree);
 }
 
 // A page under a temporary number that was never written: the root of a
@@ -102,18 +56,14 @@ void plantEmptyTree(StorageFile& file, PageBuffer& page) {
 
 }  // namespace
 
-PageBuffer* findCachedPage(StorageFile& file, std::int32_t n) {
-  for (PageBuffer* p = file.pageHash[bucketOf(n)]; p != nullptr; p = p->hashNext)
-    if (p->pageNumber == n) return p;
-  return nullptr;
-}
+PageBuffer* findCachedPage(StorageFile& file, std::int32_t n) { return file.pageHash.find(n); }
 
 std::int32_t newTemporaryNumber(StorageFile& file) { return --file.tempPageCounter; }
 
 void rehashPage(PageBuffer& page, std::int32_t n) {
-  hashRemove(*page.file, page);
+  page.file->pageHash.remove(page);
   page.pageNumber = n;
-  hashInsert(*page.file, page);
+  page.file->pageHash.insert(page);
 }
 
 PageBuffer& getPage(StorageFile& file, std::int32_t n) {
@@ -125,21 +75,66 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n) {
     if (n < 0 && n != file.header.rootPage()) internalError(kErrUnknownTemporary);
     if (n < file.tempPageCounter) file.tempPageCounter = n;
     page = &makeBuffer(file, n);
-    touch(file, *page);
   }
   if (page->tree == nullptr) {
-    if (n < 0) {
+    // A modified page may be held encoded (clean_pages.h) under any number.
+    if (n < 0 && page->image.empty()) {
       plantEmptyTree(file, *page);
     } else {
       loadPageImage(file, *page);
       decodePage(*page, std::move(page->image));
+      if (page->modified) linkDecodedLeaf(file, *page);
     }
   }
   if (!page->modified) {
-    unlinkClean(file, *page);
-    touch(file, *page);
+    // A page read just now is on no ring yet.
+    if (page->ringNext != nullptr) unlinkClean(file, *page);
+    touchClean(file, *page);
+  } else {
+    page->lastUse = ++file.useClock;
   }
   return *page;
+}
+
+PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
+  if (n < 0) return getPage(file, n);
+  trimCache(file);
+  PageBuffer* page = findCachedPage(file, n);
+  if (page == nullptr) {
+    page = &makeBuffer(file, n);
+    checkImage(*page, loadPageImage(file, *page));
+  } else if (page->tree == nullptr && page->image.empty()) {
+    return getPage(file, n);
+  }
+  if (!page->modified) {
+    if (page->ringNext != nullptr) unlinkClean(file, *page);
+    touchClean(file, *page);
+  } else {
+    page->lastUse = ++file.useClock;
+  }
+  return *page;
+}
+
+void linkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+  if (page.decodedNext != nullptr) return;
+  ringAppend<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
+  ++file.decodedDirty;
+}
+
+void unlinkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+  if (page.decodedNext == nullptr) return;
+  ringUnlink<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
+  --file.decodedDirty;
+}
+
+void keepEncoded(PageBuffer& page) {
+  StorageFile& file = *page.file;
+  detachCursors(page);
+  if (page.image.empty()) page.image = serializePage(page);
+  page.image.shrink_to_fit();
+  if (page.pageNumber >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(page.pageNumber)));
+  unlinkDecodedLeaf(file, page);
+  freeTree(file, page);
 }
 
 PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
@@ -147,25 +142,30 @@ PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
   page.tree = file.sentinel;
   page.level = level;
   page.modified = true;
+  page.lastUse = ++file.useClock;
   ringAppend(file.dirtyRing, page);
   ++file.dirtyCount;
+  linkDecodedLeaf(file, page);
   return page;
 }
 
 void markModified(PageBuffer& page) {
   if (page.modified) return;
   StorageFile& file = *page.file;
-  unlinkClean(file, page);
+  page.lastUse = ++file.useClock;
+  if (page.ringNext != nullptr) unlinkClean(file, page);
   ringAppend(file.dirtyRing, page);
   ++file.dirtyCount;
   page.modified = true;
+  if (page.tree != nullptr) linkDecodedLeaf(file, page);
 }
 
 void dropPage(PageBuffer& page) {
   StorageFile& file = *page.file;
   detachCursors(page);
+  unlinkDecodedLeaf(file, page);
   freeTree(file, page);
-  hashRemove(file, page);
+  file.pageHash.remove(page);
   if (page.ringNext != nullptr) {
     if (page.modified) {
       ringUnlink(file.dirtyRing, page);
@@ -178,7 +178,8 @@ void dropPage(PageBuffer& page) {
 }
 
 void dropCache(StorageFile& file) {
-  for (PageBuffer** ring : {&file.cleanRing, &file.dirtyRing}) {
+  file.lookupResult.reset();
+  for (PageBuffer** ring : {&file.cleanLeaves, &file.cleanImages, &file.cleanIndex, &file.dirtyRing}) {
     while (*ring != nullptr) {
       PageBuffer* page = *ring;
       dropPage(*page);
@@ -186,23 +187,6 @@ void dropCache(StorageFile& file) {
     }
   }
   file.redirects.clear();
-}
-
-void trimCache(StorageFile& file) {
-  while (file.cleanCount >= kCleanKeep) {
-    PageBuffer* page = file.cleanRing;
-    if (file.cleanCount < kCleanForce) {
-      // Evict only a page idle for at least four times its lifetime
-      // shared among the clean pages (signed 32-bit division).
-      const std::uint32_t lifetime = file.useClock - page->created;
-      const std::uint32_t idle = file.useClock - page->lastUse;
-      const std::int32_t share =
-          static_cast<std::int32_t>(lifetime) / static_cast<std::int32_t>(file.cleanCount);
-      if (4 * static_cast<std::int64_t>(share) > static_cast<std::int64_t>(idle)) return;
-    }
-    dropPage(*page);
-    delete page;
-  }
 }
 
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "storage/endian.h"
+#include "storage/frame_walker.h"
 #include "storage/page_format.h"
 #include "storage/page_tree.h"
 #include "storage/record_node.h"
@@ -38,50 +39,6 @@ void frameRecord(PageImage& out, const RecordNode* prev, const RecordNode& r) {
   if (flag & pf::kTotalLengthFollows) appendU16(out, r.totalLength);
   if (flag & pf::kKeyLengthFollows) appendU16(out, r.keyLength);
   out.insert(out.end(), r.bytes() + shared, r.bytes() + r.totalLength);
-}
-
-// Frees the records read so far unless released.
-struct RecordList {
-  std::vector<RecordNode*> records;
-  ~RecordList() {
-    for (RecordNode* r : records) freeRecord(r);
-  }
-};
-
-// Reads the framed records of area [pos, end) into `list`.
-int readRecords(const std::uint8_t* area, std::size_t pos, std::size_t end, std::size_t count,
-                RecordList& list) {
-  const RecordNode* prev = nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (pos >= end) return pf::kErrorPlainSize;
-    const std::uint8_t flag = area[pos++];
-    const std::size_t shared = flag & pf::kSharedMask;
-    const std::size_t lengthBytes = ((flag & pf::kTotalLengthFollows) ? 2 : 0) +
-                                    ((flag & pf::kKeyLengthFollows) ? 2 : 0);
-    if (prev == nullptr && (lengthBytes != 4 || shared != 0)) return pf::kErrorFraming;
-    if (end - pos < lengthBytes) return pf::kErrorPlainSize;
-    std::size_t total = prev ? prev->totalLength : 0;
-    std::size_t keyLength = prev ? prev->keyLength : 0;
-    if (flag & pf::kTotalLengthFollows) {
-      total = loadLe16(area + pos);
-      pos += 2;
-    }
-    if (flag & pf::kKeyLengthFollows) {
-      keyLength = loadLe16(area + pos);
-      pos += 2;
-    }
-    if (keyLength > total || total >= pf::kRecordLimit) return pf::kErrorFraming;
-    if (prev != nullptr && (shared > total || shared > prev->totalLength)) return pf::kErrorFraming;
-    if (end - pos < total - shared) return pf::kErrorPlainSize;
-    RecordNode* r = newRecord(keyLength, total - keyLength);
-    list.records.push_back(r);
-    if (shared != 0) std::memcpy(r->bytes(), prev->bytes(), shared);
-    std::memcpy(r->bytes() + shared, area + pos, total - shared);
-    pos += total - shared;
-    if (prev != nullptr && compareKeys(*prev, *r) >= 0) return pf::kErrorKeyOrder;
-    prev = r;
-  }
-  return pos == end ? 0 : pf::kErrorPlainSize;
 }
 
 }  // namespace
@@ -124,6 +81,9 @@ int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t si
   const std::size_t imageLength = roundToBlocks(storedSize);
   if (imageLength > pf::kMaxImageSize) return pf::kErrorImageTooLong;
   plain.resize(imageLength, pf::kFiller);
+  // Room was made for the plain records; a coded image needs far less, and
+  // a flush holds the images of all its pages at once.
+  plain.shrink_to_fit();
 
   storeLe32(plain.data() + pf::kHomeAddressOffset, 0);
   storeLe16(plain.data() + pf::kStoredSizeOffset, static_cast<std::uint16_t>(storedSize));
@@ -135,42 +95,56 @@ int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t si
   return 0;
 }
 
-int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, DecodedPage& out) {
+int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out, bool expanded) {
   if (image.size() < pf::kHeaderSize) return pf::kErrorImageHeader;
   const std::size_t storedSize = loadLe16(image.data() + pf::kStoredSizeOffset);
-  const std::size_t plainSize = loadLe16(image.data() + pf::kPlainSizeOffset);
-  const std::uint16_t sizeEstimate = loadLe16(image.data() + pf::kSizeEstimateOffset);
-  const std::size_t count = loadLe16(image.data() + pf::kRecordCountOffset);
-  const std::uint8_t level = image[pf::kLevelOffset];
-  const std::size_t h = recordAreaStart(level, count);
-  if (storedSize > image.size() || h > storedSize || storedSize > plainSize)
-    return pf::kErrorImageHeader;
-
+  out.end = loadLe16(image.data() + pf::kPlainSizeOffset);
+  out.sizeEstimate = loadLe16(image.data() + pf::kSizeEstimateOffset);
+  out.count = loadLe16(image.data() + pf::kRecordCountOffset);
+  out.level = image[pf::kLevelOffset];
+  out.start = recordAreaStart(out.level, out.count);
+  if (storedSize > image.size() || out.start > storedSize || storedSize > out.end) return pf::kErrorImageHeader;
+  out.bytes = image.data();
   // An image is coded exactly when it is shorter than its plain form.
-  PageImage expanded;
-  const std::uint8_t* area = image.data();
-  if (storedSize < plainSize) {
-    expanded.resize(plainSize);
-    if (!expandRecords(std::span(expanded).subspan(h), image.subspan(h, storedSize - h)))
+  if (storedSize < out.end) {
+    if (scratch.size() < out.end) {
+      scratch.resize(out.end);
+      expanded = false;
+    }
+    if (!expanded && !expandRecords(std::span(scratch).subspan(out.start, out.end - out.start),
+                       image.subspan(out.start, storedSize - out.start)))
       return pf::kErrorCoding;
-    area = expanded.data();
+    out.bytes = scratch.data();
   }
+  return 0;
+}
 
-  RecordList list;
-  list.records.reserve(std::min(count, plainSize - h));
-  if (const int code = readRecords(area, h, plainSize, count, list); code != 0) return code;
+int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, DecodedPage& out) {
+  PageImage expanded;
+  RecordArea area;
+  if (const int code = openRecordArea(image, expanded, area); code != 0) return code;
+  std::size_t arenaBytes = 0;
+  if (const int code = checkRecordArea(area, &arenaBytes); code != 0) return code;
 
-  std::size_t estimate = pf::kHeaderSize;
-  for (const RecordNode* r : list.records) estimate += recordEstimate(*r, level);
-  if (sizeEstimate < estimate || sizeEstimate > pf::kSplitEstimate) return pf::kErrorEstimate;
-
-  if (level != 0)
-    for (std::size_t i = 0; i < count; ++i)
-      list.records[i]->childPage = loadLe32(image.data() + pf::kHeaderSize + pf::kChildNumberSize * i);
-  out.tree = buildPageTree(list.records, sentinel);
-  out.level = level;
-  out.sizeEstimate = sizeEstimate;
-  list.records.clear();
+  // Checked: the second walk only builds.
+  std::vector<RecordNode*> records;
+  records.reserve(area.count);
+  {
+    RecordArena arena(arenaBytes);
+    FrameWalker walker(area.bytes, area.start, area.end);
+    for (std::size_t i = 0; i < area.count; ++i) {
+      (void)walker.next();
+      RecordNode* r = arena.newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
+      walker.copyTo(r->bytes());
+      records.push_back(r);
+    }
+  }
+  if (area.level != 0)
+    for (std::size_t i = 0; i < area.count; ++i)
+      records[i]->childPage = loadLe32(image.data() + pf::kHeaderSize + pf::kChildNumberSize * i);
+  out.tree = buildPageTree(records, sentinel);
+  out.level = area.level;
+  out.sizeEstimate = area.sizeEstimate;
   return 0;
 }
 

@@ -34,6 +34,11 @@ using PageImage = std::vector<std::uint8_t>;
 // is an internal error (1600..1612).
 void decodePage(PageBuffer& page, PageImage&& image);
 
+// Checks the image read for a page (as decodePage would, without building
+// records) and sets the page's level and size estimate from it; the image
+// stays the page's. A damaged image is an internal error.
+void checkImage(PageBuffer& page, const PageImage& image);
+
 // The codec proper, without the cache. Both return 0 or the internal-error
 // code that serializePage / decodePage raise.
 [[nodiscard]] int encodePageImage(const RecordNode* tree, std::uint8_t level,
@@ -48,6 +53,33 @@ struct DecodedPage {
 // nothing is allocated.
 [[nodiscard]] int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel,
                                   DecodedPage& out);
+
+// The record area of an image: its plain bytes (the image's own, or
+// `scratch` expanded from a coded area), [start, end) within them, and the
+// header's count, level and size estimate. 0 or the codec's error code.
+struct RecordArea {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t count = 0;
+  std::uint8_t level = 0;
+  std::uint16_t sizeEstimate = 0;
+};
+// With `expanded`, `scratch` already holds this image's expanded area.
+[[nodiscard]] int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out,
+                                 bool expanded = false);
+
+// Walks the records of an area, checking framing, key order, the end and
+// the size estimate as decodePageImage does; `arenaBytes` (when given)
+// receives the room the records take in a RecordArena.
+[[nodiscard]] int checkRecordArea(const RecordArea& area, std::size_t* arenaBytes);
+
+// Without building records: checks an image as decodePageImage does, or
+// finds the record with `key` in an image that was checked, copying it
+// into `found` (null when there is none). 0 or the codec's error code.
+[[nodiscard]] int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch);
+[[nodiscard]] int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
+                                  PageImage& scratch, RecordNode*& found, bool expanded = false);
 
 // Writes the child page numbers of an index page's tree into its image, in
 // key order, from offset 13. The image must have been made from this tree's

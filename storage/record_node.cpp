@@ -35,10 +35,68 @@ RecordNode* copyRecord(const RecordNode& record) {
 
 RecordNode* keyCopy(const RecordNode& record) { return makeRecord(record.key()); }
 
+namespace {
+
+constexpr int kErrArenaInUse = 820;  // an arena freed whole still has other records in use
+
+// In front of an arena's records: how many records, plus the arena while
+// it lives, still use the block.
+struct alignas(alignof(RecordNode)) ArenaHeader {
+  std::uint32_t users = 0;
+};
+
+void release(ArenaHeader* header) {
+  if (--header->users != 0) return;
+  header->~ArenaHeader();
+  ::operator delete(header);
+}
+
+}  // namespace
+
 void freeRecord(RecordNode* record) {
   if (record == nullptr) return;
+  const std::uint32_t offset = record->arenaOffset;
   record->~RecordNode();
-  ::operator delete(record);
+  if (offset == 0) {
+    ::operator delete(record);
+    return;
+  }
+  release(reinterpret_cast<ArenaHeader*>(reinterpret_cast<std::uint8_t*>(record) - offset));
+}
+
+void freeArenaRecords(RecordNode* record, std::size_t count) {
+  auto* header = reinterpret_cast<ArenaHeader*>(reinterpret_cast<std::uint8_t*>(record) - record->arenaOffset);
+  if (header->users != count) internalError(kErrArenaInUse);
+  header->users = 1;
+  release(header);
+}
+
+std::size_t recordBlockSize(std::size_t totalLength) {
+  constexpr std::size_t align = alignof(RecordNode);
+  return (sizeof(RecordNode) + totalLength + align - 1) / align * align;
+}
+
+RecordArena::RecordArena(std::size_t bytes)
+    : block_(static_cast<std::uint8_t*>(::operator new(sizeof(ArenaHeader) + bytes))),
+      used_(sizeof(ArenaHeader)),
+      size_(sizeof(ArenaHeader) + bytes) {
+  new (block_) ArenaHeader{1};
+}
+
+RecordArena::~RecordArena() { release(reinterpret_cast<ArenaHeader*>(block_)); }
+
+RecordNode* RecordArena::newRecord(std::size_t keyLength, std::size_t dataLength) {
+  const std::size_t total = keyLength + dataLength;
+  if (keyLength >= page_format::kRecordLimit || total >= page_format::kRecordLimit ||
+      size_ - used_ < recordBlockSize(total))
+    internalError(819);
+  auto* record = new (block_ + used_) RecordNode;
+  record->totalLength = static_cast<std::uint16_t>(total);
+  record->keyLength = static_cast<std::uint16_t>(keyLength);
+  record->arenaOffset = static_cast<std::uint32_t>(used_);
+  used_ += recordBlockSize(total);
+  ++reinterpret_cast<ArenaHeader*>(block_)->users;
+  return record;
 }
 
 int compareKeys(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {

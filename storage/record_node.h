@@ -22,6 +22,9 @@ struct RecordNode {
   RecordNode* parent = nullptr;
   std::uint16_t totalLength = 0;
   std::uint16_t keyLength = 0;
+  // Distance back to the block of the RecordArena that holds this record;
+  // 0 for a record allocated on its own.
+  std::uint32_t arenaOffset = 0;
 
   std::uint8_t* bytes() { return reinterpret_cast<std::uint8_t*>(this + 1); }
   const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
@@ -46,6 +49,32 @@ inline constexpr int kErrRecordTooLong = 819;
 // A record holding only the key of `record`.
 [[nodiscard]] RecordNode* keyCopy(const RecordNode& record);
 void freeRecord(RecordNode* record);
+
+// The records of one decoded page in one block of memory, instead of one
+// allocation each. Each record is freed with freeRecord as any other, and
+// may move to another page; the block goes with the last of its records
+// (and the arena itself).
+class RecordArena {
+ public:
+  // Room for records whose recordBlockSize()s add up to `bytes`.
+  explicit RecordArena(std::size_t bytes);
+  ~RecordArena();
+  RecordArena(const RecordArena&) = delete;
+  RecordArena& operator=(const RecordArena&) = delete;
+  // As newRecord; the room must have been counted in.
+  [[nodiscard]] RecordNode* newRecord(std::size_t keyLength, std::size_t dataLength);
+
+ private:
+  std::uint8_t* block_;
+  std::size_t used_;
+  std::size_t size_;
+};
+// Frees all `count` records of the arena that holds `record` at once,
+// without visiting them: they must be every record of that arena still in
+// use (as the tree of a page that is unchanged since it was decoded).
+void freeArenaRecords(RecordNode* record, std::size_t count);
+// Room one record of `totalLength` bytes takes in an arena.
+[[nodiscard]] std::size_t recordBlockSize(std::size_t totalLength);
 
 // Negative, zero or positive as a's key sorts before, with or after b's:
 // unsigned bytes, a proper prefix sorts first. Data bytes take no part.

@@ -1,5 +1,6 @@
 #include "storage/record_tree.h"
 
+#include <cstring>
 #include <vector>
 
 #include "storage/internal_error.h"
@@ -130,6 +131,30 @@ RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& lea
   return f != nullptr && compareKeys(key, *f) <= 0 ? f : nullptr;
 }
 
+const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key) {
+  PageBuffer* page = rootForSearch(file);
+  if (page == nullptr) return nullptr;
+  while (page->level > 1) page = &childPage(file, *page, floorNode(page->tree, key));
+  if (page->level == 1) {
+    const RecordNode* s = floorNode(page->tree, key);
+    if (s == nullptr) internalError(tree_error::kNoSeparator);
+    // A leaf read just now was checked, its area expanded into the scratch.
+    const bool read = findCachedPage(file, s->childPageNumber()) == nullptr;
+    PageBuffer& leaf = getPageImage(file, s->childPageNumber());
+    if (leaf.level != 0) internalError(tree_error::kChildLevel);
+    if (leaf.tree == nullptr) {
+      RecordNode* found = nullptr;
+      if (const int code = findInPageImage(leaf.image, key.key(), file.lookupScratch, found, read); code != 0)
+        internalError(code);
+      file.lookupResult.reset(found);
+      return found;
+    }
+    page = &leaf;
+  }
+  const RecordNode* f = floorNode(page->tree, key);
+  return f != nullptr && compareKeys(key, *f) <= 0 ? f : nullptr;
+}
+
 RecordNode* findExact(StorageFile& file, const RecordNode& key) {
   PageBuffer* leaf = nullptr;
   return findExact(file, key, leaf);
@@ -157,6 +182,20 @@ void insertRecord(StorageFile& file, RecordNode* record) {
   if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
   file.modified = true;
   insertAtLevel(file, record, 0);
+}
+
+void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data) {
+  if (file.readingOnly) internalError(1204);
+  PageBuffer* leaf = nullptr;
+  RecordNode* found = findExact(file, key, leaf);
+  if (found != nullptr && found->dataLength() == data.size()) {
+    if (!data.empty()) std::memcpy(found->bytes() + found->keyLength, data.data(), data.size());
+    markModified(*leaf);
+    file.modified = true;
+    return;
+  }
+  if (found != nullptr) deleteRecord(file, found);
+  insertRecord(file, makeRecord(key.key(), data));
 }
 
 void deleteRecord(StorageFile& file, RecordNode* node) {

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace quillet::storage {
 
@@ -59,12 +60,21 @@ PageBuffer& getRoot(StorageFile& file);
 // page (also when none was found; null when a reading-only file has no tree).
 [[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key);
 [[nodiscard]] RecordNode* findExact(StorageFile& file, const RecordNode& key, PageBuffer*& leaf);
+// The record with key equal to `key`'s, or null, for reading only: it may
+// be a copy held by the file rather than a node of a page (a leaf that is not
+// cached is searched in its stored image, not decoded). Valid until the
+// next engine call; not for deleteRecord.
+[[nodiscard]] const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key);
 // The record with the greatest key below `key`'s, never the empty-key record.
 [[nodiscard]] RecordNode* findPrevious(StorageFile& file, const RecordNode& key);
 // The record with the smallest key above `record`'s. When `record` is a node
 // of a cached page, its in-page successor is tried first.
 [[nodiscard]] RecordNode* findNext(StorageFile& file, const RecordNode& record);
 
+// Gives the record with `key`'s key the bytes `data`: in place when the
+// length stays, else by deleting and inserting it; inserts it when there is
+// none. Reading-only mode is internal error 1204.
+void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data);
 // Inserts a fresh record (it becomes the engine's); an equal key already in
 // the tree is internal error 701, reading-only mode 1204, a key longer than
 // page_format::kMaxKeyLength kKeyTooLong.

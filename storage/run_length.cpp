@@ -1,5 +1,7 @@
 #include "storage/run_length.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace quillet::storage {
@@ -29,14 +31,29 @@ bool getNumber(std::span<const std::uint8_t> in, std::size_t& pos, std::size_t l
   return false;
 }
 
+// The first position from j on whose byte is not c, or n; eight bytes at a
+// time, since a record area is mostly long runs of blanks.
+std::size_t runEnd(const std::uint8_t* in, std::size_t j, std::size_t n, std::uint8_t c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = 0x0101010101010101ULL * c;
+    for (; n - j >= 8; j += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, in + j, 8);
+      if (const std::uint64_t differs = word ^ pattern; differs != 0)
+        return j + static_cast<std::size_t>(std::countr_zero(differs) / 8);
+    }
+  }
+  while (j != n && in[j] == c) ++j;
+  return j;
+}
+
 }  // namespace
 
 std::size_t compressRecords(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
   std::size_t i = 0, lit = 0, o = 0;
   bool coded = false;
   while (i != n) {
-    std::size_t j = i + 1;
-    while (j != n && in[j] == in[i]) ++j;
+    const std::size_t j = runEnd(in, i + 1, n, in[i]);
     if (j - i < 4) {
       i = j;
       continue;

@@ -47,12 +47,17 @@ void initStorageFile(StorageFile& file) {
   file.oldDataEnd = 0;
   file.tempPageCounter = 0;
   file.header.reset();
-  file.pageHash.fill(nullptr);
+  file.pageHash.clear();
   file.redirects.clear();
   file.useClock = 0;
-  file.cleanRing = nullptr;
+  file.cleanLeaves = file.cleanImages = file.cleanIndex = nullptr;
+  file.cleanLeafBytes = file.cleanImageBytes = file.cleanIndexBytes = 0;
   file.cleanCount = 0;
+  file.cleanBytes = 0;
+  file.lookupResult.reset();
   file.dirtyRing = nullptr;
+  file.decodedLeaves = nullptr;
+  file.decodedDirty = 0;
 }
 
 IdBytes nextId(StorageFile& file) {

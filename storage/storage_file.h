@@ -4,30 +4,29 @@
 //
 // Invariants while the object lives:
 //  - every cached PageBuffer is in exactly one hash bucket and in exactly
-//    one ring: the clean ring when not modified, the dirty ring otherwise;
-//  - cleanCount and dirtyCount are the lengths of those rings;
+//    one ring: a clean ring (index pages or leaves) when not modified, the
+//    dirty ring otherwise;
+//  - cleanCount is the length of both clean rings together, dirtyCount the
+//    dirty ring's; cleanBytes sums the clean pages' charged memory;
 //  - tempPageCounter is the most recently issued temporary page number
 //    (0 before the first), so every temporary number in use is >= it.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "storage/file_header.h"
+#include "storage/page_hash.h"
+#include "storage/record_node.h"
 
 namespace quillet::storage {
 
 struct DiskFile;
 struct PageBuffer;
 struct RecordNode;
-
-// Buckets of the page hash, by the low 16 bits of the page number. A bulk
-// insert keeps thousands of modified pages cached until its flush, so the
-// table is sized for that rather than for the clean pages alone.
-inline constexpr int kPageHashBuckets = 4096;
 
 // One entry of the redirect list: a logged copy of the image whose home
 // is `homeAddress` lies at `logPosition`.
@@ -64,12 +63,27 @@ struct StorageFile {
 
   FileHeader header;
 
-  std::array<PageBuffer*, kPageHashBuckets> pageHash{};
+  PageHash pageHash;
   std::vector<Redirect> redirects;  // newest first
   std::uint32_t useClock = 0;
-  PageBuffer* cleanRing = nullptr;  // head: least recently used
-  std::uint16_t cleanCount = 0;
+  // Clean rings, head least recently used: decoded leaves, leaves held as
+  // their stored image, index pages; with the memory each holds.
+  PageBuffer* cleanLeaves = nullptr;
+  PageBuffer* cleanImages = nullptr;
+  PageBuffer* cleanIndex = nullptr;
+  std::size_t cleanLeafBytes = 0;
+  std::size_t cleanImageBytes = 0;
+  std::size_t cleanIndexBytes = 0;
+  std::uint32_t cleanCount = 0;
+  std::size_t cleanBytes = 0;
+  // Scratch of lookups in stored images, and the record found last.
+  std::vector<std::uint8_t> lookupScratch;
+  RecordPtr lookupResult;
   PageBuffer* dirtyRing = nullptr;  // head: first page to become modified
+  // Modified leaves held decoded, oldest first (clean_pages.h), and how
+  // many.
+  PageBuffer* decodedLeaves = nullptr;
+  std::uint32_t decodedDirty = 0;
 };
 
 // Internal-error codes of the file's own steps.

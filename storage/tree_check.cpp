@@ -73,6 +73,16 @@ std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
     view.sizeEstimate = cached->sizeEstimate;
     return {};
   }
+  // A modified page kept encoded exists only in memory.
+  if (PageBuffer* cached = findCachedPage(file, n); cached != nullptr && cached->modified && !cached->image.empty()) {
+    DecodedPage decoded;
+    if (const int code = decodePageImage(cached->image, file.sentinel, decoded); code != 0)
+      return "damaged image (internal error " + std::to_string(code) + ")";
+    view.tree = view.owned = decoded.tree;
+    view.level = decoded.level;
+    view.sizeEstimate = decoded.sizeEstimate;
+    return {};
+  }
   const std::uint32_t length = static_cast<std::uint32_t>(sizeClassOf(file, n)) * kBlockSize;
   PageImage image(length);
   if (readBlocks(*file.disk, imagePosition(file, n), length, image.data()) != length)
@@ -131,7 +141,7 @@ class TreeWalk {
 
   // Every cached page and every slot of every region must have been reached.
   std::string checkReachability() const {
-    for (PageBuffer* bucket : file_.pageHash)
+    for (PageBuffer* bucket : file_.pageHash.buckets())
       for (PageBuffer* p = bucket; p != nullptr; p = p->hashNext)
         if (visited_.count(p->pageNumber) == 0)
           return "page " + std::to_string(p->pageNumber) + ": cached but not in the tree";

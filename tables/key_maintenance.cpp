@@ -94,16 +94,18 @@ uint16_t maintainKeys(TableState& state, Image newImage, Image oldImage, uint32_
   return maintainRange(state, state.description.keys.size(), newImage, oldImage, r, append);
 }
 
-Counter readCounter(RecordStore& store, const TableNumber& t, uint8_t owner) {
+std::optional<Counter> findCounter(RecordStore& store, const TableNumber& t, uint8_t owner) {
   std::optional<StoredRecord> r = store.findExact(counterKey(t, owner));
-  std::optional<Counter> c = r ? parseCounter(r->data) : std::nullopt;
-  return c.value_or(Counter{});
+  if (!r) return std::nullopt;
+  return parseCounter(r->data).value_or(Counter{});
+}
+
+Counter readCounter(RecordStore& store, const TableNumber& t, uint8_t owner) {
+  return findCounter(store, t, owner).value_or(Counter{});
 }
 
 void writeCounter(RecordStore& store, const TableNumber& t, uint8_t owner, const Counter& c) {
-  Bytes key = counterKey(t, owner);
-  store.erase(key);
-  store.insert(key, counterData(c));
+  store.replace(counterKey(t, owner), counterData(c));
 }
 
 }  // namespace quillet::tables

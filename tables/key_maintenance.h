@@ -25,7 +25,10 @@ using Image = std::optional<std::span<const uint8_t>>;
 [[nodiscard]] uint16_t maintainKeys(TableState& state, Image newImage, Image oldImage, uint32_t r,
                                     bool append);
 
-// The counter record of `owner` (kKindDataRecord or a key number).
+// The counter record of `owner` (kKindDataRecord or a key number): none
+// when it is missing, a zero counter when its data is damaged.
+std::optional<Counter> findCounter(RecordStore& store, const TableNumber& t, uint8_t owner);
+// The same, a zero counter when missing.
 Counter readCounter(RecordStore& store, const TableNumber& t, uint8_t owner);
 void writeCounter(RecordStore& store, const TableNumber& t, uint8_t owner, const Counter& c);
 

@@ -31,7 +31,7 @@ void recordFromOem(const TableDescription& d, std::span<uint8_t> image) {
 }
 
 Bytes storedImage(const TableState& state, std::span<const uint8_t> buffer) {
-  Bytes image(buffer.begin(), buffer.begin() + state.description.recordLength);
+  Bytes image(buffer.data(), buffer.data() + state.description.recordLength);
   if (state.oem()) recordToOem(state.description, image);
   return image;
 }

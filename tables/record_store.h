@@ -31,6 +31,11 @@ class RecordStore {
   virtual void insert(const Bytes& key, const Bytes& data) = 0;
   // Deletes the record with this key; false when there is none.
   virtual bool erase(const Bytes& key) = 0;
+  // Gives the record with this key new data, storing it when there is none.
+  virtual void replace(const Bytes& key, const Bytes& data) {
+    erase(key);
+    insert(key, data);
+  }
   // The next value of the file's id counter.
   virtual uint32_t nextId() = 0;
 };

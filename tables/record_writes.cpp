@@ -20,7 +20,8 @@ uint16_t storeNewRecord(TableState& state, bool append) {
   RecordStore& store = *state.storage;
   state.control->enterExclusiveMode();
   uint32_t r = store.nextId();
-  Bytes buffer(recordBuffer(state).begin(), recordBuffer(state).end());
+  const std::span<uint8_t> record = recordBuffer(state);
+  Bytes buffer(record.data(), record.data() + record.size());
   if (uint16_t rc = maintainKeys(state, std::span<const uint8_t>(buffer), std::nullopt, r, append))
     return rc;
   releaseHeldRecord(state);
@@ -28,11 +29,10 @@ uint16_t storeNewRecord(TableState& state, bool append) {
   store.insert(dataRecordKey(state.tableNumber, r), storedImage(state, buffer));
   state.currentRecord = r;
   state.tableFlags &= ~kFlagMemosNotLoaded;  // the new record's memos are the buffers
-  Bytes counter = counterKey(state.tableNumber, kKindDataRecord);
-  if (!store.findExact(counter)) return kAccessDenied;
-  Counter c = readCounter(store, state.tableNumber, kKindDataRecord);
-  ++c.count;
-  writeCounter(store, state.tableNumber, kKindDataRecord, c);
+  std::optional<Counter> c = findCounter(store, state.tableNumber, kKindDataRecord);
+  if (!c) return kAccessDenied;
+  ++c->count;
+  writeCounter(store, state.tableNumber, kKindDataRecord, *c);
   return writeMemos(store, state.tableNumber, r, state.description.memos, false, state.oem());
 }
 
@@ -94,7 +94,8 @@ uint16_t rewrite(TableState& state) {
     unlockAfterChange(state, lockedHere);
     return kRecordChanged;
   }
-  Bytes buffer(recordBuffer(state).begin(), recordBuffer(state).end());
+  const std::span<uint8_t> record = recordBuffer(state);
+  Bytes buffer(record.data(), record.data() + record.size());
   uint16_t rc = kOk;
   if (buffer != state.diskImage) {
     rc = maintainKeys(state, std::span<const uint8_t>(buffer),

@@ -28,6 +28,7 @@ class StoragePhysicalFile : public PhysicalFile {
   }
   void insert(const Bytes& key, const Bytes& data) override { records_.insert(key, data); }
   bool erase(const Bytes& key) override { return records_.erase(key); }
+  void replace(const Bytes& key, const Bytes& data) override { records_.replace(key, data); }
   uint32_t nextId() override { return records_.nextId(); }
   uint16_t flush() override { return static_cast<uint16_t>(storage::flush(file_)); }
   void enterSharedMode() override { storage::enterSharedMode(file_); }

@@ -12,17 +12,18 @@ storage::RecordPtr probe(const Bytes& key) {
   return storage::RecordPtr(storage::makeRecord(std::span<const uint8_t>(key.data(), key.size())));
 }
 
+// Copied with the bulk copy of raw pointers, not element by element.
+Bytes bytesOf(std::span<const uint8_t> s) { return Bytes(s.data(), s.data() + s.size()); }
+
 std::optional<StoredRecord> copied(const storage::RecordNode* node) {
   if (node == nullptr) return std::nullopt;
-  auto key = node->key();
-  auto data = node->data();
-  return StoredRecord{Bytes(key.begin(), key.end()), Bytes(data.begin(), data.end())};
+  return StoredRecord{bytesOf(node->key()), bytesOf(node->data())};
 }
 
 }  // namespace
 
 std::optional<StoredRecord> StorageRecordStore::findExact(const Bytes& key) {
-  return copied(storage::findExact(file_, *probe(key)));
+  return copied(storage::lookupRecord(file_, *probe(key)));
 }
 
 std::optional<StoredRecord> StorageRecordStore::findNext(const Bytes& key) {
@@ -44,6 +45,10 @@ bool StorageRecordStore::erase(const Bytes& key) {
   if (node == nullptr) return false;
   storage::deleteRecord(file_, node);
   return true;
+}
+
+void StorageRecordStore::replace(const Bytes& key, const Bytes& data) {
+  storage::replaceData(file_, *probe(key), std::span<const uint8_t>(data.data(), data.size()));
 }
 
 uint32_t StorageRecordStore::nextId() {

@@ -19,6 +19,7 @@ class StorageRecordStore : public RecordStore {
   std::optional<StoredRecord> findPrevious(const Bytes& key) override;
   void insert(const Bytes& key, const Bytes& data) override;
   bool erase(const Bytes& key) override;
+  void replace(const Bytes& key, const Bytes& data) override;
   uint32_t nextId() override;
 
   storage::StorageFile& file() { return file_; }

@@ -146,6 +146,7 @@ TEST_F(CursorTest, DeleteBackOnTheFirstRecordOfAPageGoesThroughTheTree) {
 }
 
 TEST(CursorEvictionTest, FindsItsRecordAgainAfterItsPageLeftTheCache) {
+  testing::ScopedCacheBudget tiny(1);
   ScratchDir dir;
   const std::string path = dir.file("big.ksf");
   {

@@ -24,6 +24,7 @@ using tree_test::keyText;
 using tree_test::TestPage;
 
 std::string leafKey(int i) { return "p" + std::to_string(i); }
+bool isIndex(int page) { return page % 10 == 0; }
 
 std::string imageOf(TestPage& page, std::uint8_t level, std::uint32_t home) {
   PageImage image;
@@ -34,8 +35,9 @@ std::string imageOf(TestPage& page, std::uint8_t level, std::uint32_t home) {
   return std::string(image.begin(), image.end());
 }
 
-// A file whose region 1 holds `count` one-record leaves with keys p0, p1...
-// and whose region 2 claims one two-block page that is really one block long.
+// A file whose region 1 holds `count` one-record pages with keys p0, p1...,
+// every tenth an index page, the others leaves, and whose region 2 claims
+// one two-block page that is really one block long.
 std::string leafFile(int count) {
   FileHeader h;
   h.reset();
@@ -55,7 +57,7 @@ std::string leafFile(int count) {
   for (int i = 0; i <= count; ++i) {
     TestPage page;
     page.insert(leafKey(i));
-    bytes += imageOf(page, 0, pageOffset(static_cast<std::uint32_t>(i)));
+    bytes += imageOf(page, isIndex(i) ? 1 : 0, pageOffset(static_cast<std::uint32_t>(i)));
   }
   return bytes + std::string(kBlockSize, '\0');
 }
@@ -69,27 +71,24 @@ class PageCacheTest : public ::testing::Test {
     initStorageFile(file_);
     ASSERT_EQ(openStorageFile(file_, path_.c_str(), nullptr, 0x22), 0);
   }
-  void TearDown() override { closeStorageFile(file_); }
 
-  // Reads pages 0..count-1, keeping every clean page looking just used so
-  // that none is evicted on the way.
-  void loadFresh(int count) {
-    for (int i = 0; i < count; ++i) {
-      getPage(file_, i);
-      forEachClean([&](PageBuffer& p) {
-        p.created = file_.useClock - 1000;
-        p.lastUse = file_.useClock;
-      });
-    }
+  void TearDown() override {
+    closeStorageFile(file_);
+    setPageCacheBudget(0);
   }
+
   template <typename F>
-  void forEachClean(F f) {
-    PageBuffer* p = file_.cleanRing;
-    for (std::uint16_t i = 0; i < file_.cleanCount; ++i, p = p->ringNext) f(*p);
+  void forEachClean(PageBuffer* ring, F f) {
+    if (ring == nullptr) return;
+    PageBuffer* p = ring;
+    do {
+      f(*p);
+      p = p->ringNext;
+    } while (p != ring);
   }
   std::vector<std::int32_t> cleanOrder() {
     std::vector<std::int32_t> order;
-    forEachClean([&](PageBuffer& p) { order.push_back(p.pageNumber); });
+    forEachClean(file_.cleanLeaves, [&](PageBuffer& p) { order.push_back(p.pageNumber); });
     return order;
   }
 
@@ -110,37 +109,75 @@ TEST_F(PageCacheTest, PagesAreReadOnceAndKeptInUseOrder) {
   EXPECT_EQ(findCachedPage(file_, 3), &p3);
 }
 
-TEST_F(PageCacheTest, EvictionThresholds) {
-  struct Case {
-    int clean;               // clean pages before the trim
-    std::uint32_t lifetime;  // of the least recently used page
-    std::uint32_t idle;
-    int left;  // clean pages after the trim
-  };
-  const std::vector<Case> cases = {
-      {19, 100000, 100000, 19},                      // never below 20
-      {20, 400, 80, 19},                             // idle = 4 x (400 / 20): evicted
-      {20, 400, 79, 20},        {20, 419, 80, 19},   // the share is truncated
-      {50, 1000, 79, 50},                            // 4 x (1000 / 50) = 80
-      {50, 1000, 80, 49},       {100, 1000, 0, 99},  // at 100 the oldest goes however fresh
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.clean);
-    dropCache(file_);
-    loadFresh(c.clean);
-    PageBuffer* oldest = file_.cleanRing;
-    oldest->created = file_.useClock - c.lifetime;
-    oldest->lastUse = file_.useClock - c.idle;
-    const std::int32_t oldestNumber = oldest->pageNumber;
-    trimCache(file_);
-    EXPECT_EQ(file_.cleanCount, c.left);
-    EXPECT_EQ(findCachedPage(file_, oldestNumber) != nullptr, c.left == c.clean);
+TEST_F(PageCacheTest, CleanPagesKeepWithinTheBudget) {
+  const std::size_t leaf = pageMemory(getPage(file_, 1));
+  setPageCacheBudget(30 * leaf);
+  for (int i = 0; i < kPages; ++i) getPage(file_, i);
+  EXPECT_LE(file_.cleanBytes, 31 * leaf) << "the budget, and the page just read";
+  EXPECT_GE(file_.cleanBytes, 25 * leaf);
+  std::size_t counted = 0;
+  for (PageBuffer* ring : {file_.cleanLeaves, file_.cleanIndex})
+    forEachClean(ring, [&](PageBuffer& p) { counted += p.cacheBytes; });
+  EXPECT_EQ(counted, file_.cleanBytes);
+
+  // However small the budget, the pages of the latest touches stay, and
+  // the page just read.
+  setPageCacheBudget(1);
+  for (int i = 0; i < kPages; ++i) getPage(file_, i);
+  EXPECT_EQ(file_.cleanCount, kRecentTouches + 1);
+  for (int i = kPages - static_cast<int>(kRecentTouches) - 1; i < kPages; ++i)
+    EXPECT_NE(findCachedPage(file_, i), nullptr) << i;
+}
+
+TEST_F(PageCacheTest, IndexPagesOutlastAScanOfTheLeaves) {
+  const std::size_t leaf = pageMemory(getPage(file_, 1));
+  setPageCacheBudget(40 * leaf);
+  for (int i = 0; i < kPages; i += 10) getPage(file_, i);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < kPages; ++i)
+      if (!isIndex(i)) getPage(file_, i);
+  for (int i = 0; i < kPages; i += 10) EXPECT_NE(findCachedPage(file_, i), nullptr) << i;
+  std::vector<std::int32_t> leaves = cleanOrder();
+  ASSERT_FALSE(leaves.empty());
+  EXPECT_EQ(leaves.back(), kPages - 1) << "leaves in use order";
+
+  // Index pages give way once they alone fill the budget.
+  setPageCacheBudget(leaf);
+  for (int i = 0; i < kPages; ++i)
+    if (!isIndex(i)) getPage(file_, i);
+  EXPECT_LE(file_.cleanCount, kRecentTouches + 1);
+}
+
+TEST(PageHashTest, GrowsAndShrinksWithItsPages) {
+  std::vector<PageBuffer> pages(20000);
+  PageHash hash;
+  const std::size_t initial = hash.buckets().size();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    // Numbers that step by a page size, temporary ones among them.
+    pages[i].pageNumber = i % 2 ? static_cast<std::int32_t>(i * 16) : -static_cast<std::int32_t>(i);
+    hash.insert(pages[i]);
   }
+  EXPECT_GE(hash.buckets().size(), pages.size());
+  for (std::size_t i = 0; i < pages.size(); i += 7) EXPECT_EQ(hash.find(pages[i].pageNumber), &pages[i]);
+  EXPECT_EQ(hash.find(17), nullptr);
+  for (std::size_t i = 100; i < pages.size(); ++i) hash.remove(pages[i]);
+  EXPECT_EQ(hash.size(), 100u);
+  EXPECT_LE(hash.buckets().size(), 1024u);
+  for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(hash.find(pages[i].pageNumber), &pages[i]);
+  for (std::size_t i = 0; i < 100; ++i) hash.remove(pages[i]);
+  EXPECT_EQ(hash.buckets().size(), initial);
+}
+
+TEST(CacheBudgetText, ParsesBytesAndUnits) {
+  const std::vector<std::pair<const char*, std::size_t>> cases = {
+      {"1048576", 1048576}, {"512K", 512 << 10}, {"8m", 8 << 20}, {"2G", std::size_t{2} << 30},
+      {"", 0},              {"M", 0},            {"8MB", 0},      {"8Q", 0},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(parseCacheBudget(text), bytes) << text;
 }
 
 TEST_F(PageCacheTest, ModifiedPagesAreNeverEvicted) {
-  for (int i = 0; i < kPages; ++i) getPage(file_, i);
-  EXPECT_LE(file_.cleanCount, kCleanForce);
+  setPageCacheBudget(1);
   for (int i = 0; i < 30; ++i) markModified(getPage(file_, i));
   for (int i = 30; i < kPages; ++i) getPage(file_, i);
   EXPECT_EQ(file_.dirtyCount, 30u);
@@ -148,8 +185,10 @@ TEST_F(PageCacheTest, ModifiedPagesAreNeverEvicted) {
   EXPECT_EQ(file_.dirtyRing->pageNumber, 0) << "the ring keeps the order of modification";
   dropCache(file_);
   EXPECT_EQ(file_.dirtyCount, 0u);
-  EXPECT_EQ(file_.cleanCount, 0);
-  for (PageBuffer* bucket : file_.pageHash) EXPECT_EQ(bucket, nullptr);
+  EXPECT_EQ(file_.cleanCount, 0u);
+  EXPECT_EQ(file_.cleanBytes, 0u);
+  EXPECT_EQ(file_.pageHash.size(), 0u);
+  for (PageBuffer* bucket : file_.pageHash.buckets()) EXPECT_EQ(bucket, nullptr);
 }
 
 TEST_F(PageCacheTest, WritePageGoesToTheLogOrHome) {

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "storage/disk_file.h"
+#include "storage/endian.h"
 #include "storage/file_header.h"
+#include "storage/page_cache.h"
 #include "storage/page_image.h"
 #include "storage/page_tree.h"
 #include "storage/record_tree.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
+#include "tests/storage/support/store_helpers.h"
 #include "support/scratch_dir.h"
 #include "support/tree_helpers.h"
 
@@ -91,9 +94,45 @@ TEST_F(RecordTreeFileTest, PagesAreReadAndDecodedOnDemand) {
   EXPECT_EQ(stats.height, 2u);
 }
 
+// A leaf that is not cached is searched in its stored image, coded or
+// plain, and stays cached as that image until a change needs its records.
+TEST_F(RecordTreeFileTest, LookupsSearchStoredLeavesWithoutDecodingThem) {
+  tree_test::TestPage coded;
+  coded.insert("");
+  for (const char* key : {"c", "f", "j"}) coded.insert(key, std::string(150, *key));
+  PageImage left;
+  ASSERT_EQ(encodePageImage(coded.root, 0, static_cast<std::uint16_t>(treeEstimate(coded.root, 0)), left), 0);
+  ASSERT_LT(loadLe16(left.data() + 4), loadLe16(left.data() + 6)) << "the record area is coded";
+  setImageHomeAddress(left, pageOffset(1));
+  open({pageImage(kRoot, 0), left, pageImage(kRight, 2)});
+  ASSERT_EQ(findCachedPage(file_, 1), nullptr);
+
+  auto lookup = [&](const char* key) {
+    RecordPtr probe(tree_test::record(key));
+    const RecordNode* r = lookupRecord(file_, *probe);
+    return r == nullptr ? std::string("none") : tree_test::keyText(*r) + "=" + tree_test::dataText(*r);
+  };
+  EXPECT_EQ(lookup("f"), "f=" + std::string(150, 'f'));
+  EXPECT_EQ(lookup("j"), "j=" + std::string(150, 'j'));
+  EXPECT_EQ(lookup(""), "=");
+  EXPECT_EQ(lookup("z"), "z=data of z");
+  for (const char* missing : {"b", "d", "jj", "l", "n"}) EXPECT_EQ(lookup(missing), "none") << missing;
+  PageBuffer* leaf = findCachedPage(file_, 1);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->tree, nullptr);
+  EXPECT_FALSE(leaf->image.empty());
+
+  RecordNode* c = exact("c");
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(leaf->tree, nullptr) << "decoded for a search that returns its node";
+  RecordPtr probe(tree_test::record("c"));
+  EXPECT_EQ(lookupRecord(file_, *probe), c);
+}
+
 // More pages than the cache keeps clean: pages leave the cache while the
 // check and the searches walk the tree.
 TEST_F(RecordTreeFileTest, TreesLargerThanTheCacheAreWalkedThroughIt) {
+  testing::ScopedCacheBudget tiny(1);
   PageContent root{1, {}};
   std::vector<PageImage> pages(1);
   std::vector<std::string> keys;
@@ -111,7 +150,7 @@ TEST_F(RecordTreeFileTest, TreesLargerThanTheCacheAreWalkedThroughIt) {
   EXPECT_EQ(checkRecordTree(file_, &stats), "");
   EXPECT_EQ(stats.pages, 21u);
   EXPECT_EQ(stats.records, 40u);
-  EXPECT_LT(file_.cleanCount, 21);
+  EXPECT_LE(file_.cleanCount, kRecentTouches + 1);
   std::vector<std::string> scanned;
   RecordPtr start(tree_test::record(""));
   for (RecordNode* n = findNext(file_, *start); n != nullptr; n = findNext(file_, *n))
@@ -161,6 +200,7 @@ TEST_F(RecordTreeFileDeathTest, DamagedFilesAreReportedNeverTrusted) {
     EXPECT_EQ(checkRecordTree(file), c.fault);
     RecordPtr probe(tree_test::record(c.probe));
     EXPECT_DEATH((void)findExact(file, *probe), c.report);
+    EXPECT_DEATH((void)lookupRecord(file, *probe), c.report);
   }
 }
 

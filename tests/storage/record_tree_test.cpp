@@ -8,11 +8,14 @@
 #include <string>
 
 #include "storage/disk_file.h"
+#include "storage/flush.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
 #include "storage/page_tree.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
+#include "support/scratch_dir.h"
+#include "support/store_helpers.h"
 #include "support/tree_helpers.h"
 
 namespace quillet::storage {
@@ -106,6 +109,75 @@ TEST_F(RecordTreeTest, SearchesFindExactPreviousAndNext) {
     EXPECT_EQ(next(c.key), c.next) << c.key;
   }
   EXPECT_EQ(previous(""), "none");
+}
+
+// Data of the same length is written into the stored record; other data
+// replaces it; a missing record is inserted. Each reaches the disk.
+TEST(RecordReplaceTest, ReplacesDataInPlaceWhenTheLengthStays) {
+  testing::ScratchDir dir;
+  const std::string path = dir.file("replace.ksf");
+  {
+    testing::OpenFile f;
+    ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+    for (const char* k : {"a", "b", "c"}) testing::put(*f, k, std::string("old ") + k);
+    ASSERT_EQ(flush(*f), 0);
+  }
+  testing::OpenFile f;
+  ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+  RecordPtr probeA(record("a"));
+  const RecordNode* a = findExact(*f, *probeA);
+  const auto replace = [&](const char* key, const std::string& data) {
+    RecordPtr probe(record(key));
+    replaceData(*f, *probe, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+  };
+  replace("a", "new a");
+  EXPECT_EQ(findExact(*f, *probeA), a) << "the same node";
+  EXPECT_TRUE(f->modified);
+  EXPECT_EQ(f->dirtyCount, 1u);
+  replace("b", "longer data of b");
+  replace("d", "added");
+  ASSERT_EQ(flush(*f), 0);
+  f.close();
+  testing::OpenFile again;
+  ASSERT_EQ(again.open(path, testing::kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::records(*again), (std::map<std::string, std::string>{
+                                          {"a", "new a"}, {"b", "longer data of b"}, {"c", "old c"}, {"d", "added"}}));
+  EXPECT_EQ(checkRecordTree(*again), "");
+}
+
+// A large commit keeps the leaves it is no longer filling as their images;
+// searches, changes, the check and the flush see them as if decoded.
+TEST(RecordEncodedLeavesTest, IdleModifiedLeavesAreKeptEncodedAndStayCorrect) {
+  testing::ScopedCacheBudget tiny(1);
+  testing::ScratchDir dir;
+  const std::string path = dir.file("encoded.ksf");
+  std::map<std::string, std::string> model;
+  {
+    testing::OpenFile f;
+    ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+    for (int i = 0; i < 3000; ++i) {
+      const std::string key = "k" + std::to_string(i + 10000);
+      model[key] = std::string(150 + i % 50, static_cast<char>('a' + i % 26));
+      testing::put(*f, key, model[key]);
+    }
+    std::uint32_t encoded = 0;
+    PageBuffer* p = f->dirtyRing;
+    for (std::uint32_t i = 0; i < f->dirtyCount; ++i, p = p->ringNext) encoded += p->tree == nullptr;
+    EXPECT_GT(encoded, f->dirtyCount / 2);
+    EXPECT_LE(f->decodedDirty, 40u);
+    for (int i = 0; i < 3000; i += 3) {
+      const std::string key = "k" + std::to_string(i * 7919 % 3000 + 10000);
+      model.erase(key);
+      testing::erase(*f, key);
+    }
+    EXPECT_EQ(checkRecordTree(*f), "");
+    EXPECT_EQ(testing::records(*f), model);
+    ASSERT_EQ(flush(*f), 0);
+  }
+  testing::OpenFile f;
+  ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::records(*f), model);
+  EXPECT_EQ(checkRecordTree(*f), "");
 }
 
 TEST_F(RecordTreeTest, SmallRecordsUpToTwentyOnAPageStayInOnePage) {

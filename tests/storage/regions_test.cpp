@@ -251,7 +251,9 @@ void expectPlacedTree(StorageFile& file) {
     PageBuffer* page = findCachedPage(file, n);
     ASSERT_NE(page, nullptr) << n;
     const int c = sizeClassOf(file, n);
-    ASSERT_EQ(static_cast<std::size_t>(c) * kBlockSize, page->image.size()) << n;
+    // A page decoded again after it was placed gets the same image anew.
+    const std::size_t imageSize = page->image.empty() ? serializePage(*page).size() : page->image.size();
+    ASSERT_EQ(static_cast<std::size_t>(c) * kBlockSize, imageSize) << n;
     EXPECT_EQ((static_cast<std::uint32_t>(n) - file.header.regionStart(c)) % c, 0u) << n;
     blocksOfClass[c] += static_cast<std::uint32_t>(c);
     if (page->level == 0) continue;
@@ -286,7 +288,9 @@ TEST(RegionPlacementTest, AGrowingTreeStaysPlacedExactly) {
     }
     // The next round's changes need new images, as after a real flush.
     PageBuffer* p = file.dirtyRing;
-    for (std::uint32_t i = 0; i < file.dirtyCount; ++i, p = p->ringNext) PageImage().swap(p->image);
+    // (A page kept encoded has no other copy.)
+    for (std::uint32_t i = 0; i < file.dirtyCount; ++i, p = p->ringNext)
+      if (p->tree != nullptr) PageImage().swap(p->image);
   }
 }
 

@@ -6,10 +6,20 @@
 #include <optional>
 #include <string>
 
+#include "storage/clean_pages.h"
 #include "storage/disk_file.h"
 #include "storage/storage_file.h"
 
 namespace quillet::storage::testing {
+
+// A page cache budget for the life of the object (1 byte: only the pages
+// of the latest touches stay), then the default again.
+struct ScopedCacheBudget {
+  explicit ScopedCacheBudget(std::size_t bytes) { setPageCacheBudget(bytes); }
+  ~ScopedCacheBudget() { setPageCacheBudget(0); }
+  ScopedCacheBudget(const ScopedCacheBudget&) = delete;
+  ScopedCacheBudget& operator=(const ScopedCacheBudget&) = delete;
+};
 
 // A StorageFile that is initialised on construction and closed when it goes
 // away (unless abandon() was called, which drops it as a crash would:

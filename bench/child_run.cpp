@@ -1,0 +1,106 @@
+#include "bench/child_run.h"
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace quillet::bench {
+namespace {
+
+// A "Vm...:" line of /proc/self/status, in bytes.
+std::uint64_t statusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0) return std::strtoull(line.c_str() + n, nullptr, 10) * 1024;
+  return 0;
+}
+
+// Lowers the peak-resident mark to the present resident set.
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+std::uint64_t startBytes = 0;
+
+bool readAll(int fd, void* out, std::size_t n) {
+  auto* p = static_cast<char*>(out);
+  while (n > 0) {
+    const ssize_t got = ::read(fd, p, n);
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Measurement::fail(const std::string& why) {
+  ok = false;
+  std::snprintf(error, sizeof error, "%s", why.c_str());
+  return false;
+}
+
+Measurement inChild(const std::function<Measurement()>& work) {
+  Measurement m;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) {
+    m.fail("pipe failed");
+    return m;
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    m.fail("fork failed");
+    return m;
+  }
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    resetPeak();
+    startBytes = statusBytes("VmRSS:");
+    Measurement r = work();
+    r.peakBytes = peakGrowth();
+    const bool sent = ::write(pipeFds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    std::fflush(nullptr);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(pipeFds[1]);
+  if (!readAll(pipeFds[0], &m, sizeof m)) m.fail("the measuring process ended without figures");
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return m;
+}
+
+double peakGrowth() {
+  const std::uint64_t peak = statusBytes("VmHWM:");
+  return peak > startBytes ? static_cast<double>(peak - startBytes) : 0;
+}
+
+Measurement medianOf(const std::vector<Measurement>& rounds) {
+  Measurement m = rounds.front();
+  auto median = [&](auto get) {
+    std::vector<double> v;
+    for (const Measurement& r : rounds) v.push_back(get(r));
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  for (int i = 0; i < Measurement::kFields; ++i) m.seconds[i] = median([i](const Measurement& r) { return r.seconds[i]; });
+  m.peakBytes = median([](const Measurement& r) { return r.peakBytes; });
+  m.loadPeakBytes = median([](const Measurement& r) { return r.loadPeakBytes; });
+  m.syncs = median([](const Measurement& r) { return r.syncsPerCommit(); });
+  m.commits = 1;
+  m.diskBytes = static_cast<std::uint64_t>(median([](const Measurement& r) { return static_cast<double>(r.diskBytes); }));
+  return m;
+}
+
+}  // namespace quillet::bench

@@ -1,0 +1,46 @@
+// Measurements taken in a child process each, so that every store starts
+// from the same memory and process state, and rounds can alternate between
+// stores (A B A B ...) without one store's leftovers weighing on the next.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillet::bench {
+
+struct Measurement {
+  static constexpr int kFields = 8;
+  double seconds[kFields] = {};
+  double peakBytes = 0;   // growth of the resident set over the run
+  double loadPeakBytes = 0;  // the same up to the end of the first workload
+  double syncs = 0;       // fsync/fdatasync/msync calls in the measured commits
+  double commits = 0;     // commits those syncs were counted over
+  std::uint64_t diskBytes = 0;
+  bool ok = false;
+  char error[240] = {};
+
+  bool fail(const std::string& why);
+  double syncsPerCommit() const { return commits > 0 ? syncs / commits : 0; }
+};
+
+// Runs `work` in a forked child (its peak memory and syncs recorded around
+// it) and returns what the child measured.
+Measurement inChild(const std::function<Measurement()>& work);
+
+// A reader of one byte-count field of a Measurement, in MB.
+inline std::function<double(const Measurement&)> megabytes(double Measurement::*field) {
+  return [field](const Measurement& m) { return m.*field / (1 << 20); };
+}
+
+// Median of each field over the rounds (the rounds must be ok).
+Measurement medianOf(const std::vector<Measurement>& rounds);
+
+// Growth of the peak resident set since the child started.
+double peakGrowth();
+
+// Calls of fsync, fdatasync and msync made by this process so far.
+std::uint64_t syncCalls();
+
+}  // namespace quillet::bench
