@@ -1,0 +1,40 @@
+#include "runtime/qt/frame_edges.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
+
+namespace quillet::runtime::qt {
+namespace {
+
+class WholeFrameStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_Frame && qobject_cast<const QAbstractScrollArea*>(widget)) {
+      fillFrameEdges(*painter, option->rect, frameEdgeColour(option->palette));
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+}  // namespace
+
+QColor frameEdgeColour(const QPalette& palette) { return palette.color(QPalette::Window).darker(140).lighter(108); }
+
+void fillFrameEdges(QPainter& painter, const QRect& rect, const QColor& colour) {
+  const int x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+  painter.fillRect(x, y, w, 1, colour);
+  painter.fillRect(x, y + h - 1, w, 1, colour);
+  painter.fillRect(x, y, 1, h, colour);
+  painter.fillRect(x + w - 1, y, 1, h, colour);
+}
+
+void useWholeFrames() {
+  if (!dynamic_cast<WholeFrameStyle*>(QApplication::style())) QApplication::setStyle(new WholeFrameStyle);
+}
+
+}  // namespace quillet::runtime::qt
