@@ -11,6 +11,7 @@ namespace {
 
 class WholeFrameStyle : public QProxyStyle {
  public:
+  WholeFrameStyle() : QProxyStyle(QStringLiteral("fusion")) {}
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     if (element == PE_Frame && qobject_cast<const QAbstractScrollArea*>(widget)) {
@@ -33,8 +34,12 @@ void fillFrameEdges(QPainter& painter, const QRect& rect, const QColor& colour) 
   painter.fillRect(x + w - 1, y, 1, h, colour);
 }
 
+// Only over the style whose outline the edges copy: another style the
+// user chose (-style) stays as it is.
 void useWholeFrames() {
-  if (!dynamic_cast<WholeFrameStyle*>(QApplication::style())) QApplication::setStyle(new WholeFrameStyle);
+  QStyle* style = QApplication::style();
+  if (!dynamic_cast<WholeFrameStyle*>(style) && style->name() == QLatin1String("fusion"))
+    QApplication::setStyle(new WholeFrameStyle);
 }
 
 }  // namespace quillet::runtime::qt

@@ -14,7 +14,7 @@ namespace quillet::runtime::qt {
 // The outline colour of the desktop style's frames.
 QColor frameEdgeColour(const QPalette& palette);
 void fillFrameEdges(QPainter& painter, const QRect& rect, const QColor& colour);
-// Makes the application's style draw the frames of list and text boxes so.
+// Makes the desktop style (Fusion) draw the frames of list and text boxes so.
 void useWholeFrames();
 
 }  // namespace quillet::runtime::qt
