@@ -29,5 +29,6 @@ if [[ ! -f "$cards" ]]; then
   build/bin/quillet-tool new "$cards"
   build/bin/quillet-tool sample "$cards" 300 --seed 7
 fi
-printf '[CurrentFile]\nQuilletFile=%s\n' "$cards" >"$XDG_CONFIG_HOME/quillet/QUILLET.INI"
-exec build/bin/quillet "$@"
+# Named on the command line, the card file becomes the one in use; the rest
+# of the demo's profile (the window's size) is kept.
+exec build/bin/quillet "$cards" "$@"

@@ -12,6 +12,7 @@
 #include "runtime/fatal_error_text.h"
 #include "runtime/profile_file.h"
 #include "runtime/qt/desktop_dialogs.h"
+#include "runtime/qt/frame_edges.h"
 #include "runtime/qt/help_window.h"
 #include "runtime/qt/icon_store.h"
 #include "runtime/qt/qt_window.h"
@@ -30,6 +31,7 @@ void QtRuntime::initialise() {
   QFont font(kPinnedFace);
   font.setPointSize(8);
   QApplication::setFont(font);
+  useWholeFrames();
   // Another face would change every window's size; say so rather than guess.
   if (QFontInfo(font).family() != QLatin1String(kPinnedFace))
     std::fprintf(stderr, "quillet: font \"%s\" is not installed; windows will not look as designed\n",

@@ -174,7 +174,12 @@ bool QtWindow::maximized() const { return top_ && top_->isMaximized(); }
 
 void QtWindow::resizeTo(QSize size, bool maximized) {
   if (!mainWindow_ || !description_.resizable) return;
-  if (size.isValid()) mainWindow_->resize(size.expandedTo(mainWindow_->minimumSize()));
+  if (size.isValid()) {
+    // A size kept from a larger screen is fitted to this one.
+    QSize fitted = size;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) fitted = fitted.boundedTo(screen->availableGeometry().size());
+    mainWindow_->resize(fitted.expandedTo(mainWindow_->minimumSize()));
+  }
   place(nullptr);
   if (maximized) mainWindow_->setWindowState(mainWindow_->windowState() | Qt::WindowMaximized);
 }

@@ -8,14 +8,13 @@
 #include "runtime/events.h"
 #include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
+#include "runtime/qt/frame_edges.h"
 #include "runtime/qt/tab_sheet.h"
 
 namespace quillet::runtime::qt {
 namespace {
 
-// The pane's frame, one pixel wide on every side. Drawn as filled edges:
-// a style's one-pixel outline centred on the widget's edge loses its top
-// and left halves at fractional screen densities (1.75 device pixels).
+// The pane's frame, one pixel wide on every side.
 class PaneFrame : public QWidget {
  public:
   using QWidget::QWidget;
@@ -23,13 +22,7 @@ class PaneFrame : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    // The outline colour of the desktop style's frames.
-    const QColor edge = palette().color(QPalette::Window).darker(140).lighter(108);
-    const int w = width(), h = height();
-    painter.fillRect(0, 0, w, 1, edge);
-    painter.fillRect(0, h - 1, w, 1, edge);
-    painter.fillRect(0, 0, 1, h, edge);
-    painter.fillRect(w - 1, 0, 1, h, edge);
+    fillFrameEdges(painter, rect(), frameEdgeColour(palette()));
   }
 };
 

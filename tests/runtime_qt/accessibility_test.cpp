@@ -89,6 +89,11 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
   runtime.closeWindow();
   ASSERT_TRUE(runtime.openWindow(kWindowDescription, kAboutDialog, {}));
   everyFocusableNamed("about");
+  // The maker's picture is heard by what it shows.
+  QStringList pictures;
+  for (QWidget* w : runtime.windowWidget()->findChildren<QWidget*>())
+    if (accessible(w)->role() == QAccessible::Graphic) pictures << nameOf(w);
+  EXPECT_EQ(pictures, QStringList{"Quillet Card Works"});
   runtime.closeWindow();
 }
 

@@ -44,5 +44,30 @@ TEST_F(HiDpiTest, TheWindowIsDrawnAtTheScreensDensity) {
   }
 }
 
+// Each edge of a box's frame shows in the window: in the middle of the
+// edge, one of the two device rows (or columns) it may fall on is neither
+// the ground outside nor the white inside.
+TEST_F(HiDpiTest, BoxesKeepEveryEdgeOfTheirFrame) {
+  QWidget* window = runtime.windowWidget();
+  const QImage shot = window->grab().toImage();
+  const double dpr = 1.75;
+  for (int c : {control::CardListBox, control::ContentsBox, control::PhoneBox}) {
+    QWidget* box = widget(c);
+    const QRect r(box->mapTo(window, QPoint(0, 0)), box->size());
+    const QColor ground = box->palette().color(QPalette::Window), inside = box->palette().color(QPalette::Base);
+    auto drawn = [&](int x, int y) {
+      const QColor p = shot.pixelColor(x, y);
+      return p != ground && p != inside;
+    };
+    const int midX = int((r.left() + r.width() / 2) * dpr), midY = int((r.top() + r.height() / 2) * dpr);
+    const int left = int(r.left() * dpr), top = int(r.top() * dpr);
+    const int right = int((r.right() + 1) * dpr) - 1, bottom = int((r.bottom() + 1) * dpr) - 1;
+    EXPECT_TRUE(drawn(midX, top) || drawn(midX, top + 1)) << c << " top";
+    EXPECT_TRUE(drawn(left, midY) || drawn(left + 1, midY)) << c << " left";
+    EXPECT_TRUE(drawn(midX, bottom) || drawn(midX, bottom - 1)) << c << " bottom";
+    EXPECT_TRUE(drawn(right, midY) || drawn(right - 1, midY)) << c << " right";
+  }
+}
+
 }  // namespace
 }  // namespace quillet::runtime::qt::testing

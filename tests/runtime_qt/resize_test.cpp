@@ -3,6 +3,7 @@
 // layout size is the smallest, and the size is remembered in the profile.
 #include <QFile>
 #include <QListView>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,18 +87,18 @@ TEST_F(ResizeTest, TheProfileRemembersSizeAndMaximizedStateBesideTheCurrentFile)
   runtime.rememberWindowSize(profile, "MainWindow");
   openMain();
   const QSize layout = runtime.windowWidget()->size();
-  growBy(120, 80);
+  growBy(100, 80);
   runtime.closeWindow();
-  EXPECT_EQ(readProfileString(profile, "MainWindow", "Width", ""), std::to_string(layout.width() + 120));
+  EXPECT_EQ(readProfileString(profile, "MainWindow", "Width", ""), std::to_string(layout.width() + 100));
   EXPECT_EQ(readProfileString(profile, "MainWindow", "Maximized", ""), "0");
   EXPECT_EQ(readProfileString(profile, "CurrentFile", "QuilletFile", ""), "/home/ann/cards.qlt");
 
   openMain();
-  EXPECT_EQ(runtime.windowWidget()->size(), layout + QSize(120, 80));
+  EXPECT_EQ(runtime.windowWidget()->size(), layout + QSize(100, 80));
   runtime.windowWidget()->showMaximized();
   ASSERT_TRUE(QTest::qWaitFor([this] { return runtime.windowWidget()->isMaximized(); }));
   runtime.closeWindow();
-  EXPECT_EQ(readProfileString(profile, "MainWindow", "Width", ""), std::to_string(layout.width() + 120));
+  EXPECT_EQ(readProfileString(profile, "MainWindow", "Width", ""), std::to_string(layout.width() + 100));
   EXPECT_EQ(readProfileString(profile, "MainWindow", "Maximized", ""), "1");
   openMain();
   EXPECT_TRUE(QTest::qWaitFor([this] { return runtime.windowWidget()->isMaximized(); }));
@@ -108,6 +109,15 @@ TEST_F(ResizeTest, TheProfileRemembersSizeAndMaximizedStateBesideTheCurrentFile)
   ASSERT_TRUE(writeProfileString(profile, "MainWindow", "Maximized", "0"));
   openMain();
   EXPECT_EQ(runtime.windowWidget()->width(), layout.width());
+  runtime.closeWindow();
+
+  // A size kept from a larger screen fits this one.
+  ASSERT_TRUE(writeProfileString(profile, "MainWindow", "Width", "30000"));
+  ASSERT_TRUE(writeProfileString(profile, "MainWindow", "Height", "20000"));
+  openMain();
+  const QSize screen = runtime.windowWidget()->screen()->availableGeometry().size();
+  EXPECT_LE(runtime.windowWidget()->width(), screen.width());
+  EXPECT_LE(runtime.windowWidget()->height(), screen.height());
 }
 
 }  // namespace
