@@ -18,8 +18,15 @@ namespace {
 
 // A card file named on the command line (the desktop's "Open With") becomes
 // the card file in use, as the Open command makes it; false when it cannot.
+// A name that names no file leaves the remembered card file alone, so a
+// mistyped argument cannot make the program forget it.
 bool UseCardFileNamed(const QString& name) {
-  const std::string path = QFileInfo(name).absoluteFilePath().toStdString();
+  const QFileInfo file(name);
+  if (name.isEmpty() || !file.isFile()) {
+    std::fprintf(stderr, "quillet: no such card file: %s\n", name.toLocal8Bit().constData());
+    return false;
+  }
+  const std::string path = file.absoluteFilePath().toStdString();
   if (path.size() > sizeof(quillet::app::AppState::CardFileName)) {
     std::fprintf(stderr, "quillet: the card file's name is longer than %zu bytes: %s\n",
                  sizeof(quillet::app::AppState::CardFileName), path.c_str());
