@@ -66,6 +66,23 @@ void rehashPage(PageBuffer& page, std::int32_t n) {
   page.file->pageHash.insert(page);
 }
 
+namespace {
+
+// Counts a use of a page just found or read: a clean page moves to the
+// front of its ring (a page read just now is on no ring yet), a modified one
+// only takes the clock.
+PageBuffer& noteUse(StorageFile& file, PageBuffer& page) {
+  if (!page.modified) {
+    if (page.ringNext != nullptr) unlinkClean(file, page);
+    touchClean(file, page);
+  } else {
+    page.lastUse = ++file.useClock;
+  }
+  return page;
+}
+
+}  // namespace
+
 PageBuffer& getPage(StorageFile& file, std::int32_t n) {
   trimCache(file);
   PageBuffer* page = findCachedPage(file, n);
@@ -86,14 +103,7 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n) {
       if (page->modified) linkDecodedLeaf(file, *page);
     }
   }
-  if (!page->modified) {
-    // A page read just now is on no ring yet.
-    if (page->ringNext != nullptr) unlinkClean(file, *page);
-    touchClean(file, *page);
-  } else {
-    page->lastUse = ++file.useClock;
-  }
-  return *page;
+  return noteUse(file, *page);
 }
 
 PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
@@ -106,13 +116,7 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   } else if (page->tree == nullptr && page->image.empty()) {
     return getPage(file, n);
   }
-  if (!page->modified) {
-    if (page->ringNext != nullptr) unlinkClean(file, *page);
-    touchClean(file, *page);
-  } else {
-    page->lastUse = ++file.useClock;
-  }
-  return *page;
+  return noteUse(file, *page);
 }
 
 void linkDecodedLeaf(StorageFile& file, PageBuffer& page) {
