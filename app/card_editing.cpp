@@ -134,8 +134,9 @@ void ContentsProposal() {
 
 bool SaveCard() {
   AppState& s = App();
-  // 1. Entering fields without changing them writes nothing.
-  if (s.QLT == s.ShownCopy) return true;
+  // 1. Entering fields without changing them writes nothing; nor does
+  // typing into the blank form of a file without cards.
+  if (s.QLT == s.ShownCopy || s.CurrentPosition == 0) return true;
   BeginCardFileTransaction(kLockSeconds);
   if (LastError().code != 0) {
     // Outside a transaction a later failure could not be taken back.
@@ -288,8 +289,8 @@ void DeleteCard() {
   UndoEntry undo = UndoEntryForShownCard(kUndoDelete);
   undo.NewPosition = CurrentRecordPosition();
   // No card shown (the buffer still holds the card deleted last, when the
-  // list went empty): nothing to delete.
-  if (undo.NewPosition == 0 || s.QLT.DELETED != 0) return;
+  // list went empty, or a blank form after a load): nothing to delete.
+  if (undo.NewPosition == 0 || s.CurrentPosition == 0 || s.QLT.DELETED != 0) return;
   RemoveCardEntries();
   // The buffer is written as the form shows it; the changed stamp stays.
   s.QLT.DELETED = 1;

@@ -188,6 +188,21 @@ void LabelCategoryTabs() {
     Runtime().setCaption(22 + i, ui::clip(view(s.CategoryList.at(i).Name)));
 }
 
+void ShowNoCard() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  cards::ClearRecord(s.QLT);
+  s.ShownCopy = s.QLT;
+  s.CurrentPosition = 0;
+  ui::blankFixed(s.CurrentText);
+  s.CurrentKind = 0;
+  s.LetterChoice = 0;
+  s.CardChanged = 0;
+  rt.disable(control::SaveButton);
+  rt.disable(control::SaveCardItem);
+  rt.refresh(runtime::kAllControls);
+}
+
 void ShowSelectedCard() {
   AppState& s = App();
   if (s.CardList.count() == 0) return;
@@ -256,7 +271,12 @@ void BuildListsAtLoad() {
     rt.show(22 + i);
   }
   rt.select(control::CardListBox, 1);
-  ShowSelectedCard();
+  // Nothing of the file loaded before may stay in the form to be saved or
+  // deleted: its position would name a record of this file.
+  if (s.CardList.count() == 0)
+    ShowNoCard();
+  else
+    ShowSelectedCard();
 }
 
 void ResetListsForLoad() {

@@ -36,6 +36,8 @@ void DropCategoryTab();
 // Captions each category tab from CategoryList, in its sorted order.
 void LabelCategoryTabs();
 
+// Shows a blank form with no card: nothing current to save or delete.
+void ShowNoCard();
 // Reads the card of the selected list row into the record buffer and shows it.
 void ShowSelectedCard();
 
