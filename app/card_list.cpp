@@ -6,6 +6,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/error_state.h"
+#include "app/find.h"
 #include "app/handlers.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
@@ -136,13 +137,21 @@ void RemoveCardEntries() {
       ++i;
     }
   }
-  if (!showingAll(s)) FillShownList();
+  if (ShowingFindResults()) {
+    // The result tab is no category: only the card's own rows leave it.
+    for (std::int32_t i = s.ShownList.count(); i >= 1; --i)
+      if (s.ShownList.at(i).Position == position) (void)s.ShownList.remove(i);
+  } else if (!showingAll(s)) {
+    FillShownList();
+  }
 }
 
 void FillShownList() {
   AppState& s = App();
   s.ShownList.free();
-  for (std::int32_t i = 1; i <= s.CardList.count(); ++i) {
+  // On the result tab no card is of the caption's category, even one so named.
+  const bool noCategory = ShowingFindResults();
+  for (std::int32_t i = 1; i <= s.CardList.count() && !noCategory; ++i) {
     const CardEntry& e = s.CardList.at(i);
     if (std::memcmp(e.Category, s.CurrentCategory, sizeof s.CurrentCategory) != 0) continue;
     ShownEntry& shown = s.ShownList.buffer();
@@ -177,7 +186,8 @@ void DropCategoryTab() {
   if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
-  if (LastError().code == 0) PostListResult(s.CategoryList.remove());
+  if (LastError().code != 0) return;  // the entry stays, and so does its tab
+  PostListResult(s.CategoryList.remove());
   Runtime().destroy(s.CategoryList.count() + 23);
   LabelCategoryTabs();
 }

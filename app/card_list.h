@@ -19,7 +19,8 @@ namespace quillet::app {
 void AddCardEntries();
 
 // Removes every CardList entry of the card file's current record, then
-// rebuilds ShownList when a category tab is shown.
+// rebuilds ShownList when a category tab is shown; on the find-result tab
+// only the card's rows leave ShownList.
 void RemoveCardEntries();
 
 // Rebuilds ShownList from CardList for CurrentCategory, in CardList order.
