@@ -213,6 +213,15 @@ void KeepPendingNewCard() {
   s.ShownCopy.DELETED = 0;
 }
 
+void DiscardPendingCardNotShown() {
+  AppState& s = App();
+  if (s.PendingNewCard == 0 || s.PendingNewCard == s.CurrentPosition) return;
+  const cards::CardRecord form = s.QLT;
+  DiscardPendingNewCard();
+  (void)ReadCardAt(s.CurrentPosition);
+  s.QLT = form;
+}
+
 void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
@@ -263,6 +272,7 @@ void DuplicateCard() {
 
 void SaveCardCommand() {
   AppState& s = App();
+  DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     // A new card that would be listed nowhere is not stored.
     if (!WouldBeListed(s.QLT)) {
@@ -281,6 +291,7 @@ void SaveCardCommand() {
 void DeleteCard() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
+  DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     DiscardPendingNewCard();
     showSelectedRowAgain();

@@ -361,6 +361,7 @@ void ListNewSelection() {
   WithCurrentList(s, [&](auto& list) {
     if (list.get(row) == 0) std::memcpy(s.ReselectText, list.buffer().Text, sizeof s.ReselectText);
   });
+  DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     // A first name alone lists the card too: what was typed stays.
     if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)) || WouldBeListed(s.QLT))
