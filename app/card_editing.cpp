@@ -134,8 +134,9 @@ void ContentsProposal() {
 
 bool SaveCard() {
   AppState& s = App();
-  // 1. Entering fields without changing them writes nothing.
-  if (s.QLT == s.ShownCopy) return true;
+  // 1. Entering fields without changing them writes nothing; nor does
+  // typing into the blank form of a file without cards.
+  if (s.QLT == s.ShownCopy || s.CurrentPosition == 0) return true;
   BeginCardFileTransaction(kLockSeconds);
   if (LastError().code != 0) {
     // Outside a transaction a later failure could not be taken back.
@@ -212,6 +213,15 @@ void KeepPendingNewCard() {
   s.ShownCopy.DELETED = 0;
 }
 
+void DiscardPendingCardNotShown() {
+  AppState& s = App();
+  if (s.PendingNewCard == 0 || s.PendingNewCard == s.CurrentPosition) return;
+  const cards::CardRecord form = s.QLT;
+  DiscardPendingNewCard();
+  (void)ReadCardAt(s.CurrentPosition);
+  s.QLT = form;
+}
+
 void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
@@ -262,6 +272,7 @@ void DuplicateCard() {
 
 void SaveCardCommand() {
   AppState& s = App();
+  DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     // A new card that would be listed nowhere is not stored.
     if (!WouldBeListed(s.QLT)) {
@@ -280,6 +291,7 @@ void SaveCardCommand() {
 void DeleteCard() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
+  DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     DiscardPendingNewCard();
     showSelectedRowAgain();
@@ -288,8 +300,8 @@ void DeleteCard() {
   UndoEntry undo = UndoEntryForShownCard(kUndoDelete);
   undo.NewPosition = CurrentRecordPosition();
   // No card shown (the buffer still holds the card deleted last, when the
-  // list went empty): nothing to delete.
-  if (undo.NewPosition == 0 || s.QLT.DELETED != 0) return;
+  // list went empty, or a blank form after a load): nothing to delete.
+  if (undo.NewPosition == 0 || s.CurrentPosition == 0 || s.QLT.DELETED != 0) return;
   RemoveCardEntries();
   // The buffer is written as the form shows it; the changed stamp stays.
   s.QLT.DELETED = 1;

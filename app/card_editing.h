@@ -38,6 +38,11 @@ bool CreateCardRecord();
 // the lists, and ends its editing. Nothing when no new card is pending.
 void DiscardPendingNewCard();
 
+// A find shows found cards while a new card stays pending unseen: that card
+// holds nothing typed (the find dropped it) and is discarded, and the form
+// keeps the card shown, current again, for the click, Save or Delete.
+void DiscardPendingCardNotShown();
+
 // True when `card`, once saved, is listed somewhere: its name key or its
 // company key is not blank (a first name alone gives ", First").
 bool WouldBeListed(const cards::CardRecord& card);

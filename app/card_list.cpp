@@ -6,6 +6,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/error_state.h"
+#include "app/find.h"
 #include "app/handlers.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
@@ -136,13 +137,21 @@ void RemoveCardEntries() {
       ++i;
     }
   }
-  if (!showingAll(s)) FillShownList();
+  if (ShowingFindResults()) {
+    // The result tab is no category: only the card's own rows leave it.
+    for (std::int32_t i = s.ShownList.count(); i >= 1; --i)
+      if (s.ShownList.at(i).Position == position) (void)s.ShownList.remove(i);
+  } else if (!showingAll(s)) {
+    FillShownList();
+  }
 }
 
 void FillShownList() {
   AppState& s = App();
   s.ShownList.free();
-  for (std::int32_t i = 1; i <= s.CardList.count(); ++i) {
+  // On the result tab no card is of the caption's category, even one so named.
+  const bool noCategory = ShowingFindResults();
+  for (std::int32_t i = 1; i <= s.CardList.count() && !noCategory; ++i) {
     const CardEntry& e = s.CardList.at(i);
     if (std::memcmp(e.Category, s.CurrentCategory, sizeof s.CurrentCategory) != 0) continue;
     ShownEntry& shown = s.ShownList.buffer();
@@ -177,7 +186,8 @@ void DropCategoryTab() {
   if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
-  if (LastError().code == 0) PostListResult(s.CategoryList.remove());
+  if (LastError().code != 0) return;  // the entry stays, and so does its tab
+  PostListResult(s.CategoryList.remove());
   Runtime().destroy(s.CategoryList.count() + 23);
   LabelCategoryTabs();
 }
@@ -186,6 +196,21 @@ void LabelCategoryTabs() {
   AppState& s = App();
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i)
     Runtime().setCaption(22 + i, ui::clip(view(s.CategoryList.at(i).Name)));
+}
+
+void ShowNoCard() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  cards::ClearRecord(s.QLT);
+  s.ShownCopy = s.QLT;
+  s.CurrentPosition = 0;
+  ui::blankFixed(s.CurrentText);
+  s.CurrentKind = 0;
+  s.LetterChoice = 0;
+  s.CardChanged = 0;
+  rt.disable(control::SaveButton);
+  rt.disable(control::SaveCardItem);
+  rt.refresh(runtime::kAllControls);
 }
 
 void ShowSelectedCard() {
@@ -256,7 +281,12 @@ void BuildListsAtLoad() {
     rt.show(22 + i);
   }
   rt.select(control::CardListBox, 1);
-  ShowSelectedCard();
+  // Nothing of the file loaded before may stay in the form to be saved or
+  // deleted: its position would name a record of this file.
+  if (s.CardList.count() == 0)
+    ShowNoCard();
+  else
+    ShowSelectedCard();
 }
 
 void ResetListsForLoad() {
@@ -331,6 +361,7 @@ void ListNewSelection() {
   WithCurrentList(s, [&](auto& list) {
     if (list.get(row) == 0) std::memcpy(s.ReselectText, list.buffer().Text, sizeof s.ReselectText);
   });
+  DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     // A first name alone lists the card too: what was typed stays.
     if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)) || WouldBeListed(s.QLT))

@@ -19,7 +19,8 @@ namespace quillet::app {
 void AddCardEntries();
 
 // Removes every CardList entry of the card file's current record, then
-// rebuilds ShownList when a category tab is shown.
+// rebuilds ShownList when a category tab is shown; on the find-result tab
+// only the card's rows leave ShownList.
 void RemoveCardEntries();
 
 // Rebuilds ShownList from CardList for CurrentCategory, in CardList order.
@@ -36,6 +37,8 @@ void DropCategoryTab();
 // Captions each category tab from CategoryList, in its sorted order.
 void LabelCategoryTabs();
 
+// Shows a blank form with no card: nothing current to save or delete.
+void ShowNoCard();
 // Reads the card of the selected list row into the record buffer and shows it.
 void ShowSelectedCard();
 

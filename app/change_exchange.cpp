@@ -16,6 +16,7 @@
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
+#include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
@@ -63,7 +64,14 @@ void ShowCurrentCardAgain(const cards::CardRecord& before) {
 }
 
 bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
-  return Runtime().fileDialog(title, kFilter, runtime::Binding::text(App().ChangeFileName), style);
+  AppState& s = App();
+  // Save As leaves the card file's own name here: it is proposed as no change file.
+  std::string change, card;
+  if (tables::completeFileName(ui::clip(ui::textOf(s.ChangeFileName)), change) == 0 &&
+      tables::completeFileName(tables::splitTableName(ui::clip(ui::textOf(s.CardFileName))).file, card) == 0 &&
+      change == card)
+    ui::blankFixed(s.ChangeFileName);
+  return Runtime().fileDialog(title, kFilter, runtime::Binding::text(s.ChangeFileName), style);
 }
 
 // OK of the dialog: the typed stamp becomes the header's changed stamp. A

@@ -193,4 +193,9 @@ void DestroyFindTab() {
   if (s.CurrentTab == s.FindTab) s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
 }
 
+bool ShowingFindResults() {
+  const AppState& s = App();
+  return s.FindTabShown && s.CurrentTab == s.FindTab;
+}
+
 }  // namespace quillet::app

@@ -16,5 +16,7 @@ void MarkFindText();
 // Removes the find-result tab when it is on the sheet. FindTab keeps its
 // number, so the marking goes on.
 void DestroyFindTab();
+// The find-result tab is on the sheet and selected.
+bool ShowingFindResults();
 
 }  // namespace quillet::app

@@ -68,6 +68,11 @@ void showCardOf(const UndoEntry& e) {
 
 bool undoNewCard(const UndoEntry& e) {
   DiscardPendingNewCard();
+  // New on a file without cards: no card was shown before, none comes back.
+  if (e.OldPosition == 0) {
+    ShowNoCard();
+    return true;
+  }
   // A new card already saved stays; its save is an entry of its own.
   if (!ReadCardAt(e.OldPosition)) return false;
   showCardOf(e);

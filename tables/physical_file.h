@@ -44,6 +44,8 @@ class PhysicalFile : public RecordStore, public StorageControl {
   virtual void unlockRecord(uint32_t id) = 0;
   // Adds the file to the process's transaction.
   virtual void joinTransaction() = 0;
+  // The last failed write of the file stopped at a full disk.
+  [[nodiscard]] virtual bool stoppedAtFullDisk() const { return false; }
 };
 
 class FileBackend {
@@ -71,5 +73,9 @@ FileBackend* setFileBackend(FileBackend* backend);
 
 // The page storage's backend.
 FileBackend& storageBackend();
+
+// A write of an open file, or of the control file in the last commit,
+// stopped at a full disk: the failure reported as 5 was a full disk.
+[[nodiscard]] bool writeStoppedAtFullDisk();
 
 }  // namespace quillet::tables

@@ -2,6 +2,7 @@
 // physical file, the process's TransactionList (kept in the process state),
 // and the DOS file layer for whole-file copies and renames.
 #include "storage/disk_file.h"
+#include "storage/disk_full.h"
 #include "storage/dos_file.h"
 #include "storage/flush.h"
 #include "storage/lock_area.h"
@@ -54,6 +55,7 @@ class StoragePhysicalFile : public PhysicalFile {
   bool lockRecord(uint32_t id) override { return storage::lockRecord(file_, id) == 0; }
   void unlockRecord(uint32_t id) override { storage::unlockRecord(file_, id); }
   void joinTransaction() override { storage::transactionJoin(transactionList(), file_); }
+  bool stoppedAtFullDisk() const override { return storage::stoppedAtFullDisk(file_); }
 
  private:
   storage::StorageFile file_;
@@ -91,6 +93,13 @@ FileBackend*& installed() { return processState().installedBackend; }
 FileBackend& storageBackend() {
   static StorageBackend backend;
   return backend;
+}
+
+bool writeStoppedAtFullDisk() {
+  if (storage::stoppedAtFullDisk(transactionList())) return true;
+  for (const OpenFile& open : processState().openFiles)
+    if (open.file && open.file->stoppedAtFullDisk()) return true;
+  return false;
 }
 
 FileBackend& fileBackend() { return installed() ? *installed() : storageBackend(); }

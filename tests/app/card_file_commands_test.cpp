@@ -1,5 +1,5 @@
 // Loading a card file that another program holds open: the user learns
-// why it cannot be opened.
+// why it cannot be opened. The change dialogs after Save As.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +92,24 @@ TEST_F(CardFileCommandsTest, ACardFileInUseIsNamedAsSuch) {
   app::MainProcedure();
   EXPECT_EQ(rt.messageBoxes().size(), 1u);
   EXPECT_EQ(rt.fileDialogs().size(), 1u);
+}
+
+// Save As leaves the copy's name where the change dialogs take their first
+// name from: they propose no name rather than the card file itself.
+TEST_F(CardFileCommandsTest, ChangeDialogsAfterSaveAsDoNotProposeTheCardFile) {
+  makeCardFile({{"Baker", "Ann"}});
+  const std::string copy = dir + "/copy.qlt";
+  rt.answerFileDialog(copy).click(control::SaveFileAsItem);
+  rt.cancelFileDialog().click(control::ExportChangesItem);
+  rt.answerFileDialog(dir + "/changes.qlt").answerMessageBox().click(control::ExportChangesItem);
+  rt.cancelFileDialog().click(control::ExportChangesItem);
+  rt.click(control::ExitItem);
+  app::MainProcedure();
+  ASSERT_EQ(rt.fileDialogs().size(), 4u);
+  EXPECT_EQ(rt.fileDialogs()[1].initialName, "");
+  EXPECT_EQ(rt.fileDialogs()[2].initialName, "");
+  // A change file chosen before is proposed again.
+  EXPECT_EQ(rt.fileDialogs()[3].initialName, dir + "/changes.qlt");
 }
 
 }  // namespace

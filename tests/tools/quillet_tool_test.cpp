@@ -31,8 +31,10 @@ class QuilletTool : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
-  ToolRun tool(const std::string& args) {
-    std::string command = std::string(QUILLET_BIN_DIR) + "/quillet-tool " + args + " 2>&1";
+  ToolRun tool(const std::string& args) { return run(program() + " " + args); }
+  static std::string program() { return std::string(QUILLET_BIN_DIR) + "/quillet-tool"; }
+  ToolRun run(const std::string& shellCommand) {
+    std::string command = shellCommand + " 2>&1";
     ToolRun r;
     FILE* p = popen(command.c_str(), "r");
     char buf[4096];
@@ -183,6 +185,19 @@ TEST_F(QuilletTool, ErrorsGiveTheCodeAndText) {
   EXPECT_NE(again.out.find("cards.KSF exists"), std::string::npos) << again.out;
   EXPECT_GE(lines(tool("list " + file("cards")).out).size(), 3u);
   EXPECT_EQ(tool("frobnicate").status, 2);
+}
+
+// A write stopped by a full disk (a small file system of its own, in a
+// mount namespace of its own) is reported as such, not as a refusal.
+TEST_F(QuilletTool, AFullDiskIsSaidAsSuch) {
+  if (run("unshare -m true").status != 0) GTEST_SKIP() << "no mount namespace can be made here";
+  const std::string small = dir + "/small", cards = small + "/cards.qlt";
+  std::filesystem::create_directory(small);
+  ToolRun r = run("unshare -m sh -c \"mount -t tmpfs -o size=48k none '" + small + "' || exit 77; '" + program() +
+                  "' new '" + cards + "' && '" + program() + "' sample '" + cards + "' 300\"");
+  if (r.status == 77) GTEST_SKIP() << "no file system can be mounted here: " << r.out;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "quillet-tool: Can't Commit: 5 Access Denied: disk full\n");
 }
 
 std::string slurp(const std::string& path) {

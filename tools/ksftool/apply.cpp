@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/dos_file.h"
@@ -24,6 +25,7 @@
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
 #include "storage/disk_file.h"
+#include "storage/disk_full.h"
 #include "storage/storage_file.h"
 #include "storage/sync_header.h"
 #include "storage/transaction.h"
@@ -102,9 +104,9 @@ class Session {
 
   // What the code alone does not say: a full disk, a refused control folder.
   std::string failureCause(int code) const {
-    bool full = list_.controlDiskFull;
-    for (const auto& file : files_) full = full || (file->disk && file->disk->diskFull);
-    if (code == storage::dos::kAccessDenied && full) return ": disk full";
+    bool full = storage::stoppedAtFullDisk(list_);
+    for (const auto& file : files_) full = full || storage::stoppedAtFullDisk(*file);
+    if (std::string_view note = storage::diskFullNote(code, full); !note.empty()) return std::string(note);
     if (code == list_.controlFileError && !list_.controlFileRefusal.empty()) return ": " + list_.controlFileRefusal;
     return "";
   }

@@ -28,7 +28,10 @@ struct CardFile {
   tables::TableDeclaration declaration;
 };
 
-// Writes "quillet-tool: <what>: <code> <text>" for the posted error.
+// Writes "quillet-tool: <what>: <code> <text>", and ": disk full" after a
+// write that stopped at a full disk.
+void reportFailure(std::string_view what, unsigned code, const std::string& text);
+// reportFailure for the posted error.
 void reportPosted(std::string_view what);
 
 // Today and now as a created/changed stamp.

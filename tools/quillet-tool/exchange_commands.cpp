@@ -38,8 +38,7 @@ struct Exchange {
   // Prints each failure; the command then ends with status 1.
   cards::ExchangeReport report() {
     return [this](const cards::ExchangeFailure& f) {
-      std::fprintf(stderr, "quillet-tool: %.*s: %u %s\n", static_cast<int>(f.message.size()), f.message.data(),
-                   f.code, f.text.c_str());
+      reportFailure(f.message, f.code, f.text);
       failed = true;
     };
   }
