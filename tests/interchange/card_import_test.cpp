@@ -170,6 +170,8 @@ TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
   int kept = 0;
   for (const cards::CardRecord& r : file.records()) {
     EXPECT_TRUE(seen.insert(r.created()).second) << text(r.NAMEKEY);
+    // The moments after the import are left to the cards made after it.
+    EXPECT_FALSE(kNow < r.created()) << text(r.NAMEKEY);
     kept += r.created() == cards::Stamp{ui::standardDate(2020, 1, 1), ui::standardTime(12, 0, 0, 0)};
   }
   EXPECT_EQ(seen.size(), 1u + 1u + 2u * 301u + 1u);
