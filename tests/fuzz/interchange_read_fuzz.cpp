@@ -46,13 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!read.error || read.contacts.empty());
   require(read.read >= static_cast<int>(read.contacts.size() + read.passedOver.size()));
   for (const Contact& c : read.contacts) {
-    const MappedCard m = cardFromContact(c);
+    MappedCard m = cardFromContact(c);
     checkCard(m.record);
     if (!m.listed) continue;
+    // Stamped as the import stamps a card (1 January 2025, noon).
+    m.record.setCreated({81819, 4320001});
+    m.record.setChanged(m.record.created());
     std::string again;
     appendVCard(again, contactFromCard(m.record), VCardVersion::V40);
     const ReadResult back = readVCards(again);
     require(!back.error && back.contacts.size() == 1);
+    require(back.contacts[0].created == m.record.created());
     MappedCard copy = cardFromContact(back.contacts[0]);
     copy.record.setCreated(m.record.created());
     copy.record.setChanged(m.record.changed());

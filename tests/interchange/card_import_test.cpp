@@ -37,7 +37,8 @@ std::vector<cards::CardRecord> variedCards() {
       makeCard("Müller", "Jörg", "Café Lumière", 0, "Office: +49 30 1234567\r\n0171 7654321", "Família, a",
                "Straße 5", stamp(2, 0), stamp(2, 0)),
       makeCard("", "", "Riverside Clinic", 1, "Mobile: 1", "", "", stamp(3, 50), stamp(4, 1)),
-      makeCard("", "Cher", "", 0, "", "Friends", std::string(400, 'x'),
+      // A category of the user's named as one of Google's system groups.
+      makeCard("", "Cher", "", 0, "", "starred", std::string(400, 'x'),
                {ui::standardDate(2024, 3, 5), 1}, {ui::standardDate(2024, 3, 5), 1}),
   };
 }
