@@ -2,7 +2,7 @@
 // CSV (odd). Whatever the input, the readers answer contacts, passed-over
 // entries or an error, never read out of bounds; every card made from a
 // contact holds UTF-8 text cut on character boundaries, and written as a
-// vCard and read again gives the same card.
+// vCard or as a CSV row and read again gives the same card.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -61,6 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copy.record.setCreated(m.record.created());
     copy.record.setChanged(m.record.changed());
     require(copy.record == m.record);
+
+    std::string csv;
+    appendCsvHeader(csv);
+    appendCsvContact(csv, contactFromCard(m.record));
+    const ReadResult rows = readCsvContacts(csv);
+    require(!rows.error && rows.contacts.size() == 1);
+    require(rows.contacts[0].created == m.record.created());
+    MappedCard row = cardFromContact(rows.contacts[0]);
+    row.record.setCreated(m.record.created());
+    row.record.setChanged(m.record.changed());
+    require(row.record == m.record);
   }
   return 0;
 }
