@@ -2,7 +2,8 @@
 // CSV (odd). Whatever the input, the readers answer contacts, passed-over
 // entries or an error, never read out of bounds; every card made from a
 // contact holds UTF-8 text cut on character boundaries, and written as a
-// vCard or as a CSV row and read again gives the same card.
+// vCard (4.0 or 3.0, by the last byte) or as a CSV row and read again
+// gives the same card.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.record.setCreated({81819, 4320001});
     m.record.setChanged(m.record.created());
     std::string again;
-    appendVCard(again, contactFromCard(m.record), VCardVersion::V40);
+    appendVCard(again, contactFromCard(m.record), data[size - 1] % 2 ? VCardVersion::V30 : VCardVersion::V40);
     const ReadResult back = readVCards(again);
     require(!back.error && back.contacts.size() == 1);
     require(back.contacts[0].created == m.record.created());
