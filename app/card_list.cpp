@@ -295,6 +295,9 @@ void ResetListsForLoad() {
   ui::assignFixed(s.CurrentCategory, kAllCategory);
   rt.disable(control::ShowAllButton);
   showList(s, ListChoice::CardList);
+  // The sheet follows the list: "ALL", whichever tab was chosen before.
+  rt.select(control::AllTab);
+  s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
   if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.

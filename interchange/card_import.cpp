@@ -35,7 +35,7 @@ std::string cardName(const cards::CardRecord& r) {
 class Importer {
  public:
   Importer(tables::TableDeclaration& file, cards::CardRecord& buffer, cards::Stamp now)
-      : file_(file), buffer_(buffer), next_(now) {
+      : file_(file), buffer_(buffer), now_(now), next_(now) {
     if (next_.time <= 0) next_.time = 1;
   }
 
@@ -97,7 +97,7 @@ class Importer {
   bool add(cards::Stamp created, const Contact& c, const MappedCard& m, std::string& error) {
     buffer_ = m.record;
     buffer_.setCreated(created);
-    buffer_.setChanged(c.changed.value_or(created));
+    buffer_.setChanged(c.changed.value_or(now_));
     tables::tableOperation(tables::kAddRecord, file_);
     if (tables::errorCode() != 0) return fail("Can't Add Import Record", c, error);
     used_.insert(created);
@@ -113,10 +113,12 @@ class Importer {
     summary.notes.push_back({c.line, cardName(m.record) + ": " + fields + " cut"});
   }
 
-  // The next stamp from the import's moment on that no record has yet.
+  // The next stamp from the import's moment back that no record has yet.
+  // Back, not on: the cards made in the window after the import take the
+  // stamps of the moments to come.
   cards::Stamp freshStamp() {
     while (used_.contains(next_)) {
-      if (++next_.time > ui::kLastStandardTime) ++next_.date, next_.time = 1;
+      if (--next_.time < 1) --next_.date, next_.time = ui::kLastStandardTime;
     }
     used_.insert(next_);
     return next_;
@@ -129,6 +131,7 @@ class Importer {
 
   tables::TableDeclaration& file_;
   cards::CardRecord& buffer_;
+  cards::Stamp now_;
   cards::Stamp next_;
   std::optional<cards::Stamp> header_;
   std::set<cards::Stamp> used_;

@@ -6,7 +6,9 @@
 // and is passed over otherwise. Every other contact becomes a new card with
 // a created stamp of its own: the UID's stamp when it names one (so a card
 // keeps its identity from copy to copy), otherwise the import's moment,
-// moved on by hundredths of a second past every stamp already used.
+// moved back by hundredths of a second past every stamp already used, so
+// that cards made after the import never meet one of them. A new card
+// without REV is changed at the import's moment.
 #pragma once
 
 #include <string>
@@ -40,7 +42,7 @@ struct ImportOutcome {
 };
 
 // Reads `text` as `format` and imports it into `cardFile`, whose record
-// buffer is `buffer`. `now` is the import's moment, the first created stamp
+// buffer is `buffer`. `now` is the import's moment, the latest created stamp
 // given to new cards.
 ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
                          cards::CardRecord& buffer, cards::Stamp now);

@@ -96,9 +96,16 @@ MappedCard cardFromContact(const Contact& c) {
   std::vector<std::string> extras;
 
   std::string last = oneLine(c.lastName), first = oneLine(c.firstName);
-  const std::string company = oneLine(c.company), full = oneLine(c.formattedName);
+  std::string company = oneLine(c.company);
+  const std::string full = oneLine(c.formattedName);
   if (last.empty() && first.empty()) {
-    if (!full.empty() && full != company) splitFullName(full, last, first);
+    // An organisation's full name is its own, never a person's to split.
+    if (c.listByCompany && company.empty())
+      company = full;
+    else if (c.listByCompany && !full.empty() && full != company)
+      extras.push_back("Name: " + full);
+    else if (!full.empty() && full != company)
+      splitFullName(full, last, first);
     // A phone's entry that is only a number is listed by the number.
     if (full.empty() && company.empty() && !c.phones.empty()) last = oneLine(c.phones[0].number);
   } else if (!full.empty() && full != joinName(first, last) && full != company &&

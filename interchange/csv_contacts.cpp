@@ -162,7 +162,10 @@ class RowReader {
   void read() {
     for (std::size_t i = 0; i < row_.fields.size(); ++i) {
       const std::string value(trimmed(row_.fields[i]));
-      if (!saysNothing(value)) take(i, value);
+      // Placeholders fill other programs' columns only: a card's own field
+      // may hold the same text.
+      const bool extra = cols_[i].role == Role::Extra || cols_[i].role == Role::PairedExtra;
+      if (!value.empty() && !(extra && saysNothing(value))) take(i, value);
     }
   }
 

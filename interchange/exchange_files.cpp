@@ -81,9 +81,12 @@ bool writeFileInPlace(const std::string& path, const std::string& text,
     error = "Can't create " + temporary + ": " + std::strerror(errno);
     return false;
   }
-  const mode_t mask = ::umask(0);  // mkstemp makes 0600; give the file the usual mode
+  // mkstemp makes 0600: a file replaced keeps its mode, a new one gets the
+  // usual mode.
+  struct stat earlier {};
+  const mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, ::stat(path.c_str(), &earlier) == 0 ? earlier.st_mode & 07777 : 0666 & ~mask);
   const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
   const int saved = errno;
   const bool closed = ::close(fd) == 0;

@@ -25,7 +25,8 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
 bool sameFile(const std::string& a, const std::string& b);
 
 // Writes `text` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`. Refused when `path` is the file `protectedFile`
+// renames it over `path`, which keeps the mode of a file it replaces.
+// Refused when `path` is the file `protectedFile`
 // (the card file in use).
 bool writeFileInPlace(const std::string& path, const std::string& text,
                       const std::string& protectedFile, std::string& error);

@@ -1,7 +1,9 @@
 #include "interchange/vcard_reader.h"
 
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "interchange/content_line.h"
 #include "interchange/phone_labels.h"
@@ -173,7 +175,7 @@ std::optional<std::string_view> extraLabel(std::string_view name) {
 }
 
 // Groups every contact of an address book is in, not categories of the user.
-bool isSystemGroup(std::string_view category) {
+bool isSystemGroup(const std::string& category) {
   return category == "myContacts" || category == "starred";
 }
 
@@ -198,6 +200,8 @@ class EntryReader {
         decoded.emplace_back(std::move(line), std::move(*value));
     }
     for (const auto& [line, value] : decoded) take(line, value);
+    // A card of ours keeps a category of the user's that has such a name.
+    if (!c_.created) std::erase_if(c_.categories, isSystemGroup);
     if (exactChanged_ && c_.changed && formatStamp(*exactChanged_, StampStyle::Basic) ==
                                            formatStamp(*c_.changed, StampStyle::Basic))
       c_.changed = exactChanged_;  // REV was not rewritten by another program
@@ -224,7 +228,7 @@ class EntryReader {
     } else if (n == "CATEGORIES") {
       for (std::string_view part : splitEscaped(value, ',')) {
         std::string cat(trimmed(unescapeText(part)));
-        if (!cat.empty() && !isSystemGroup(cat)) c_.categories.push_back(cat);
+        if (!cat.empty()) c_.categories.push_back(cat);
       }
     } else if (n == "NOTE") {
       if (!c_.note.empty()) c_.note += '\n';

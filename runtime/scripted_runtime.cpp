@@ -198,10 +198,13 @@ void ScriptedRuntime::select(int control, std::int32_t start, std::int32_t end) 
   if (!c) return;
   switch (c->kind) {
     case ui::ControlKind::Tab:
-      if (ScriptedControl* sheet = w->control(c->parent)) sheet->selectedTab = control;
+      if (ScriptedControl* sheet = w->control(c->parent)) {
+        sheet->selectedTab = control;
+        w->store(*sheet);
+      }
       return;
     case ui::ControlKind::Sheet:
-      if (start > 0) w->selectTabOrdinal(*c, start);
+      if (start > 0 && w->selectTabOrdinal(*c, start)) w->store(*c);
       return;
     case ui::ControlKind::List:
       if (start > 0) c->selected = start;

@@ -121,6 +121,7 @@ void ScriptedWindow::destroy(int number) {
   if (ScriptedControl* sheet = control(parent); sheet && sheet->selectedTab == number) {
     auto rest = tabs(parent);
     sheet->selectedTab = rest.empty() ? 0 : rest.front()->number;
+    store(*sheet);
   }
 }
 

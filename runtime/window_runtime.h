@@ -113,7 +113,8 @@ class WindowRuntime {
   // Gives `control` the focus. With a position: a list selects that row, a
   // tab sheet the tab of that ordinal; a text control places its cursor at
   // `start` (1-based) and, with `end` >= `start`, selects characters start
-  // to end. Selecting a tab control selects that tab.
+  // to end. Selecting a tab control selects that tab. A tab sheet's bound
+  // variable follows every change of its tab, so a refresh keeps it.
   virtual void select(int control, std::int32_t start = 0, std::int32_t end = 0) = 0;
 
   // Shows the bound variable of `control` (kAllControls: every control).

@@ -135,6 +135,7 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = true;
     bar_->removeTab(index);
     programmatic_ = false;
+    keepBound();  // the removed tab may have been the selected one
     tabsChanged();
   }
   int indexOf(int number) const override {
@@ -146,11 +147,18 @@ class SheetControl : public Control, public TabSheet {
     programmatic_ = true;
     bar_->setCurrentIndex(index);
     programmatic_ = false;
+    keepBound();
   }
   QTabBar* bar() const override { return bar_; }
   void tabsChanged() override { area_->layOut(); }
 
  private:
+  // The bound value is the selected tab's ordinal also after the program
+  // changed it, or the next refresh would bring the old tab back.
+  void keepBound() {
+    if (!bindings_.empty()) bindings_[0].setNumber(choice());
+  }
+
   SheetArea* area_;
   QTabBar* bar_;
   std::vector<int> numbers_;

@@ -109,6 +109,12 @@ TEST(ProgramOnACardFile, ShowsItsListAndTabsAndBrowsesByTabAndLetter) {
     auto* letterN = qobject_cast<QAbstractButton*>(rt.controlWidget(control::LetterA + ('N' - 'A')));
     ASSERT_NE(letterN, nullptr);
     EXPECT_TRUE(letterN->isChecked());  // the bar marks the letter of the shown card
+    QTest::mouseClick(rt.controlWidget(control::ShowAllButton), Qt::LeftButton);
+  });
+  program.then([](QtRuntime& rt) {
+    // The sheet shows "ALL" with the list, also after the card is read again.
+    EXPECT_EQ(rows(rt).size(), 3u);
+    EXPECT_EQ(rt.choice(control::TabSheet), 1);
     pickMenuItem(rt, "ExitItem");
   });
   EXPECT_TRUE(program.run());

@@ -2,7 +2,8 @@
 // CSV (odd). Whatever the input, the readers answer contacts, passed-over
 // entries or an error, never read out of bounds; every card made from a
 // contact holds UTF-8 text cut on character boundaries, and written as a
-// vCard and read again gives the same card.
+// vCard (4.0 or 3.0, by the last byte) or as a CSV row and read again
+// gives the same card.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -46,17 +47,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(!read.error || read.contacts.empty());
   require(read.read >= static_cast<int>(read.contacts.size() + read.passedOver.size()));
   for (const Contact& c : read.contacts) {
-    const MappedCard m = cardFromContact(c);
+    MappedCard m = cardFromContact(c);
     checkCard(m.record);
     if (!m.listed) continue;
+    // Stamped as the import stamps a card (1 January 2025, noon).
+    m.record.setCreated({81819, 4320001});
+    m.record.setChanged(m.record.created());
     std::string again;
-    appendVCard(again, contactFromCard(m.record), VCardVersion::V40);
+    appendVCard(again, contactFromCard(m.record), data[size - 1] % 2 ? VCardVersion::V30 : VCardVersion::V40);
     const ReadResult back = readVCards(again);
     require(!back.error && back.contacts.size() == 1);
+    require(back.contacts[0].created == m.record.created());
     MappedCard copy = cardFromContact(back.contacts[0]);
     copy.record.setCreated(m.record.created());
     copy.record.setChanged(m.record.changed());
     require(copy.record == m.record);
+
+    std::string csv;
+    appendCsvHeader(csv);
+    appendCsvContact(csv, contactFromCard(m.record));
+    const ReadResult rows = readCsvContacts(csv);
+    require(!rows.error && rows.contacts.size() == 1);
+    require(rows.contacts[0].created == m.record.created());
+    MappedCard row = cardFromContact(rows.contacts[0]);
+    row.record.setCreated(m.record.created());
+    row.record.setChanged(m.record.changed());
+    require(row.record == m.record);
   }
   return 0;
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
+#include "storage/fault_file_system.h"
 #include "support/card_file_fixture.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
@@ -35,7 +37,8 @@ std::vector<cards::CardRecord> variedCards() {
       makeCard("Müller", "Jörg", "Café Lumière", 0, "Office: +49 30 1234567\r\n0171 7654321", "Família, a",
                "Straße 5", stamp(2, 0), stamp(2, 0)),
       makeCard("", "", "Riverside Clinic", 1, "Mobile: 1", "", "", stamp(3, 50), stamp(4, 1)),
-      makeCard("", "Cher", "", 0, "", "Friends", std::string(400, 'x'),
+      // A category of the user's named as one of Google's system groups.
+      makeCard("", "Cher", "", 0, "", "starred", std::string(400, 'x'),
                {ui::standardDate(2024, 3, 5), 1}, {ui::standardDate(2024, 3, 5), 1}),
   };
 }
@@ -168,6 +171,8 @@ TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
   int kept = 0;
   for (const cards::CardRecord& r : file.records()) {
     EXPECT_TRUE(seen.insert(r.created()).second) << text(r.NAMEKEY);
+    // The moments after the import are left to the cards made after it.
+    EXPECT_FALSE(kNow < r.created()) << text(r.NAMEKEY);
     kept += r.created() == cards::Stamp{ui::standardDate(2020, 1, 1), ui::standardTime(12, 0, 0, 0)};
   }
   EXPECT_EQ(seen.size(), 1u + 1u + 2u * 301u + 1u);
@@ -217,6 +222,35 @@ TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {
   ImportOutcome unreadable = importText("garbage", FileFormat::VCard, file.declaration, file.record, kNow);
   EXPECT_FALSE(unreadable.ok);
   EXPECT_EQ(unreadable.error, "line 1: no BEGIN:VCARD: not a vCard file");
+}
+
+TEST(CardImport, AFullDiskWhileTheCardsLandLeavesTheCardFileAsItWas) {
+  std::string many;
+  for (int i = 0; i < 200; ++i) many += vcard("", "Person " + std::to_string(i));
+  int failed = 0;
+  for (std::uint64_t failAt : {1u, 2u, 3u, 5u, 9u, 17u}) {
+    SCOPED_TRACE("full disk at write " + std::to_string(failAt));
+    TestCardFile file;
+    file.add(variedCards());
+    const std::vector<cards::CardRecord> before = file.records();
+    storage::FullDiskFileSystem full(storage::fileSystem(), failAt, true);
+    storage::DosFileSystem* was = storage::setFileSystem(&full);
+    ImportOutcome out = importText(many, FileFormat::VCard, file.declaration, file.record, kNow);
+    storage::setFileSystem(was);
+    if (out.ok) continue;  // the import needed fewer writes
+    ++failed;
+    EXPECT_NE(out.error.find("Can't"), std::string::npos) << out.error;
+    // What is on disk, read afresh.
+    tables::tableOperation(tables::kCloseTable, file.declaration);
+    tables::OperationArgs shared;
+    shared.numbers[0] = 0x22;
+    tables::tableOperation(tables::kOpenTable, file.declaration, shared);
+    std::vector<cards::CardRecord> after = file.records();
+    ASSERT_EQ(after.size(), before.size()) << out.error;
+    for (std::size_t i = 0; i < after.size(); ++i)
+      EXPECT_EQ(std::memcmp(&after[i], &before[i], sizeof after[i]), 0) << i;
+  }
+  EXPECT_EQ(failed, 6);
 }
 
 }  // namespace

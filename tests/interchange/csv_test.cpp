@@ -91,6 +91,17 @@ TEST(CsvContacts, OutlookExport) {
             "Business Postal Code: 4410\r\nE-mail Address: john.obrien@example.com");
 }
 
+TEST(CsvContacts, PlaceholderTextsAreLeftOutOfOtherColumnsOnly) {
+  ReadResult r = readCsvContacts("Last Name,Company,Contents,Birthday,Gender\r\n"
+                                 "Unspecified,0/0/00,unspecified,0/0/00,Unspecified\r\n");
+  ASSERT_FALSE(r.error) << r.error->text;
+  ASSERT_EQ(r.contacts.size(), 1u);
+  const cards::CardRecord card = cardFromContact(r.contacts[0]).record;
+  EXPECT_EQ(text(card.LASTNAME), "Unspecified");
+  EXPECT_EQ(text(card.COMPANY), "0/0/00");
+  EXPECT_EQ(text(card.CONTENTS), "unspecified");
+}
+
 TEST(CsvContacts, BrokenFilesAndRows) {
   const struct {
     std::string what, csv;

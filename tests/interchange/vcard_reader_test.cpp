@@ -86,6 +86,26 @@ TEST(VCardReader, AndroidQuotedPrintable) {
   EXPECT_TRUE(r.passedOver.empty());
 }
 
+TEST(VCardReader, AnOrganisationWithoutANameIsListedByItsCompany) {
+  const struct {
+    std::string lines, company, contents;
+  } cases[] = {
+      {"KIND:org\r\nFN:Acme Tools\r\n", "Acme Tools", ""},
+      {"KIND:org\r\nFN:Acme\r\nORG:Acme Tools Ltd\r\n", "Acme Tools Ltd", "Name: Acme"},
+      {"X-ABShowAs:COMPANY\r\nN:;;;;\r\nFN:Blue Harbor\r\nORG:Blue Harbor Logistics\r\n",
+       "Blue Harbor Logistics", "Name: Blue Harbor"},
+  };
+  for (const auto& c : cases) {
+    std::vector<MappedCard> cards = cardsOf(readVCards("BEGIN:VCARD\r\nVERSION:4.0\r\n" + c.lines + "END:VCARD\r\n"));
+    ASSERT_EQ(cards.size(), 1u) << c.lines;
+    const cards::CardRecord& r = cards[0].record;
+    EXPECT_EQ(text(r.NAMEKEY), "") << c.lines;
+    EXPECT_EQ(text(r.COMPANYKEY), c.company) << c.lines;
+    EXPECT_EQ(r.LISTBYCOMPANY, 1) << c.lines;
+    EXPECT_EQ(text(r.CONTENTS), c.contents) << c.lines;
+  }
+}
+
 TEST(VCardReader, VCard21In8BitWindowsText) {
   std::vector<MappedCard> cards =
       cardsOf(readVCards("BEGIN:VCARD\r\nVERSION:2.1\r\nN:M\xFCller;J\xF6rg\r\nNOTE;CHARSET=ISO-8859-1:"
