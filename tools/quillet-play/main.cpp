@@ -24,12 +24,12 @@ std::string HelpText() {
       "\n"
       "User actions, taken in order, each once the program waits for the user:\n";
   auto list = [&out](Timing timing) {
-    for (const auto& [word, spec] : Actions()) {
-      if (spec.timing != timing) continue;
-      std::string usage = "  " + spec.usage;
+    for (const auto& [word, entry] : Actions()) {
+      if (entry.timing != timing) continue;
+      std::string usage = "  " + entry.usage;
       if (usage.size() < 30) usage.resize(30, ' ');
       else usage += "\n" + std::string(30, ' ');
-      out += usage + spec.description + "\n";
+      out += usage + entry.description + "\n";
     }
   };
   list(Timing::User);

@@ -58,11 +58,11 @@ bool Player::load(const std::string& text) {
     }
     auto it = Actions().find(line.action);
     if (it == Actions().end()) fail("unknown action \"" + line.action + "\" (see --help)");
-    const ActionSpec& spec = it->second;
-    if (line.words.size() < spec.minWords || line.words.size() > spec.maxWords)
-      fail("usage: " + spec.usage);
-    if (spec.check)
-      if (std::string error = spec.check(*this, line); !error.empty()) fail(error);
+    const ActionSpec& entry = it->second;
+    if (line.words.size() < entry.minWords || line.words.size() > entry.maxWords)
+      fail("usage: " + entry.usage);
+    if (entry.check)
+      if (std::string error = entry.check(*this, line); !error.empty()) fail(error);
     lines_.push_back(line);
   }
   return true;
@@ -111,18 +111,18 @@ void Player::startRun() {
 }
 
 void Player::dispatch(const ScriptLine& line, bool started) {
-  const ActionSpec& spec = Actions().at(line.action);
-  if (spec.timing == Timing::Setup && !started) {
+  const ActionSpec& entry = Actions().at(line.action);
+  if (entry.timing == Timing::Setup && !started) {
     currentLine_ = line.number;
-    spec.run(*this, line);
+    entry.run(*this, line);
     return;
   }
   int number = line.number;
   rt_->then([this, number](runtime::ScriptedRuntime&) { currentLine_ = number; });
-  if (spec.timing == Timing::User) {
-    spec.run(*this, line);
+  if (entry.timing == Timing::User) {
+    entry.run(*this, line);
   } else {
-    rt_->then([this, line, &spec](runtime::ScriptedRuntime&) { spec.run(*this, line); });
+    rt_->then([this, line, &entry](runtime::ScriptedRuntime&) { entry.run(*this, line); });
   }
 }
 
