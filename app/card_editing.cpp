@@ -279,7 +279,7 @@ bool newCardFromTyping() {
     typed.setChanged(s.QLT.changed());
   }
   s.QLT = typed;
-  Runtime().refresh(runtime::kAllControls);
+  RefreshMainWindow();
   return s.PendingNewCard != 0;
 }
 
