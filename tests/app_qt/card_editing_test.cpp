@@ -124,7 +124,7 @@ std::filesystem::path prepareHome(const char* folder, std::string& file, std::ve
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_STATE_HOME", home.c_str(), 1);
   file = (home / "cards.qlt").string();
-  writeCards(file, std::move(cards));
+  writeCards(file, cards);
   std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
   ResetAppState();
   return home;
