@@ -49,7 +49,7 @@ struct AppState {
   char FindText[20];
   std::uint8_t IgnoreCase = 0;
   std::uint8_t AnimationStep = 0;
-  std::int16_t TabSheetValue = 0;  // bound to the tab sheet, never read
+  std::int16_t TabSheetValue = 0;  // bound to the tab sheet; set from it before each refresh
   PhoneLineArea Phones{};
 
   CardListType CardList{CardEntryLine};

@@ -53,6 +53,12 @@ std::int32_t shownRows() {
 // still show it: the selected row's card is shown instead.
 void showSelectedRowAgain() {
   runtime::WindowRuntime& rt = Runtime();
+  // The file has no card left to show: the form must not keep naming the
+  // discarded placeholder, or the next Save would write to it.
+  if (App().CardList.count() == 0) {
+    ShowNoCard();
+    return;
+  }
   rt.refresh(control::CardListBox);
   if (rt.choice(control::CardListBox) == 0) rt.select(control::CardListBox, shownRows());
   ShowSelectedCard();
@@ -134,8 +140,8 @@ void ContentsProposal() {
 
 bool SaveCard() {
   AppState& s = App();
-  // 1. Entering fields without changing them writes nothing; nor does
-  // typing into the blank form of a file without cards.
+  // 1. Entering fields without changing them writes nothing; nor does a
+  // blank form that names no record (Save makes its typing a new card first).
   if (s.QLT == s.ShownCopy || s.CurrentPosition == 0) return true;
   BeginCardFileTransaction(kLockSeconds);
   if (LastError().code != 0) {
@@ -177,7 +183,7 @@ bool SaveCard() {
   return true;
 }
 
-bool CreateCardRecord() {
+bool CreateCardRecord(bool focusForm) {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
   s.QLT.DELETED = 1;
@@ -195,7 +201,7 @@ bool CreateCardRecord() {
   rt.refresh(control::CardListBox);
   rt.select(control::CardListBox, shownRows());
   ShowSelectedCard();
-  rt.select(control::LastNameEntry);
+  if (focusForm) rt.select(control::LastNameEntry);
   return true;
 }
 
@@ -241,26 +247,45 @@ namespace {
 // disabled while a new card is pending; the list's Insert key posts New all
 // the same, and a second placeholder would leave the first one listed but
 // forgotten.
-void makeNewCard(void (*prepare)(AppState&)) {
+void makeNewCard(void (*prepare)(AppState&), bool focusForm = true) {
   AppState& s = App();
   if (s.PendingNewCard != 0) return;
   UndoEntry undo = UndoEntryForShownCard(kUndoNewCard);
   undo.OldPosition = s.CurrentPosition;
   prepare(s);
-  if (!CreateCardRecord()) return;
+  if (!CreateCardRecord(focusForm)) return;
   s.CurrentPosition = CurrentRecordPosition();
   undo.NewPosition = s.CurrentPosition;
   PushUndo(undo);
 }
 
+void blankNewCard(AppState& s) {
+  cards::ClearRecord(s.QLT);
+  if (!ShowingAllCards(s)) ui::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
+}
+
+// What was typed into the blank form while no card was shown becomes a new
+// card, as if New had been pressed first: a blank placeholder, then the
+// typing. The focus stays where the user left it, or its got-focus event
+// would start editing again after the save. False when the placeholder
+// cannot be made; the typing stays.
+bool newCardFromTyping() {
+  AppState& s = App();
+  cards::CardRecord typed = s.QLT;
+  makeNewCard(blankNewCard, false);
+  if (s.PendingNewCard != 0) {
+    typed.DELETED = s.QLT.DELETED;
+    typed.setCreated(s.QLT.created());
+    typed.setChanged(s.QLT.changed());
+  }
+  s.QLT = typed;
+  RefreshMainWindow();
+  return s.PendingNewCard != 0;
+}
+
 }  // namespace
 
-void NewCard() {
-  makeNewCard([](AppState& s) {
-    cards::ClearRecord(s.QLT);
-    if (!ShowingAllCards(s)) ui::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
-  });
-}
+void NewCard() { makeNewCard(blankNewCard); }
 
 void DuplicateCard() {
   // Everything of the shown card, as the form shows it, but the names.
@@ -272,6 +297,8 @@ void DuplicateCard() {
 
 void SaveCardCommand() {
   AppState& s = App();
+  const bool typedWithNoCardShown = s.CurrentPosition == 0 && s.PendingNewCard == 0 && !(s.QLT == s.ShownCopy);
+  if (typedWithNoCardShown && !newCardFromTyping()) return;
   DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     // A new card that would be listed nowhere is not stored.

@@ -30,9 +30,10 @@ void ContentsProposal();   // ContentsBox got the focus, after CardEditingStarts
 bool SaveCard();
 
 // Writes the placeholder of a new card from the record buffer, lists it as
-// the last row of the shown list and shows it with the focus on the last
-// name. False (reported) when the placeholder could not be written.
-bool CreateCardRecord();
+// the last row of the shown list and shows it, with the focus on the last
+// name when `focusForm`. False (reported) when the placeholder could not be
+// written.
+bool CreateCardRecord(bool focusForm = true);
 
 // Removes the pending new card's placeholder from the file and its row from
 // the lists, and ends its editing. Nothing when no new card is pending.

@@ -51,15 +51,21 @@ struct TestFile {
   tables::TableDeclaration decl;
 };
 
-void writeCards(const std::string& path) {
+struct Card {
+  const char* last;
+  const char* category;
+};
+
+void writeCards(const std::string& path, const std::vector<Card>& cards) {
   TestFile f(path);
   ASSERT_TRUE(f.run(tables::kCreateTable) && f.run(tables::kOpenTable, 0x22)) << tables::errorText();
   f.record.setCreated({80000, 1});
   ASSERT_TRUE(f.run(tables::kAddRecord));  // the header
   std::int32_t time = 2;
-  for (const char* last : {"Baker", "Smith"}) {
+  for (const Card& card : cards) {
     cards::ClearRecord(f.record);
-    ui::assignFixed(f.record.LASTNAME, last);
+    ui::assignFixed(f.record.LASTNAME, card.last);
+    ui::assignFixed(f.record.CATEGORY, card.category);
     ui::assignFixed(f.record.FIRSTNAME, "John");
     cards::BuildListKeys(f.record);
     f.record.setCreated({80000, time++});
@@ -110,16 +116,31 @@ QLineEdit* entry(QtRuntime& rt, int c) { return qobject_cast<QLineEdit*>(rt.cont
 QPlainTextEdit* textBox(QtRuntime& rt, int c) { return qobject_cast<QPlainTextEdit*>(rt.controlWidget(c)); }
 bool enabled(QtRuntime& rt, int c) { return rt.controlWidget(c)->isEnabled(); }
 
-TEST(EditingInTheWindow, TypedCardsAreSavedUndoneAndFound) {
-  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-editing";
+// A fresh home whose profile names `file`, written with `cards`.
+std::filesystem::path prepareHome(const char* folder, std::string& file, std::vector<Card> cards) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / folder;
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home / "quillet");
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_STATE_HOME", home.c_str(), 1);
-  std::string file = (home / "cards.qlt").string();
-  writeCards(file);
+  file = (home / "cards.qlt").string();
+  writeCards(file, cards);
   std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
   ResetAppState();
+  return home;
+}
+
+QTabBar* tabBar(QtRuntime& rt) { return qobject_cast<QTabBar*>(rt.controlWidget(control::TabSheet)); }
+
+void findText(QtRuntime& rt, const char* text) {
+  activate(rt);
+  QTest::keyClicks(entry(rt, runtime::find_dialog::FindWhatEntry), text);
+  click(rt, runtime::find_dialog::FindOkButton);
+}
+
+TEST(EditingInTheWindow, TypedCardsAreSavedUndoneAndFound) {
+  std::string file;
+  std::filesystem::path home = prepareHome("quillet-qt-editing", file, {{"Baker", ""}, {"Smith", ""}});
 
   ProgramRun program;
   program.then([](QtRuntime& rt) {
@@ -170,7 +191,7 @@ TEST(EditingInTheWindow, TypedCardsAreSavedUndoneAndFound) {
     click(rt, runtime::find_dialog::FindOkButton);
   });
   program.then([](QtRuntime& rt) {
-    auto* bar = qobject_cast<QTabBar*>(rt.controlWidget(control::TabSheet));
+    QTabBar* bar = tabBar(rt);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->count(), 2);
     EXPECT_EQ(bar->currentIndex(), 1);
@@ -181,6 +202,39 @@ TEST(EditingInTheWindow, TypedCardsAreSavedUndoneAndFound) {
   });
   EXPECT_TRUE(program.run());
   EXPECT_EQ(liveCards(file), (std::vector<std::string>{"Baker|", "Smyth|"}));
+  std::filesystem::remove_all(home);
+}
+
+// The selected tab is the one whose list is shown, after a find from a tab
+// the user chose, and after a save on the result tab goes back to "ALL".
+TEST(EditingInTheWindow, SelectedTabFollowsFindAndSave) {
+  std::string file;
+  std::filesystem::path home = prepareHome("quillet-qt-tabs", file, {{"Baker", "Club"}, {"Smith", ""}});
+  ProgramRun program;
+  program.then([](QtRuntime& rt) {
+    activate(rt);
+    ASSERT_EQ(tabBar(rt)->count(), 2);
+    tabBar(rt)->setCurrentIndex(1);  // "Club", as a click would choose it
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, John"}));
+    click(rt, control::FindButton);
+  });
+  program.then([](QtRuntime& rt) { findText(rt, "Smith"); });
+  program.then([](QtRuntime& rt) {
+    ASSERT_EQ(tabBar(rt)->count(), 3);
+    EXPECT_EQ(tabBar(rt)->tabText(tabBar(rt)->currentIndex()).toStdString(), "Has \"Smith\"");
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Smith, John"}));
+    click(rt, control::FirstNameEntry);
+    QTest::keyClicks(entry(rt, control::FirstNameEntry), "ny");
+    click(rt, control::SaveButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(tabBar(rt)->currentIndex(), 0);
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, John", "Smith, Johnny"}));
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
   std::filesystem::remove_all(home);
 }
 
