@@ -17,6 +17,7 @@
 #include "tables/error_codes.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 constexpr std::string_view kTitle = "Quillet - A Personal Card File";
 constexpr std::string_view kFilter = "Quillet|*.qlt|ALL|*.*";
-constexpr std::int32_t kOpenShared = 0x22;  // read and write, others may not write
 constexpr std::string_view kNewFileHint =
     "No card file yet? Cancel here, then choose File > New Quillet File... to start one.";
 
@@ -57,7 +57,7 @@ void LoadCardFile() {
   rt.setCaption(0, std::string(kTitle) + " (" + clipped(s.CardFileName) + ")");
   ForgetEditsOfLoadedFile();
   ResetListsForLoad();
-  CardFileCall(tables::kOpenTable, kOpenShared);
+  CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
   if (LastError().code != 0) {
     // Another copy of the program (or another program) has the file open:
     // say so, or the open dialog alone would leave the user guessing.
@@ -82,7 +82,7 @@ void NewCardFile() {
   CloseCardFile();
   CardFileCall(tables::kCreateTable);
   ReportFailure("Can't Create File");
-  CardFileCall(tables::kOpenTable, kOpenShared);
+  CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
   ReportFailure("Can't Open New File");
   cards::ClearRecord(s.QLT);
   cards::Stamp now{ui::TODAY(), ui::CLOCK()};

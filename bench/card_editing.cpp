@@ -63,7 +63,7 @@ class TableLevelSaves {
   explicit TableLevelSaves(const std::string& path) : name_(4096, ' ') {
     name_.replace(0, path.size(), path);
     decl_ = cards::CardFileDeclaration(name_, record_);
-    ok = tableCall(decl_, tables::kOpenTable, 0x22);
+    ok = tableCall(decl_, tables::kOpenTable, tables::kModeOpenDenyWrite);
   }
   ~TableLevelSaves() {
     tableCall(decl_, tables::kCloseTable);

@@ -15,6 +15,7 @@
 #include "cards/change_exchange.h"
 #include "cards/sample_cards.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 
 namespace quillet::bench {
@@ -34,7 +35,7 @@ struct ExchangePair {
         cardFile(cards::CardFileDeclaration(cardName, card)),
         changeFile(cards::ChangeFileDeclaration(changeName, change)) {
     tables::OperationArgs open;
-    open.numbers[0] = 0x22;
+    open.numbers[0] = tables::kModeOpenDenyWrite;
     tables::tableOperation(tables::kOpenTable, cardFile, open);
   }
   ~ExchangePair() {

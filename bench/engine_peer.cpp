@@ -13,7 +13,8 @@
 namespace quillet::bench {
 namespace {
 
-constexpr std::uint16_t kOpenMode = 0x122;  // create, read/write, deny write
+constexpr std::uint16_t kOpenMode =
+    storage::kModeCreate | storage::open_mode::kReadWrite | storage::open_mode::kDenyWrite;
 
 std::span<const std::uint8_t> bytesOf(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};

@@ -10,6 +10,7 @@
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 
 namespace quillet::bench {
@@ -27,7 +28,7 @@ struct OpenCardFile {
     name.replace(0, path.size(), path);
     cards::ClearRecord(record);
     declaration = cards::CardFileDeclaration(name, record);
-    open = tableCall(declaration, tables::kOpenTable, 0x22);
+    open = tableCall(declaration, tables::kOpenTable, tables::kModeOpenDenyWrite);
   }
   ~OpenCardFile() {
     if (open) tableCall(declaration, tables::kCloseTable);

@@ -29,7 +29,9 @@ bool writeCardFile(const std::string& path, const std::vector<cards::CardRecord>
   cards::CardRecord record;
   cards::ClearRecord(record);
   tables::TableDeclaration d = cards::CardFileDeclaration(name, record);
-  if (!tableCall(d, tables::kCreateTable) || !tableCall(d, tables::kOpenTable, 0x22)) return false;
+  if (!tableCall(d, tables::kCreateTable) ||
+      !tableCall(d, tables::kOpenTable, tables::kModeOpenDenyWrite))
+    return false;
   record.setCreated({80000, 1});
   record.setChanged({80000, 1});
   bool ok = tableCall(d, tables::kAddRecord);

@@ -52,7 +52,7 @@ class TableStore : public CardStore {
     name_.replace(0, path_.size(), path_);
     decl_ = cards::CardFileDeclaration(name_, record_);
     tables::fileBackend().setTransactionFile(dir + "/bench.tcf");
-    return run(tables::kCreateTable) && run(tables::kOpenTable, 0x22);
+    return run(tables::kCreateTable) && run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   }
   bool addAll(const std::vector<cards::CardRecord>& cards) override {
     if (!begin()) return false;

@@ -5,6 +5,7 @@
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::cards {
@@ -14,8 +15,6 @@ namespace {
 using exchange::Run;
 namespace message = exchange_message;
 
-constexpr std::uint16_t kCardFileAccess = 0x22;  // read and write, others may not write
-
 // Opens the new change file and writes its header record.
 bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report) {
   if (SameFile(f.changeFile, f.cardFile)) {
@@ -23,7 +22,8 @@ bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report)
     return false;
   }
   if (!Run(f.changeFile, tables::kCreateTable, message::CreateExportFile, report).ok()) return false;
-  if (!Run(f.changeFile, tables::kOpenTable, message::CreateExportFile, report, kCardFileAccess).ok()) return false;
+  if (!Run(f.changeFile, tables::kOpenTable, message::CreateExportFile, report, tables::kModeOpenDenyWrite).ok())
+    return false;
   exchange::RunQuietly(f.changeFile, tables::kStreamTable);  // a hint: many adds follow
   ClearRecord(f.change);
   f.change.setCreated(now);

@@ -7,6 +7,7 @@
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::cards {
@@ -15,8 +16,6 @@ namespace {
 
 using exchange::Run;
 namespace message = exchange_message;
-
-constexpr std::uint16_t kFileAccess = 0x22;  // read and write, others may not write
 
 // Reads the change file through once, so that a damaged one is refused
 // before the card file is touched.
@@ -133,7 +132,8 @@ ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report, s
   }
   // Without an open card file every match would fail: one report, no scan.
   if (!Run(files.cardFile, tables::kRecordCount, message::GetMatchingCard, report).ok()) return result;
-  if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, kFileAccess).ok()) return result;
+  if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeOpenDenyWrite).ok())
+    return result;
   if (ReadThrough(files.changeFile, report)) {
     result.opened = true;
     std::int32_t count = exchange::RunQuietly(files.changeFile, tables::kRecordCount).value;

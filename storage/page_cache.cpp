@@ -18,6 +18,7 @@ namespace {
 // Codes of checks the damaged-file paths reach.
 constexpr int kErrPageInNoRegion = 1480;    // a page number on no slot of any region
 constexpr int kErrUnknownTemporary = 1481;  // a temporary number that is not cached
+constexpr int kErrImageSlotSize = 1487;     // a stored image does not fill its region's slot
 
 PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
   auto* page = new PageBuffer;
@@ -211,7 +212,7 @@ PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
   }
   PageImage image(length);
   readExact(*file.disk, position, length, image.data());
-  if (roundToBlock(imageStoredSize(image)) != length) internalError(1487);
+  if (roundToBlock(imageStoredSize(image)) != length) internalError(kErrImageSlotSize);
   page.image.swap(image);
   return page.image;
 }

@@ -89,7 +89,7 @@ RecordNode* RecordArena::newRecord(std::size_t keyLength, std::size_t dataLength
   const std::size_t total = keyLength + dataLength;
   if (keyLength >= page_format::kRecordLimit || total >= page_format::kRecordLimit ||
       size_ - used_ < recordBlockSize(total))
-    internalError(819);
+    internalError(kErrRecordTooLong);
   auto* record = new (block_ + used_) RecordNode;
   record->totalLength = static_cast<std::uint16_t>(total);
   record->keyLength = static_cast<std::uint16_t>(keyLength);

@@ -185,7 +185,7 @@ void insertRecord(StorageFile& file, RecordNode* record) {
 }
 
 void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data) {
-  if (file.readingOnly) internalError(1204);
+  if (file.readingOnly) internalError(tree_error::kInsertReadingOnly);
   PageBuffer* leaf = nullptr;
   RecordNode* found = findExact(file, key, leaf);
   if (found != nullptr && found->dataLength() == data.size()) {

@@ -45,7 +45,7 @@ inline constexpr int kTreeTooHigh = 1023;       // the root would rise above kMa
 inline constexpr int kKeyTooLong = 1205;        // insertRecord of a key beyond page_format::kMaxKeyLength
 inline constexpr int kEmptyKeyDeleted = 1215;   // deleteRecord of the empty-key record
 inline constexpr int kHeaderNotSynced = 1008;   // the header could not be read before a tree access
-inline constexpr int kInsertReadingOnly = 1204; // insertRecord on a file opened for reading
+inline constexpr int kInsertReadingOnly = 1204; // insertRecord or replaceData on a file opened for reading
 inline constexpr int kDeleteReadingOnly = 1213; // deleteRecord (or a cursor's delete) on such a file
 inline constexpr int kSplitTooFew = 1374;       // a page over its limits with fewer than two records
 }  // namespace tree_error
@@ -73,14 +73,14 @@ PageBuffer& getRoot(StorageFile& file);
 
 // Gives the record with `key`'s key the bytes `data`: in place when the
 // length stays, else by deleting and inserting it; inserts it when there is
-// none. Reading-only mode is internal error 1204.
+// none. Reading-only mode is tree_error::kInsertReadingOnly.
 void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data);
 // Inserts a fresh record (it becomes the engine's); an equal key already in
-// the tree is internal error 701, reading-only mode 1204, a key longer than
-// page_format::kMaxKeyLength kKeyTooLong.
+// the tree is kErrEqualKeyInPage (page_tree.h), reading-only mode
+// kInsertReadingOnly, a key longer than page_format::kMaxKeyLength kKeyTooLong.
 void insertRecord(StorageFile& file, RecordNode* record);
 // Removes a node returned by a find or cursor and frees it; null does
-// nothing; reading-only mode is internal error 1213.
+// nothing; reading-only mode is kDeleteReadingOnly.
 void deleteRecord(StorageFile& file, RecordNode* node);
 
 // Steps shared with the cache, flush and cursors.

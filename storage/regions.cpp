@@ -93,7 +93,7 @@ bool makeRoomBelow(StorageFile& file, int k, std::uint32_t need) {
 
 void makeRoomAbove(StorageFile& file, int k, std::uint32_t need) {
   checkClass(k);
-  if (need > width(k)) internalError(1791);
+  if (need > width(k)) internalError(kErrRoomOverPage);
   if (k >= kMaxPageBlocks) return;  // the last region grows into the end of the file
   const std::uint32_t free = startOf(file, k + 1) - endOf(file, k);
   if (free >= need) return;
@@ -156,10 +156,10 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
   }
   // Find the separator that leads to the page: descend by its first key.
   const RecordNode* first = firstNode(page.tree);
-  if (first == nullptr) internalError(1901);
+  if (first == nullptr) internalError(kErrRenumberEmpty);
   PageBuffer* parent = &getPage(file, file.header.rootPage());
   for (;;) {
-    if (parent->level == 0) internalError(1904);
+    if (parent->level == 0) internalError(kErrNoSeparatorToPage);
     RecordNode* separator = floorNode(parent->tree, *first);
     if (separator != nullptr && separator->childPageNumber() == from) {
       separator->setChildPageNumber(to);

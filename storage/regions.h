@@ -35,4 +35,9 @@ void makeRoomAbove(StorageFile& file, int k, std::uint32_t need);
 // one page of the region's class.
 void compactRegions(StorageFile& file);
 
+// Codes of checks on requests only a broken caller or a damaged tree makes.
+inline constexpr int kErrRoomOverPage = 1791;       // makeRoomAbove asked for over one page of class k
+inline constexpr int kErrRenumberEmpty = 1901;      // renumberPage of a page with no key to find it by
+inline constexpr int kErrNoSeparatorToPage = 1904;  // renumberPage found no separator leading to it
+
 }  // namespace quillet::storage

@@ -21,6 +21,7 @@
 #include "support/program_run.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "ui/fixed_text.h"
 
@@ -58,7 +59,8 @@ struct Card {
 
 void writeCards(const std::string& path, const std::vector<Card>& cards) {
   TestFile f(path);
-  ASSERT_TRUE(f.run(tables::kCreateTable) && f.run(tables::kOpenTable, 0x22)) << tables::errorText();
+  ASSERT_TRUE(f.run(tables::kCreateTable) && f.run(tables::kOpenTable, tables::kModeOpenDenyWrite))
+      << tables::errorText();
   f.record.setCreated({80000, 1});
   ASSERT_TRUE(f.run(tables::kAddRecord));  // the header
   std::int32_t time = 2;
@@ -77,7 +79,7 @@ void writeCards(const std::string& path, const std::vector<Card>& cards) {
 std::vector<std::string> liveCards(const std::string& path) {
   TestFile f(path);
   std::vector<std::string> out;
-  f.run(tables::kOpenTable, 0x42);
+  f.run(tables::kOpenTable, tables::kModeOpenDenyNone);
   f.run(tables::kSetRecordOrder);
   f.run(tables::kNextRecord);  // the header
   while (f.run(tables::kNextRecord))

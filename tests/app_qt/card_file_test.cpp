@@ -17,6 +17,7 @@
 #include "support/program_run.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "ui/fixed_text.h"
 
@@ -43,7 +44,7 @@ void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
     ASSERT_EQ(tables::errorCode(), 0) << tables::errorText();
   };
   op(tables::kCreateTable);
-  op(tables::kOpenTable, 0x22);
+  op(tables::kOpenTable, tables::kModeOpenDenyWrite);
   r.setCreated({80000, 1});
   op(tables::kAddRecord);  // the header
   std::int32_t time = 2;

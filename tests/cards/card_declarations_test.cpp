@@ -14,6 +14,7 @@
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tables/table_description.h"
 #include "tables/table_format.h"
@@ -142,13 +143,14 @@ TEST(CardDeclarations, StoredDefinitionThroughTheEntryPoint) {
   named(asChanges);
   CardRecord changeRecord{};
   tables::TableDeclaration changes = ChangeFileDeclaration(asChanges.name, changeRecord);
-  EXPECT_EQ(run(tables::kOpenTable, changes, 0x22), tables::kOk) << tables::errorText();
+  EXPECT_EQ(run(tables::kOpenTable, changes, tables::kModeOpenDenyWrite), tables::kOk)
+      << tables::errorText();
   EXPECT_EQ(run(tables::kCloseTable, changes), tables::kOk);
 
   Card resized;
   named(resized);
   resized.declaration.layout.fields[15].elementSize = 399;
-  EXPECT_EQ(run(tables::kOpenTable, resized.declaration, 0x22), 47);
+  EXPECT_EQ(run(tables::kOpenTable, resized.declaration, tables::kModeOpenDenyWrite), 47);
   EXPECT_EQ(tables::findTableState(resized.declaration), nullptr);
 
   tables::discardTableState(created.declaration);

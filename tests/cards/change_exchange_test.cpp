@@ -16,6 +16,7 @@
 #include "storage/internal_error.h"
 #include "support/card_file_fixture.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::cards {
@@ -28,7 +29,6 @@ using testing::LiveCards;
 using testing::MakeCardFile;
 using testing::TestFile;
 
-constexpr std::int32_t kReadWrite = 0x22;
 // The interrupted import writes in batches of this many, so that it needs
 // several.
 constexpr std::size_t kSmallBatches = 50;
@@ -39,7 +39,7 @@ constexpr Stamp at(std::int32_t date, std::int32_t time) { return {date, time}; 
 struct Exchange {
   Exchange(const std::string& cardPath, const std::string& changePath)
       : card(cardPath), change(changePath, true) {
-    EXPECT_EQ(card.op(tables::kOpenTable, kReadWrite), 0);
+    EXPECT_EQ(card.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
   }
   ExchangeFiles files() { return {card.declaration, card.record, change.declaration, change.record}; }
   ExchangeReport report() {
@@ -92,7 +92,7 @@ TEST_F(ChangeExchange, ExportTakesTheVersionsChangedAtOrAfterTheStamp) {
                                       "Later 60000:3 70001:2 "}));
   // The change file's header carries the moment of the export.
   TestFile changes(path("changes.qlt"));
-  ASSERT_EQ(changes.op(tables::kOpenTable, 0x40), 0);
+  ASSERT_EQ(changes.op(tables::kOpenTable, tables::kModeReadDenyNone), 0);
   changes.op(tables::kSetRecordOrder);
   ASSERT_EQ(changes.op(tables::kNextRecord), 0);
   EXPECT_EQ(changes.record.changed(), at(80000, 100));
@@ -102,7 +102,7 @@ TEST_F(ChangeExchange, ExportOfACategoryReadsOnlyItsCards) {
   MakeCardFile(path("cards.qlt"), at(4, 0), {{"A", at(5, 1), at(5, 1)}, {"B", at(5, 2), at(5, 2)}});
   {
     TestFile f(path("cards.qlt"));
-    ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+    ASSERT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
     f.op(tables::kSetRecordOrder);
     f.op(tables::kNextRecord);
     f.op(tables::kNextRecord);
@@ -165,7 +165,7 @@ TEST_F(ChangeExchange, TheHeaderIsNeverMatchedAsACard) {
   EXPECT_EQ(import(path("cards.qlt"), path("v2.qlt")).imported, 1u);
   EXPECT_EQ(AllRecords(path("cards.qlt")), (std::vector<std::string>{" 5:0 51:0 new", "Twin 4:0 60:0 second"}));
   TestFile f(path("cards.qlt"));
-  ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+  ASSERT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
   f.op(tables::kSetRecordOrder);
   ASSERT_EQ(f.op(tables::kNextRecord), 0);
   EXPECT_EQ(f.record.changed(), made);  // the last export stamp is untouched
@@ -208,8 +208,8 @@ TEST_F(ChangeExchange, ACardThatCannotBeReadIsPassedOverAndTheImportGoesOn) {
     TestFile other(path("cards.qlt"));
     other.record.setCreated(at(10, 1));
     other.record.DELETED = 0;
-    char c = other.op(tables::kOpenTable, 0x40) == 0 && other.op(tables::kHoldNextFor, 0) == 0 &&
-                     other.op(tables::kGetByKey) == 0
+    char c = other.op(tables::kOpenTable, tables::kModeReadDenyNone) == 0 &&
+                     other.op(tables::kHoldNextFor, 0) == 0 && other.op(tables::kGetByKey) == 0
                  ? 'y'
                  : 'n';
     (void)!write(held[1], &c, 1);

@@ -69,7 +69,9 @@ class PageCacheTest : public ::testing::Test {
   void SetUp() override {
     writeWholeFile(path_, leafFile(kPages));
     initStorageFile(file_);
-    ASSERT_EQ(openStorageFile(file_, path_.c_str(), nullptr, 0x22), 0);
+    ASSERT_EQ(openStorageFile(file_, path_.c_str(), nullptr,
+                              open_mode::kReadWrite | open_mode::kDenyWrite),
+              0);
   }
 
   void TearDown() override {

@@ -65,7 +65,9 @@ class RecordTreeFileTest : public ::testing::Test {
   void SetUp() override { initStorageFile(file_); }
   void open(const std::vector<PageImage>& pages) {
     testing::writeWholeFile(path_, fileBytes(pages));
-    ASSERT_EQ(openStorageFile(file_, path_.c_str(), nullptr, 0x40), 0);  // read-only, deny none
+    ASSERT_EQ(
+        openStorageFile(file_, path_.c_str(), nullptr, open_mode::kReadOnly | open_mode::kDenyNone),
+        0);
   }
   RecordNode* exact(const std::string& key) {
     RecordPtr probe(tree_test::record(key));
@@ -196,7 +198,9 @@ TEST_F(RecordTreeFileDeathTest, DamagedFilesAreReportedNeverTrusted) {
     testing::writeWholeFile(path_, bytes);
     StorageFile file;
     initStorageFile(file);
-    ASSERT_EQ(openStorageFile(file, path_.c_str(), nullptr, 0x40), 0);
+    ASSERT_EQ(
+        openStorageFile(file, path_.c_str(), nullptr, open_mode::kReadOnly | open_mode::kDenyNone),
+        0);
     EXPECT_EQ(checkRecordTree(file), c.fault);
     RecordPtr probe(tree_test::record(c.probe));
     EXPECT_DEATH((void)findExact(file, *probe), c.report);

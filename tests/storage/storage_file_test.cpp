@@ -22,8 +22,8 @@ using testing::readWholeFile;
 using testing::ScratchDir;
 using testing::writeWholeFile;
 
-constexpr std::uint16_t kCreateMode = 0x142;  // read/write, deny none, create
-constexpr std::uint16_t kAppMode = 0x22;      // read/write, deny write
+constexpr std::uint16_t kCreateMode = kModeCreate | open_mode::kReadWrite | open_mode::kDenyNone;
+constexpr std::uint16_t kAppMode = open_mode::kReadWrite | open_mode::kDenyWrite;
 
 std::string headerBytes(const FileHeader& h) { return std::string(h.bytes.begin(), h.bytes.end()); }
 

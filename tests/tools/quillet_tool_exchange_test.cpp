@@ -11,6 +11,7 @@
 #include "cards/records.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tests/tools/support/ksftool_runner.h"
 #include "ui/fixed_text.h"
@@ -19,14 +20,12 @@
 namespace quillet::tools_test {
 namespace {
 
-constexpr std::int32_t kReadWrite = 0x22;
-
 // A card file opened in this process: another program for the tool.
 struct OpenCardFile {
   explicit OpenCardFile(const std::string& path) : name(path + std::string(64, ' ')) {
     cards::ClearRecord(record);
     declaration = cards::CardFileDeclaration(name, record);
-    EXPECT_EQ(op(tables::kOpenTable, kReadWrite), 0);
+    EXPECT_EQ(op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
   }
   ~OpenCardFile() {
     op(tables::kCloseTable);

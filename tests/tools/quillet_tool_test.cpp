@@ -85,7 +85,9 @@ TEST_F(QuilletTool, CheckReportsAMissingIndexRecord) {
     using namespace quillet::storage;
     StorageFile f;
     initStorageFile(f);
-    ASSERT_EQ(openStorageFile(f, (dir + "/cards.qlt").c_str(), "", 0x22), 0);
+    ASSERT_EQ(openStorageFile(f, (dir + "/cards.qlt").c_str(), "",
+                              open_mode::kReadWrite | open_mode::kDenyWrite),
+              0);
     RecordPtr probe(makeRecord({}));
     RecordNode* first = findNext(f, *probe);  // the first index record of the table
     ASSERT_NE(first, nullptr);
@@ -107,7 +109,7 @@ void rewriteCards(const std::string& path,
   using namespace quillet::storage;
   StorageFile f;
   initStorageFile(f);
-  ASSERT_EQ(openStorageFile(f, path.c_str(), "", 0x22), 0);
+  ASSERT_EQ(openStorageFile(f, path.c_str(), "", open_mode::kReadWrite | open_mode::kDenyWrite), 0);
   std::vector<std::vector<uint8_t>> keys;
   RecordPtr at(makeRecord({}));
   while (RecordNode* next = findNext(f, *at)) {
@@ -159,7 +161,9 @@ TEST_F(QuilletTool, FailedSampleWritesNothing) {
     using namespace quillet::storage;
     StorageFile f;
     initStorageFile(f);
-    ASSERT_EQ(openStorageFile(f, path.c_str(), nullptr, 0x142), 0);
+    ASSERT_EQ(openStorageFile(f, path.c_str(), nullptr,
+                              kModeCreate | open_mode::kReadWrite | open_mode::kDenyNone),
+              0);
     const std::uint8_t key[] = {1}, data[] = {2};
     insertRecord(f, makeRecord(key, data));
     ASSERT_EQ(flush(f), 0);

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "storage/format.h"
+
 namespace quillet::ksftool {
 
 struct Options {
-  std::uint16_t mode = 0x122;  // create when missing, read/write, deny write
+  std::uint16_t mode =
+      storage::kModeCreate | storage::open_mode::kReadWrite | storage::open_mode::kDenyWrite;
   std::string password;
   std::string tcf;
   std::uint64_t crashAfterWrites = 0;

@@ -13,7 +13,7 @@
 namespace quillet::ksftool {
 
 namespace {
-constexpr std::uint16_t kReaderMode = 0x40;  // read-only, deny none
+constexpr std::uint16_t kReaderMode = storage::open_mode::kReadOnly | storage::open_mode::kDenyNone;
 }
 
 bool openReader(storage::StorageFile& file, const std::string& name, const std::string& password) {

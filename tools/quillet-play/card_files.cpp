@@ -10,6 +10,7 @@
 #include "cards/records.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tables/transactions.h"
 #include "ui/fixed_text.h"
@@ -18,9 +19,6 @@
 namespace quillet::play {
 
 namespace {
-
-constexpr std::int32_t kOpenShared = 0x22;    // read and write, others may not write
-constexpr std::int32_t kOpenReadOnly = 0x40;  // read only, others may do anything
 
 // A card file of the scenario, with a name variable and record buffer of
 // its own beside the program's.
@@ -96,7 +94,7 @@ std::int32_t addedCards = 0;
 void newFile(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.rest, "new-file");
   f.run(tables::kCreateTable);
-  f.run(tables::kOpenTable, kOpenShared);
+  f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   f.record.setCreated(now());
   f.record.setChanged(now());
   f.run(tables::kAddRecord);
@@ -108,7 +106,7 @@ void addCard(Player& p, const ScriptLine& l) {
   std::vector<std::string> v = cardFields(l.rest.substr(l.rest.find(' ') + 1));
   v.resize(6);
   FixtureFile f(p, path, "add-card");
-  f.run(tables::kOpenTable, kOpenShared);
+  f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   cards::CardRecord& r = f.record;
   ui::assignFixed(r.LASTNAME, v[0]);
   ui::assignFixed(r.FIRSTNAME, v[1]);
@@ -128,7 +126,7 @@ void addCard(Player& p, const ScriptLine& l) {
 void drawNumbers(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.words[0], "draw-numbers");
   long count = std::strtol(l.words[1].c_str(), nullptr, 10);
-  f.run(tables::kOpenTable, kOpenShared);
+  f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   f.beginTransaction();
   f.record.DELETED = 1;
   for (long i = 0; i < count; ++i) {
@@ -143,7 +141,7 @@ std::string clipped(std::string_view field) { return std::string(ui::clip(field)
 
 void listRecords(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.rest, "records");
-  f.run(tables::kOpenTable, kOpenReadOnly);
+  f.run(tables::kOpenTable, tables::kModeReadDenyNone);
   f.run(tables::kSetRecordOrder);
   std::fprintf(p.out(), "records of %s:\n", l.rest.c_str());
   for (bool first = true;; first = false) {

@@ -13,6 +13,7 @@
 #include "cards/card_declarations.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 #include "tools/quillet-tool/stamp_text.h"
@@ -20,9 +21,6 @@
 namespace quillet::tool {
 
 namespace {
-
-constexpr int32_t kReadWriteDenyWrite = 0x22;
-constexpr int32_t kReadDenyNone = 0x40;
 
 // The card file open for the exchange, and a change file over a buffer and
 // name variable of its own.
@@ -85,7 +83,7 @@ int exportChangesCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "quillet-tool: %s exists; not replaced without --force\n", names[1].c_str());
     return 1;
   }
-  if (!x.card.run(tables::kOpenTable, "Can't Open File", kReadWriteDenyWrite)) return 1;
+  if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
   std::optional<int32_t> header = cards::ReadHeaderRecord(files.cardFile, x.report());
   if (header) {
     cards::Stamp lastExport = x.card.record.changed();
@@ -103,7 +101,7 @@ int exportChangesCommand(const std::vector<std::string>& args) {
 int importChangesCommand(const std::vector<std::string>& args) {
   if (args.size() != 2) return usage("import-changes CARDFILE CHANGEFILE");
   Exchange x(args[0], args[1]);
-  if (!x.card.run(tables::kOpenTable, "Can't Open File", kReadWriteDenyWrite)) return 1;
+  if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
   cards::ExchangeFiles files = x.files();
   cards::ImportResult result = cards::ImportChanges(files, x.report());
   if (result.opened) printLines(cards::SummaryLines(result));
@@ -125,7 +123,9 @@ int lastExportCommand(const std::vector<std::string>& args) {
     return usage(kUsage);
   }
   Exchange x(args[0], "");
-  if (!x.card.run(tables::kOpenTable, "Can't Open File", wanted ? kReadWriteDenyWrite : kReadDenyNone)) return 1;
+  if (!x.card.run(tables::kOpenTable, "Can't Open File",
+                  wanted ? tables::kModeOpenDenyWrite : tables::kModeReadDenyNone))
+    return 1;
   std::optional<int32_t> header = cards::ReadHeaderRecord(x.card.declaration, x.report());
   if (header && wanted) cards::SetLastExportStamp(x.card.declaration, x.card.record, *header, *wanted, x.report());
   if (header && !x.failed) std::printf("%s\n", stampText(x.card.record.changed()).c_str());

@@ -6,6 +6,7 @@
 #include "interchange/card_export.h"
 #include "interchange/exchange_files.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_state.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
@@ -53,7 +54,7 @@ int exportCommand(const std::vector<std::string>& args) {
                                            : o.vcard3 ? interchange::ExportFormat::VCard30
                                                       : interchange::ExportFormat::VCard40;
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open Card File", 0x40)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeReadDenyNone)) return 1;
   const std::string cardPath = tables::findTableState(file.declaration)->fileName;
   interchange::ExportOutcome outcome = interchange::exportCards(file.declaration, file.record, format, {o.category, std::nullopt});
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");

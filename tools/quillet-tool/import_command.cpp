@@ -5,6 +5,7 @@
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 
@@ -26,7 +27,7 @@ int importCommand(const std::vector<std::string>& args) {
     return 1;
   }
   CardFile file(args[1]);
-  if (!file.run(tables::kOpenTable, "Can't Open Card File", 0x22)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeOpenDenyWrite)) return 1;
   interchange::ImportOutcome outcome =
       interchange::importText(text, *format, file.declaration, file.record, currentStamp());
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");

@@ -8,6 +8,7 @@
 #include "tables/char_settings.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 #include "ui/fixed_text.h"
@@ -36,7 +37,7 @@ int listCommand(const std::vector<std::string>& args) {
     return 2;
   }
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open File", 0x40)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeReadDenyNone)) return 1;
   std::vector<Entry> entries;
   file.run(tables::kSetRecordOrder, "Can't Read File");
   bool header = true;  // the first record is the file's header, never a card

@@ -5,6 +5,7 @@
 
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 
@@ -25,7 +26,7 @@ int newCommand(const std::vector<std::string>& args) {
   }
   CardFile file(args[0]);
   if (!file.run(tables::kCreateTable, "Can't Create File")) return 1;
-  if (!file.run(tables::kOpenTable, "Can't Open New File", 0x22)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open New File", tables::kModeOpenDenyWrite)) return 1;
   cards::ClearRecord(file.record);
   cards::Stamp now = currentStamp();
   file.record.setCreated(now);

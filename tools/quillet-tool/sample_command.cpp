@@ -5,6 +5,7 @@
 
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/transactions.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
@@ -31,7 +32,7 @@ int sampleCommand(const std::vector<std::string>& args) {
     return 2;
   }
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open File", 0x22)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
   tables::TableDeclaration* tables[] = {&file.declaration};
   tables::beginTransaction(1, tables);
   if (tables::errorCode() != 0) {

@@ -13,6 +13,7 @@
 #include "cards/card_declarations.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
+#include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "ui/fixed_text.h"
 
@@ -20,7 +21,6 @@ namespace quillet::cards::testing {
 
 namespace {
 constexpr std::size_t kNameLength = 1024;
-constexpr std::int32_t kReadWrite = 0x22;
 constexpr std::uint16_t kEnd = 33;
 
 std::string stampText(Stamp s) { return std::to_string(s.date) + ":" + std::to_string(s.time); }
@@ -54,7 +54,7 @@ std::uint16_t TestFile::op(std::uint16_t code, std::int32_t number) {
 void MakeCardFile(const std::string& path, Stamp lastExport, const std::vector<CardSpec>& cards) {
   TestFile f(path);
   ASSERT_EQ(f.op(tables::kCreateTable), 0);
-  ASSERT_EQ(f.op(tables::kOpenTable, kReadWrite), 0);
+  ASSERT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
   f.op(tables::kStreamTable);  // flushed by the close
   f.record.setCreated(lastExport);
   f.record.setChanged(lastExport);
@@ -76,7 +76,7 @@ namespace {
 // Every record after the header, in record order.
 std::vector<CardRecord> records(const std::string& path) {
   TestFile f(path);
-  EXPECT_EQ(f.op(tables::kOpenTable, 0x40), 0) << path;
+  EXPECT_EQ(f.op(tables::kOpenTable, tables::kModeReadDenyNone), 0) << path;
   std::vector<CardRecord> out;
   f.op(tables::kSetRecordOrder);
   for (bool header = true; f.op(tables::kNextRecord) == 0; header = false)
@@ -93,7 +93,7 @@ std::vector<std::string> LiveCards(const std::string& path) {
   std::sort(out.begin(), out.end());
   // Each live card is found again through its key.
   TestFile f(path);
-  EXPECT_EQ(f.op(tables::kOpenTable, 0x40), 0);
+  EXPECT_EQ(f.op(tables::kOpenTable, tables::kModeReadDenyNone), 0);
   for (const CardRecord& r : records(path)) {
     if (r.DELETED != 0) continue;
     f.record.setCreated(r.created());

@@ -37,7 +37,7 @@ TestCardFile::TestCardFile(const std::string& fileName) {
   declaration = cards::CardFileDeclaration(nameVariable, record);
   tables::fileBackend().setTransactionFile(folder + "/test.tcf");
   run(tables::kCreateTable, declaration);
-  run(tables::kOpenTable, declaration, 0x22);
+  run(tables::kOpenTable, declaration, tables::kModeOpenDenyWrite);
   cards::ClearRecord(record);
   record.setCreated({80000, 100});
   record.setChanged({80000, 100});

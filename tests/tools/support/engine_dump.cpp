@@ -27,7 +27,7 @@ std::string dumpInProcess(const std::string& path) {
   StorageFile file;
   initStorageFile(file);
   std::string out;
-  if (openStorageFile(file, path.c_str(), nullptr, 0x40) != 0) {
+  if (openStorageFile(file, path.c_str(), nullptr, open_mode::kReadOnly | open_mode::kDenyNone) != 0) {
     closeStorageFile(file);
     return "(cannot open)";
   }
