@@ -54,4 +54,16 @@ int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::ui
   return 0;
 }
 
+int firstInPageImage(std::span<const std::uint8_t> image, PageImage& scratch, RecordNode*& found) {
+  found = nullptr;
+  RecordArea area;
+  if (const int code = openRecordArea(image, scratch, area); code != 0) return code;
+  if (area.count == 0) return 0;
+  FrameWalker walker(area.bytes, area.start, area.end);
+  if (const int code = walker.next(); code != 0) return code;
+  found = newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
+  walker.copyTo(found->bytes());
+  return 0;
+}
+
 }  // namespace quillet::storage

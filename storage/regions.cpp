@@ -1,6 +1,8 @@
 #include "storage/regions.h"
 
+#include "storage/file_header.h"
 #include "storage/internal_error.h"
+#include "storage/page_image.h"
 #include "storage/page_cache.h"
 #include "storage/page_tree.h"
 #include "storage/record_tree.h"
@@ -147,15 +149,29 @@ void compactRegions(StorageFile& file) {
 
 void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
   if (from == to) return;
-  PageBuffer& page = getPage(file, from);
+  // A page held as its image keeps it: moving a page changes only its
+  // number and the home address stored in the image, never its records.
+  PageBuffer* cached = findCachedPage(file, from);
+  PageBuffer& page =
+      cached != nullptr && cached->tree == nullptr && !cached->image.empty() ? *cached : getPageImage(file, from);
   markModified(page);
   rehashPage(page, to);
+  if (!page.image.empty() && to >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(to)));
   if (file.header.rootPage() == from) {
     file.header.setRootPage(to);
     return;
   }
   // Find the separator that leads to the page: descend by its first key.
-  const RecordNode* first = firstNode(page.tree);
+  RecordPtr imageFirst;
+  const RecordNode* first = nullptr;
+  if (page.tree != nullptr) {
+    first = firstNode(page.tree);
+  } else {
+    RecordNode* found = nullptr;
+    if (const int code = firstInPageImage(page.image, file.lookupScratch, found); code != 0) internalError(code);
+    imageFirst.reset(found);
+    first = found;
+  }
   if (first == nullptr) internalError(kErrRenumberEmpty);
   PageBuffer* parent = &getPage(file, file.header.rootPage());
   for (;;) {
