@@ -279,7 +279,7 @@ bool newCardFromTyping() {
     typed.setChanged(s.QLT.changed());
   }
   s.QLT = typed;
-  RefreshMainWindow();
+  Runtime().refresh(runtime::kAllControls);
   return s.PendingNewCard != 0;
 }
 

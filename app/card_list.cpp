@@ -198,12 +198,6 @@ void LabelCategoryTabs() {
     Runtime().setCaption(22 + i, ui::clip(view(s.CategoryList.at(i).Name)));
 }
 
-void RefreshMainWindow() {
-  runtime::WindowRuntime& rt = Runtime();
-  App().TabSheetValue = static_cast<std::int16_t>(rt.choice(control::TabSheet));
-  rt.refresh(runtime::kAllControls);
-}
-
 void ShowNoCard() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
@@ -216,7 +210,7 @@ void ShowNoCard() {
   s.CardChanged = 0;
   rt.disable(control::SaveButton);
   rt.disable(control::SaveCardItem);
-  RefreshMainWindow();
+  rt.refresh(runtime::kAllControls);
 }
 
 void ShowSelectedCard() {
@@ -250,7 +244,7 @@ void ShowSelectedCard() {
   s.LetterChoice = letterOf(picked.text);
   CardFileCall(tables::kGetByPointer, s.CurrentPosition);
   ReportFailure("Can't Select Quillet");
-  RefreshMainWindow();
+  rt.refresh(runtime::kAllControls);
   s.ShownCopy = s.QLT;
   std::memcpy(s.CurrentText, picked.text, sizeof s.CurrentText);
   s.CurrentKind = picked.kind;

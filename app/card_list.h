@@ -37,11 +37,6 @@ void DropCategoryTab();
 // Captions each category tab from CategoryList, in its sorted order.
 void LabelCategoryTabs();
 
-// Refreshes every control of the main window. The tab sheet's bound value
-// is taken from the selected tab first: the program selects tabs itself
-// too, and a stale value would select another tab than the list shows.
-void RefreshMainWindow();
-
 // Shows a blank form with no card: nothing current to save or delete.
 void ShowNoCard();
 // Reads the card of the selected list row into the record buffer and shows it.

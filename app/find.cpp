@@ -123,7 +123,7 @@ void reportNoMatch(AppState& s) {
   // The scan moved the buffer and the current record: both hold the shown
   // card again, as stored.
   if (!ReadCardAt(s.CurrentPosition)) s.QLT = s.ShownCopy;
-  RefreshMainWindow();
+  Runtime().refresh(runtime::kAllControls);
 }
 
 // The result tab, after the category tabs. A tab of an earlier find goes
