@@ -2,6 +2,7 @@
 // last-export dialog. The work itself is the card library's, shared with
 // quillet-tool; these handlers ask for the file, show the summaries, keep
 // the last export stamp in the state and show the card again.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/error_state.h"
+#include "app/find.h"
 #include "app/handlers.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
@@ -108,9 +110,12 @@ void LastExportDialog() {
     return;
   runtime::LoopEvent event;
   while (rt.eventLoopPass(event)) {
-    if (event.event != runtime::event::Accepted) continue;
-    if (event.control == dialog::ExportOkButton && AcceptTypedStamp(s)) rt.endLoop();
-    if (event.control == dialog::ExportCancelButton) {
+    // Closing the dialog by its frame or Escape is its Cancel: a stamp typed
+    // and left must not stay behind for the next export.
+    const bool closed = event.event == runtime::event::CloseWindow;
+    if (event.event != runtime::event::Accepted && !closed) continue;
+    if (!closed && event.control == dialog::ExportOkButton && AcceptTypedStamp(s)) rt.endLoop();
+    if (closed || event.control == dialog::ExportCancelButton) {
       RestoreStampFromFile(s);
       rt.endLoop();
     }
@@ -124,19 +129,18 @@ void ExportChanges() {
   if (!ChooseChangeFile("Export Quillet Changes", runtime::FileDialogStyle::Save)) return;
   const cards::CardRecord before = s.QLT;
   std::string_view current = ui::textOf(s.CurrentCategory);
+  // The result tab of a find is no category: its export is of every card.
   std::optional<std::string_view> category;
-  if (ui::clip(current) != kAllCategories) category = current;
+  if (ui::clip(current) != kAllCategories && !ShowingFindResults()) category = current;
   cards::ExchangeFiles files = Files(s);
   cards::ExportResult result =
       cards::ExportChanges(files, {s.LastExportDate, s.LastExportTime}, category, Now(), Report);
-  // The stamp moves only past an export that holds every change, so a failed
-  // one is made again in full next time.
   if (result.complete) {
     ShowSummary(cards::SummaryLines(result), "Export Complete");
-    cards::Stamp now = Now();
-    if (cards::SetLastExportStamp(s.CardFile, s.QLT, s.HeaderPosition, now, Report)) {
-      s.LastExportDate = now.date;
-      s.LastExportTime = now.time;
+    if (std::optional<cards::Stamp> moved =
+            cards::MoveStampPastExport(s.CardFile, s.QLT, s.HeaderPosition, result, Now(), Report)) {
+      s.LastExportDate = moved->date;
+      s.LastExportTime = moved->time;
     }
   }
   ShowCurrentCardAgain(before);

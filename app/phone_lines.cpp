@@ -24,6 +24,15 @@ namespace {
 
 constexpr std::string_view kSeparator = "\r\n";
 
+// A line ends at a separator, and also at a carriage return or a line feed
+// of its own (pasted or typed text): no line ever holds either.
+constexpr std::string_view kLineBreakCharacters = "\r\n";
+
+// Length of the line break at `at`: the separator, or one lone character.
+std::size_t breakLength(std::string_view text, std::size_t at) {
+  return text.substr(at, kSeparator.size()) == kSeparator ? kSeparator.size() : 1;
+}
+
 // The runtime's numeric test: leading blanks, then one number (sign,
 // digits, decimal point, exponent) that takes up the rest of the text.
 // Gives the number's whole part, which is what a pattern lays out.
@@ -71,16 +80,22 @@ std::size_t joinedLength(const PhoneLineArea& area) {
 void SplitPhoneLines() {
   AppState& s = App();
   PhoneLineArea& area = s.Phones;
-  std::string work(ui::textOf(s.QLT.PHONES));
+  const std::string_view work = ui::textOf(s.QLT.PHONES);
   for (int i = 1; i <= kPhoneLineSlots; ++i) ui::blankFixed(lineField(area, i));
+  std::size_t start = 0;
   int i = 1;
-  for (; i <= kMaxPhoneLines - 1; ++i) {
-    std::size_t p = work.find(kSeparator);
-    if (p == std::string::npos) break;
-    if (p > 0) ui::assignFixed(lineField(area, i), ui::left(std::string_view(work).substr(0, p)));
-    work = ui::fixedText(std::string_view(work).substr(p + kSeparator.size()), sizeof s.QLT.PHONES);
+  for (;; ++i) {
+    std::size_t end = work.find_first_of(kLineBreakCharacters, start);
+    std::string_view line = work.substr(start, end == std::string_view::npos ? work.size() - start : end - start);
+    // The line where the split stops keeps its leading blanks; a line after
+    // the eleventh is dropped.
+    if (end == std::string_view::npos || i == kMaxPhoneLines) {
+      ui::assignFixed(lineField(area, i), line);
+      break;
+    }
+    ui::assignFixed(lineField(area, i), ui::left(line));
+    start = end + breakLength(work, end);
   }
-  ui::assignFixed(lineField(area, i), work);
   area.PhoneLineCount = i;
 }
 

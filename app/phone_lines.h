@@ -25,8 +25,9 @@ struct PhoneLineArea {
   std::string_view line(int i) const { return {PhoneLines[i - 1], kPhoneLineLength}; }
 };
 
-// QLT:PHONES into the lines: the first ten end at separators (leading blanks
-// removed, cut to 20), the last takes the first 20 characters of the rest.
+// QLT:PHONES into at most eleven lines, each cut to 20 characters. A line
+// ends at a separator or at a lone carriage return or line feed; every line
+// but the last loses its leading blanks; lines after the eleventh are dropped.
 void SplitPhoneLines();
 // Drops the blank lines at the end.
 void TrimPhoneLines();

@@ -71,6 +71,7 @@ struct ExportResult {
   std::uint32_t read = 0;      // card versions looked at (of the category)
   std::uint32_t exported = 0;  // versions written to the change file
   bool complete = false;       // the change file holds every one of them
+  bool everyCard = false;      // no category narrowed it: every card was looked at
 };
 
 struct ImportResult {
@@ -88,6 +89,15 @@ struct ImportResult {
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);
+
+// After an export: moves the last export stamp to `now` when the export is
+// complete and covered every card, and answers the new stamp. An export of
+// one category leaves the stamp where it is, so the other categories'
+// changes still travel with the next full export (the category's own travel
+// again: an import takes a card it already holds as no change).
+std::optional<Stamp> MoveStampPastExport(tables::TableDeclaration& cardFile, CardRecord& card,
+                                         std::int32_t headerPosition, const ExportResult& result, Stamp now,
+                                         const ExchangeReport& report);
 
 // Merges the change file into the card file: every live record whose card is
 // missing here is added, every one changed later than the live version here

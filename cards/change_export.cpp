@@ -62,6 +62,7 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report, std::size_t batchRecords) {
   ExportResult result;
+  result.everyCard = !category.has_value();
   if (!CreateChangeFile(files, now, report)) {
     exchange::RunQuietly(files.changeFile, tables::kCloseTable);
     return result;
@@ -71,6 +72,16 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
   bool closed = Run(files.changeFile, tables::kCloseTable, message::AddExportRecord, report).ok();
   result.complete = copied && closed;
   return result;
+}
+
+std::optional<Stamp> MoveStampPastExport(tables::TableDeclaration& cardFile, CardRecord& card,
+                                         std::int32_t headerPosition, const ExportResult& result, Stamp now,
+                                         const ExchangeReport& report) {
+  // A failed export is made again in full next time; a category's leaves
+  // the other categories' changes to come.
+  if (!result.complete || !result.everyCard) return std::nullopt;
+  if (!SetLastExportStamp(cardFile, card, headerPosition, now, report)) return std::nullopt;
+  return now;
 }
 
 }  // namespace quillet::cards

@@ -21,6 +21,7 @@ inline constexpr int Timer = 523;        // the window's timer ran out
 namespace key {
 inline constexpr int MouseLeft2 = 5;  // double click of the left button
 inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
 inline constexpr int Insert = 45;
 inline constexpr int Delete = 46;
 }  // namespace key

@@ -82,7 +82,7 @@ class ScriptedRuntime : public WindowRuntime {
   // Presses a key (key::...) in a control. A registered key raises its
   // alert or pre-alert event; an unregistered Enter breaks the line in a
   // text box, presses a focused button, and presses the window's default
-  // button elsewhere.
+  // button elsewhere; Escape in a dialog closes it (close-window event).
   ScriptedRuntime& pressKey(int control, int keyCode);
   // The window's timer runs out once (only while it is on); the timer's
   // interval passes on an installed clock that does not run by itself.

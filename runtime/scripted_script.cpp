@@ -185,6 +185,8 @@ ScriptedRuntime& ScriptedRuntime::pressKey(int control, int code) {
       w.pending.push_back({event::AlertKey, control});
     } else if (std::find(preAlerts.begin(), preAlerts.end(), code) != preAlerts.end()) {
       w.pending.push_back({event::PreAlertKey, control});
+    } else if (code == key::Escape && !w.description().hasMenus()) {
+      w.pending.push_back({event::CloseWindow, 0});  // a dialog's Escape closes it, as its frame does
     } else if (code == key::Enter && c->kind == ui::ControlKind::Text) {
       // An unregistered Enter is the box's own: a line break, no event.
       runDefaultAction(w, {event::PreAlertKey, control});

@@ -35,6 +35,8 @@ uint16_t closeTable(OperationContext& op) {
 
 uint16_t createTable(OperationContext& op) {
   if (!(op.state.attributes & kTableMayCreate)) return kNoCreateAttribute;
+  // A table whose records storage cannot hold is refused before the file is touched.
+  if (!op.state.description.recordsFitStorage()) return kInvalidRecordDeclaration;
   if (uint16_t rc = openTableSteps(op.state, kModeCreateDenyNone, OpenForm::Replace)) return rc;
   return closeTableSteps(op.state);
 }

@@ -215,6 +215,10 @@ uint16_t buildIndex(OperationContext& op, bool filtered) {
   KeyInfo& key = state.description.keys[declared->number];
   std::vector<KeyComponent> components;
   if (uint16_t rc = parseComponents(state.description, op.texts[0], components)) return rc;
+  // Components beyond the key limit would give index records storage cannot hold.
+  KeyInfo given;
+  given.components = components;
+  if (state.description.keyValueLength(given) > kMaxKeyValueLength) return kInvalidRecordDeclaration;
   if (filtered) {
     FilterExpression filter;
     std::string error;

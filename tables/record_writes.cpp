@@ -17,6 +17,9 @@ namespace quillet::tables {
 namespace {
 
 uint16_t storeNewRecord(TableState& state, bool append) {
+  // A stored definition beyond storage's limits opens, but its records
+  // cannot be stored: refused here, or the storage would end the program.
+  if (!state.description.recordsFitStorage()) return kInvalidRecordDeclaration;
   RecordStore& store = *state.storage;
   state.control->enterExclusiveMode();
   uint32_t r = store.nextId();
@@ -83,6 +86,7 @@ Change beginChange(TableState& state, uint16_t busy) {
 }
 
 uint16_t rewrite(TableState& state) {
+  if (!state.description.recordsFitStorage()) return kInvalidRecordDeclaration;
   Change c = beginChange(state, kAccessDenied);
   if (c.rc != kOk) return c.rc;
   RecordStore& store = *state.storage;

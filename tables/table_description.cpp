@@ -21,6 +21,13 @@ size_t TableDescription::keyValueLength(const KeyInfo& key) const {
   return length;
 }
 
+bool TableDescription::recordsFitStorage() const {
+  if (recordLength > kMaxStorableRecordLength) return false;
+  for (const KeyInfo& key : keys)
+    if (keyValueLength(key) > kMaxKeyValueLength) return false;
+  return true;
+}
+
 namespace {
 
 uint16_t describeFields(const RecordLayout& layout, uint32_t recordLength,
@@ -107,7 +114,6 @@ uint16_t describeKeys(const TableDeclaration& declaration, TableDescription& out
       if (out.fields[field - 1].elements > 1) return kInvalidFieldTypeDescriptor;
       key.components.push_back({static_cast<uint16_t>(field - 1), component < 0});
     }
-    if (out.keyValueLength(key) > kMaxKeyValueLength) return kInvalidRecordDeclaration;
     out.keys.push_back(std::move(key));
   }
   return kOk;
@@ -130,8 +136,9 @@ uint16_t describeMemos(const TableDeclaration& declaration, TableDescription& ou
 }
 
 uint16_t describe(const TableDeclaration& declaration, TableDescription& out) {
-  // Beyond what a data record can hold, every add would end the program.
-  if (declaration.recordLength > kMaxStorableRecordLength) return kInvalidRecordDeclaration;
+  // What storage can hold is a table's own limit (recordsFitStorage): a
+  // stored definition beyond it still opens.
+  if (declaration.recordLength > kMaxRecordLength) return kInvalidRecordDeclaration;
   out.recordLength = static_cast<uint16_t>(declaration.recordLength);
   if (uint16_t rc = describeFields(declaration.layout, declaration.recordLength, out.fields)) return rc;
   if (uint16_t rc = describeKeys(declaration, out)) return rc;

@@ -60,11 +60,15 @@ struct TableDescription {
   uint16_t definitionVersion() const;
   // Total bytes of a key's value (sum of its components' sizes).
   size_t keyValueLength(const KeyInfo& key) const;
+  // The page storage can hold the table's data and index records: true of
+  // every table created; one stored otherwise opens but takes no record.
+  bool recordsFitStorage() const;
 };
 
 // Builds the description of `declaration` into `out`. Returns 0 or the
-// table's failure: 47 limits, 75 layout or array component, 79 unsupported
-// field kind, 8 out of memory. On failure `out` is left empty.
+// table's failure: 47 limits (a definition's, not storage's), 75 layout or
+// array component, 79 unsupported field kind, 8 out of memory. On failure
+// `out` is left empty.
 [[nodiscard]] uint16_t buildDescription(const TableDeclaration& declaration, TableDescription& out);
 
 }  // namespace quillet::tables

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/page_format.h"
+
 namespace quillet::tables {
 
 // Record kinds: the byte after the 4-byte table number in every key.
@@ -28,14 +30,19 @@ inline constexpr size_t kDefinitionBlockSize = 512;
 inline constexpr size_t kMemoSegmentSize = 256;
 inline constexpr size_t kBlobLengthSize = 4;
 
-// Declaration limits.
+// Declaration limits. A definition may declare a record of up to 15,104
+// bytes (0x3B00): one stored with such a length still opens.
 inline constexpr size_t kMaxRecordLength = 15104;
-// The page storage keeps records (key and data) below 15,094 bytes, so a data
-// record (9 key bytes) holds at most 15,084 bytes, and an index record's key
-// value (5 bytes before it, up to 4 after) as many.
-inline constexpr size_t kMaxStoredRecord = 15093;
-inline constexpr size_t kMaxStorableRecordLength = kMaxStoredRecord - kDataKeySize;
-inline constexpr size_t kMaxKeyValueLength = kMaxStoredRecord - kTableNumberSize - 1 - kRecordNumberSize;
+// What the page storage can hold, which a new table must keep to (a table
+// beyond it could store no record at all). A data record is its 9 key bytes
+// plus the record, and storage keeps key plus data to 15,076 bytes: 15,067.
+inline constexpr size_t kMaxStorableRecordLength = storage::page_format::kMaxRecordLength - kDataKeySize;
+// An index record's key is the table number, the key number, the key value
+// and, for a key with duplicates, the record number; storage keeps keys to
+// 7,531 bytes. One limit for every key, duplicates or not: 7,522.
+inline constexpr size_t kMaxKeyValueLength =
+    storage::page_format::kMaxKeyLength - kTableNumberSize - 1 - kRecordNumberSize;
+static_assert(kMaxStorableRecordLength == 15067 && kMaxKeyValueLength == 7522);
 inline constexpr size_t kMaxKeys = 240;
 inline constexpr size_t kMaxMemos = 255;
 inline constexpr size_t kMaxMemoSize = 64000;

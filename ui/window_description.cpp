@@ -296,6 +296,12 @@ const ControlDescription* WindowDescription::control(int number) const {
   return nullptr;
 }
 
+bool WindowDescription::hasMenus() const {
+  for (const auto& c : controls)
+    if (c.kind == ControlKind::Menu) return true;
+  return false;
+}
+
 const ControlDescription* WindowDescription::controlNamed(std::string_view wanted) const {
   for (const auto& c : controls)
     if (!c.name.empty() && c.name == wanted) return &c;

@@ -119,6 +119,9 @@ struct WindowDescription {
   const ControlDescription* controlNamed(std::string_view name) const;
   // Bindings the window takes, in layout order.
   std::vector<BindSlot> bindSlots() const;
+  // A window with a menu bar is a main window; one without is a dialog,
+  // which Escape closes.
+  bool hasMenus() const;
 };
 
 struct DescriptionFile {

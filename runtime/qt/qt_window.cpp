@@ -69,12 +69,6 @@ class ResizeHook : public QObject {
   QtWindow& window_;
 };
 
-bool hasMenus(const ui::WindowDescription& d) {
-  for (const ui::ControlDescription& c : d.controls)
-    if (c.kind == ui::ControlKind::Menu) return true;
-  return false;
-}
-
 }  // namespace
 
 QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime, QWidget* owner, bool modal)
@@ -83,7 +77,7 @@ QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime,
       font_(pinnedFont(description.font, description.font)),
       units_(font_),
       modal_(modal) {
-  if (hasMenus(description)) {
+  if (description.hasMenus()) {
     mainWindow_ = new MainFrame(*this);
     client_ = new QWidget(mainWindow_);
     mainWindow_->setCentralWidget(client_);

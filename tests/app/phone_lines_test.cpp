@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/dispatch.h"
@@ -56,6 +57,36 @@ TEST_F(PhoneLinesTest, SplitCutsLinesAndKeepsAtMostEleven) {
   app::JoinPhoneLines();
   EXPECT_EQ(phones().substr(0, 14), "555-1234\r\n\r\nxx");
   EXPECT_EQ(phones().substr(phones().size() - 25), "L10\r\n eleventh line, long");
+}
+
+TEST_F(PhoneLinesTest, SplitEndsLinesAtEveryBreakAndDropsATwelfth) {
+  // A lone carriage return or line feed breaks the line as the separator
+  // does; the eleventh line ends at its break, and what follows is dropped.
+  std::string eleven;
+  for (int i = 1; i <= 11; ++i) eleven += (i > 1 ? "\r\n" : "") + std::string("L") + std::to_string(i);
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+    std::string joined;
+  };
+  const Case cases[] = {
+      {"555-1234\rhome", {"555-1234", "home"}, "555-1234\r\nhome"},
+      {"a\nb\r\nc", {"a", "b", "c"}, "a\r\nb\r\nc"},
+      {"a\n\rb", {"a", "", "b"}, "a\r\n\r\nb"},
+      {"a\r\r\nb\r", {"a", "", "b", ""}, "a\r\n\r\nb\r\n"},
+      {eleven + "\r\ntwelfth\r\nthirteenth",
+       {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10", "L11"},
+       eleven},
+      {eleven + "\rtwelfth", {"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L10", "L11"}, eleven},
+  };
+  for (const Case& c : cases) {
+    setPhones(c.text);
+    app::SplitPhoneLines();
+    ASSERT_EQ(count(), static_cast<int>(c.lines.size())) << c.text;
+    for (int i = 1; i <= count(); ++i) EXPECT_EQ(line(i), c.lines[i - 1]) << c.text << " line " << i;
+    app::JoinPhoneLines();
+    EXPECT_EQ(phones(), c.joined) << c.text;
+  }
 }
 
 TEST_F(PhoneLinesTest, TrimDropsOnlyTrailingBlankLines) {
@@ -157,6 +188,19 @@ TEST_F(PhoneLinesTest, EnterWithElevenLinesLeavesTheTextAsTyped) {
       .type(control::PhoneBox, typed)
       .pressKey(control::PhoneBox, key::Enter)
       .then([&](ScriptedRuntime& r) { EXPECT_EQ(r.text(control::PhoneBox), typed + "\r\n"); });
+  runWindow();
+}
+
+TEST_F(PhoneLinesTest, LeavingTheBoxKeepsElevenLinesWithoutLoneBreaks) {
+  std::string typed = "home\r5551234";
+  for (int i = 3; i <= 11; ++i) typed += "\r\nL" + std::to_string(i);
+  typed += "\r\ntwelfth";
+  rt.type(control::PhoneBox, typed).focus(control::ContentsBox).then([](ScriptedRuntime& r) {
+    std::string kept = "home\r\n555-1234";
+    for (int i = 3; i <= 11; ++i) kept += "\r\nL" + std::to_string(i);
+    EXPECT_EQ(r.text(control::PhoneBox), kept);
+    EXPECT_EQ(phones(), kept);
+  });
   runWindow();
 }
 

@@ -2,6 +2,7 @@
 // file, the list shows its cards, the tabs its categories in order, and a
 // tab and a letter pick the rows a user expects.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QTabBar>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/app_state.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
@@ -61,6 +63,19 @@ void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
   tables::discardTableState(d);
 }
 
+// A fresh home folder whose profile names its card file of `list`: the
+// file the program opens at start. Answers the card file's path.
+std::string homeWithCardFile(const std::filesystem::path& home, std::initializer_list<Card> list) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "quillet");
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  setenv("XDG_STATE_HOME", home.c_str(), 1);
+  std::string file = (home / "cards.qlt").string();
+  writeCardFile(file, list);
+  std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
+  return file;
+}
+
 std::vector<std::string> rows(QtRuntime& rt) {
   auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
   std::vector<std::string> out;
@@ -77,13 +92,7 @@ std::string shownLastName(QtRuntime& rt) {
 
 TEST(ProgramOnACardFile, ShowsItsListAndTabsAndBrowsesByTabAndLetter) {
   std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-card-file";
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home / "quillet");
-  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-  setenv("XDG_STATE_HOME", home.c_str(), 1);
-  std::string file = (home / "cards.qlt").string();
-  writeCardFile(file, {{"Nolan", "Ann", "Work"}, {"Adams", "Bob", "Home"}, {"Baker", "Cy", "Work"}});
-  std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
+  std::string file = homeWithCardFile(home, {{"Nolan", "Ann", "Work"}, {"Adams", "Bob", "Home"}, {"Baker", "Cy", "Work"}});
 
   ProgramRun program;
   program.then([&](QtRuntime& rt) {
@@ -116,6 +125,36 @@ TEST(ProgramOnACardFile, ShowsItsListAndTabsAndBrowsesByTabAndLetter) {
     // The sheet shows "ALL" with the list, also after the card is read again.
     EXPECT_EQ(rows(rt).size(), 3u);
     EXPECT_EQ(rt.choice(control::TabSheet), 1);
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  std::filesystem::remove_all(home);
+}
+
+TEST(ProgramOnACardFile, EscapeInTheLastExportDialogForgetsTheTypedStamp) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-last-export";
+  homeWithCardFile(home, {{"Nolan", "Ann", "Work"}});
+
+  ProgramRun program;
+  const std::int32_t fileStamp = 0;  // the header's changed date as written above
+  program.then([](QtRuntime& rt) { pickMenuItem(rt, "SetLastExportItem"); });
+  program.then([](QtRuntime& rt) {
+    QWidget* dialog = rt.windowWidget();
+    ASSERT_EQ(dialog->objectName(), runtime::kExportDialog);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 5000));
+    QWidget* date = rt.controlWidget(runtime::export_dialog::DateEntry);
+    ASSERT_EQ(QApplication::focusWidget(), date);
+    QTest::keyClicks(date, "123197");
+    QTest::keyClick(date, Qt::Key_Tab);  // left: the typed date is taken
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(App().LastExportDate, 71956);
+    QTest::keyClick(rt.controlWidget(runtime::export_dialog::TimeEntry), Qt::Key_Escape);
+  });
+  program.then([&](QtRuntime& rt) {
+    EXPECT_EQ(rt.windowWidget()->objectName(), runtime::kMainWindow);
+    EXPECT_EQ(App().LastExportDate, fileStamp);
     pickMenuItem(rt, "ExitItem");
   });
   EXPECT_TRUE(program.run());

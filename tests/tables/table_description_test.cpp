@@ -41,26 +41,8 @@ TEST(TableDescription, LimitsAndFailures) {
     void (*change)(TableDeclaration&);
     uint16_t expected;
   } cases[] = {
-      {"record length 15084", [](TableDeclaration& d) { d.recordLength = 15084; }, kOk},
-      {"record length 15085: records could not be stored",
-       [](TableDeclaration& d) { d.recordLength = 15085; }, kInvalidRecordDeclaration},
+      {"record length 15104", [](TableDeclaration& d) { d.recordLength = 15104; }, kOk},
       {"record length 15105", [](TableDeclaration& d) { d.recordLength = 15105; },
-       kInvalidRecordDeclaration},
-      {"key value of 15084 bytes",
-       [](TableDeclaration& d) {
-         d.recordLength = 15084;
-         d.layout.fields[1].elementSize = 15080;
-         d.layout.fields.resize(2);
-         d.keys[0].components = {1, 2};
-       },
-       kOk},
-      {"key value of 15085 bytes",
-       [](TableDeclaration& d) {
-         d.recordLength = 15084;
-         d.layout.fields[1].elementSize = 15080;
-         d.layout.fields.resize(2);
-         d.keys[0].components = {1, 2, 1};
-       },
        kInvalidRecordDeclaration},
       {"240 keys", [](TableDeclaration& d) { d.keys.resize(240, d.keys[0]); }, kOk},
       {"241 keys", [](TableDeclaration& d) { d.keys.resize(241, d.keys[0]); },
@@ -109,6 +91,32 @@ TEST(TableDescription, LimitsAndFailures) {
     SampleTable t;
     c.change(t.declaration);
     EXPECT_EQ(build(t.declaration), c.expected) << c.what;
+  }
+}
+
+TEST(TableDescription, RecordsFitStorageUpToItsLimits) {
+  // A data record is 9 key bytes plus the record; an index key is 5 bytes,
+  // the value and the record number. Storage holds 15,076 and 7,531 bytes.
+  struct Case {
+    const char* what;
+    size_t recordLength, keyValue;
+    bool fits;
+  } cases[] = {
+      {"record of 15067", 15067, 4, true},
+      {"record of 15068", 15068, 4, false},
+      {"record of 15104", 15104, 4, false},
+      {"key value of 7522", 7530, 7522, true},
+      {"key value of 7523", 7530, 7523, false},
+  };
+  for (const Case& c : cases) {
+    SampleTable t;
+    t.declaration.recordLength = static_cast<uint32_t>(c.recordLength);
+    t.declaration.layout.fields = {fieldDecl(kTypeLong, "SMP:ID", 0, 4),
+                                   fieldDecl(kTypeString, "SMP:NAME", 4, static_cast<uint16_t>(c.keyValue))};
+    t.declaration.keys[0].components = {c.keyValue == 4 ? int16_t{1} : int16_t{2}};
+    TableDescription d;
+    ASSERT_EQ(buildDescription(t.declaration, d), kOk) << c.what;
+    EXPECT_EQ(d.recordsFitStorage(), c.fits) << c.what;
   }
 }
 

@@ -128,6 +128,27 @@ TEST_F(QuilletToolExchange, ARoundTripWithEditsOnBothSidesEndsWithEqualLists) {
   EXPECT_EQ(tool({"check", file("desk.qlt")}).status, 0);
 }
 
+TEST_F(QuilletToolExchange, ACategoryExportLeavesTheOtherCategoriesToTravel) {
+  sampleFile("cards.qlt", 20);
+  int work = 0;
+  {
+    OpenCardFile cards(file("cards.qlt"));
+    cards.op(tables::kSetRecordOrder);
+    cards.op(tables::kNextRecord);  // the header
+    while (cards.op(tables::kNextRecord) == 0) work += ui::clip(ui::textOf(cards.record.CATEGORY)) == "Work";
+  }
+  ASSERT_GT(work, 0);
+  ASSERT_LT(work, 20);
+  const std::string counts = "Records Read: " + std::to_string(work) + "\nRecords Exported: " + std::to_string(work) + "\n";
+  EXPECT_EQ(tool({"export-changes", file("cards.qlt"), file("work.qlt"), "--category", "Work"}).out, counts);
+  EXPECT_EQ(tool({"last-export", file("cards.qlt")}).out, "1801-01-01 00:00:01\n");
+  // The full export sends every card, the other categories' among them.
+  EXPECT_EQ(tool({"export-changes", file("cards.qlt"), file("all.qlt")}).out, "Records Read: 20\nRecords Exported: 20\n");
+  EXPECT_NE(tool({"last-export", file("cards.qlt")}).out, "1801-01-01 00:00:01\n");
+  EXPECT_EQ(tool({"export-changes", file("cards.qlt"), file("none.qlt")}).out, "Records Read: 20\nRecords Exported: 0\n");
+  EXPECT_EQ(tool({"check", file("cards.qlt")}).status, 0);
+}
+
 TEST_F(QuilletToolExchange, RefusalsWriteNothing) {
   sampleFile("cards.qlt", 5);
   ASSERT_EQ(tool({"export-changes", file("cards.qlt"), file("old.qlt")}).status, 0);

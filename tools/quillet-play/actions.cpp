@@ -73,6 +73,7 @@ const std::map<std::string, int>& keyNames() {
   static const std::map<std::string, int> names = {{"Insert", runtime::key::Insert},
                                                    {"Delete", runtime::key::Delete},
                                                    {"Enter", runtime::key::Enter},
+                                                   {"Escape", runtime::key::Escape},
                                                    {"DoubleClick", runtime::key::MouseLeft2}};
   return names;
 }
@@ -142,7 +143,7 @@ std::map<std::string, ActionSpec> makeActions() {
   pick.check = checkControlAndCount;
   t["pick"] = pick;
 
-  ActionSpec key = controlAction("key NAME KEY", "press KEY (Insert, Delete, Enter, DoubleClick) in the control",
+  ActionSpec key = controlAction("key NAME KEY", "press KEY (Insert, Delete, Enter, Escape, DoubleClick) in the control",
                                  [](ScriptedRuntime& r, int c, const ScriptLine& l) {
                                    r.pressKey(c, keyNames().at(l.words[1]));
                                  });

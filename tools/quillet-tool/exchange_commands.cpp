@@ -3,6 +3,7 @@
 //   quillet-tool import-changes CARDFILE CHANGEFILE
 //   quillet-tool last-export CARDFILE [--set "YYYY-MM-DD HH:MM:SS"]
 // They run the program's own export and import and print the same counts.
+// An export narrowed by --category leaves the last export stamp as it was.
 // A card file another program has open is refused by its open (32) before
 // anything is written.
 #include <cstdio>
@@ -88,10 +89,9 @@ int exportChangesCommand(const std::vector<std::string>& args) {
   if (header) {
     cards::Stamp lastExport = x.card.record.changed();
     cards::ExportResult result = cards::ExportChanges(files, lastExport, category, currentStamp(), x.report());
-    // The stamp moves only past an export that holds every change.
     if (result.complete) {
       printLines(cards::SummaryLines(result));
-      cards::SetLastExportStamp(files.cardFile, files.card, *header, currentStamp(), x.report());
+      cards::MoveStampPastExport(files.cardFile, files.card, *header, result, currentStamp(), x.report());
     }
   }
   bool closed = x.card.run(tables::kCloseTable, "Can't Close File");
