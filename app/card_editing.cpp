@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kLockSeconds = 1;  // how long a save waits for the card file's lock
 constexpr std::string_view kUnlistedCardText =
-    "The card needs a last or first name, or a company listed by company, to be listed.";
+    "A card needs a last or first name, or a company with List By Company set, to be shown in the list.";
 
 template <std::size_t N>
 std::string_view view(const char (&field)[N]) {
