@@ -18,7 +18,7 @@ AppState::AppState() {
   cards::ClearRecord(ShownCopy);
   for (std::span<char> text : {std::span<char>(CardFileName), std::span<char>(ChangeFileName),
                                std::span<char>(CurrentCategory), std::span<char>(CurrentText),
-                               std::span<char>(ReselectText), std::span<char>(FindText)})
+                               std::span<char>(FindText)})
     ui::blankFixed(text);
   CardFile = cards::CardFileDeclaration(CardFileName, QLT);
   ChangeFile = cards::ChangeFileDeclaration(ChangeFileName, CHG);

@@ -41,7 +41,11 @@ struct AppState {
   cards::CardRecord ShownCopy;
   std::uint8_t CardChanged = 0;
   std::int32_t PendingNewCard = 0;  // record position; 32-bit like every position
-  char ReselectText[40];
+  // The list row the user clicked while the shown card had changes: its
+  // card's position (0 = none) and its kind, since rows of equal text are
+  // of different cards and a card listed twice has one position.
+  std::int32_t ReselectPosition = 0;
+  std::uint8_t ReselectKind = 0;
   std::int32_t LetterChoice = 0;
   std::int32_t LastExportDate = 0;
   std::int32_t LastExportTime = 0;

@@ -8,6 +8,7 @@
 #include "app/card_list.h"
 #include "app/card_records.h"
 #include "app/command_states.h"
+#include "app/find.h"
 #include "app/main_procedure.h"
 #include "app/undo_list.h"
 #include "runtime/control_numbers.h"
@@ -23,6 +24,8 @@ namespace control = runtime::control;
 namespace {
 
 constexpr int kLockSeconds = 1;  // how long a save waits for the card file's lock
+constexpr std::string_view kUnlistedCardText =
+    "A card needs a last or first name, or a company with List By Company set, to be shown in the list.";
 
 template <std::size_t N>
 std::string_view view(const char (&field)[N]) {
@@ -82,7 +85,7 @@ bool abandonSave(const char* message) {
     if (!ShowingAllCards(s)) FillShownList();
   }
   s.QLT = s.CHG;
-  ui::blankFixed(s.ReselectText);
+  s.ReselectPosition = 0;
   Runtime().refresh(control::CardListBox);
   ReselectCard();
   PostError(failure.code, failure.text);
@@ -90,27 +93,29 @@ bool abandonSave(const char* message) {
   return false;
 }
 
-// The text of the saved card's row: under its name or company as before;
-// a new card's under its name, else its company. (The two keys joined
-// would name no row when both are set, and another card would be shown.)
-void takeSavedCardText(AppState& s) {
-  if (s.CurrentKind == 1) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
-  if (s.CurrentKind == 2) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
-  if (isBlank(view(s.CurrentText))) ui::assignFixed(s.CurrentText, view(s.QLT.NAMEKEY));
-  if (isBlank(view(s.CurrentText))) ui::assignFixed(s.CurrentText, view(s.QLT.COMPANYKEY));
+// The saved card's row: under its name or company as before; a new card's,
+// or one no longer listed that way, under its name, else its company.
+void takeSavedCardRow(AppState& s) {
+  auto key = [&s](std::uint8_t kind) { return kind == 1 ? view(s.QLT.NAMEKEY) : view(s.QLT.COMPANYKEY); };
+  if (s.CurrentKind == 0 || isBlank(key(s.CurrentKind))) s.CurrentKind = isBlank(view(s.QLT.NAMEKEY)) ? 2 : 1;
+  ui::assignFixed(s.CurrentText, key(s.CurrentKind));
 }
 
-bool onCategoryTab(const AppState& s) {
-  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= 22 + s.CategoryList.count();
-}
-
-// A category tab inserted before the selected one moved the captions one
-// tab to the right; the selection follows its category.
-void followMovedTab(AppState& s) {
-  runtime::WindowRuntime& rt = Runtime();
-  if (ui::fixedText(rt.caption(s.CurrentTab), sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
-  ++s.CurrentTab;
-  rt.select(s.CurrentTab);
+// A card that would be listed nowhere is not stored: it would live on in
+// the file unseen, and the next load would remove it. The form keeps the
+// edits (a new card stays pending) and the shown card's row is selected again.
+bool refuseUnlistedCard() {
+  AppState& s = App();
+  if (s.CurrentKind == 0) {
+    // Its placeholder: the new card is still pending (see KeepPendingNewCard).
+    s.PendingNewCard = s.CurrentPosition;
+    s.ShownCopy.DELETED = 1;
+  }
+  s.ReselectPosition = 0;
+  Runtime().messageBox("          " + std::string(kUnlistedCardText), "Can't Save Card",
+                       runtime::MessageIcon::Information, runtime::ButtonOk);
+  ReselectCard();
+  return false;
 }
 
 }  // namespace
@@ -143,6 +148,7 @@ bool SaveCard() {
   // 1. Entering fields without changing them writes nothing; nor does a
   // blank form that names no record (Save makes its typing a new card first).
   if (s.QLT == s.ShownCopy || s.CurrentPosition == 0) return true;
+  if (!WouldBeListed(s.QLT)) return refuseUnlistedCard();
   BeginCardFileTransaction(kLockSeconds);
   if (LastError().code != 0) {
     // Outside a transaction a later failure could not be taken back.
@@ -168,15 +174,16 @@ bool SaveCard() {
   CommitTransaction();
   if (LastError().code != 0) return abandonSave("Can't Commit Saved Card");
   AddCardEntries();
-  bool categoryTab = onCategoryTab(s);  // not "ALL", nor the result tab of a find
+  const bool onResultTab = ShowingFindResults();
   AddCategory();
-  if (categoryTab) followMovedTab(s);
+  // The row the user clicked may be one of this card's: it has moved too.
+  if (s.ReselectPosition == s.CurrentPosition) s.ReselectPosition = saved;
   s.CurrentPosition = saved;
-  takeSavedCardText(s);
+  takeSavedCardRow(s);
   undo.NewPosition = saved;
   PushUndo(undo);
   s.PendingNewCard = 0;
-  if (!ShowingAllCards(s)) FillShownList();
+  RefreshShownRows(onResultTab);
   SetNewCardCommands(true);
   Runtime().refresh(control::CardListBox);
   ReselectCard();
@@ -231,14 +238,18 @@ void DiscardPendingCardNotShown() {
 void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
+  const std::int32_t discarded = s.PendingNewCard;
   BeginCardFileTransaction(kLockSeconds);
-  if (ReadCardAt(s.PendingNewCard)) {
+  if (ReadCardAt(discarded)) {
     RemoveCardEntries();
     CardFileCall(tables::kEraseRecord);
   }
   CommitTransaction();
   s.PendingNewCard = 0;
   SetNewCardCommands(true);
+  // The form showed the new card and no row is left to show instead: it
+  // shows no card, or a Save would write to the erased placeholder.
+  if (s.CurrentPosition == discarded && shownRows() == 0) ShowNoCard();
 }
 
 namespace {
@@ -259,9 +270,11 @@ void makeNewCard(void (*prepare)(AppState&), bool focusForm = true) {
   PushUndo(undo);
 }
 
+// On a category tab the new card gets that category; the result tab of a
+// find is no category, whatever its caption.
 void blankNewCard(AppState& s) {
   cards::ClearRecord(s.QLT);
-  if (!ShowingAllCards(s)) ui::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
+  if (!ShowingAllCards(s) && !ShowingFindResults()) ui::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
 }
 
 // What was typed into the blank form while no card was shown becomes a new
@@ -324,13 +337,21 @@ void DeleteCard() {
     showSelectedRowAgain();
     return;
   }
+  // No card shown (a blank form after a load or when the list went empty):
+  // nothing to delete.
+  if (s.CurrentPosition == 0) return;
   UndoEntry undo = UndoEntryForShownCard(kUndoDelete);
-  undo.NewPosition = CurrentRecordPosition();
-  // No card shown (the buffer still holds the card deleted last, when the
-  // list went empty, or a blank form after a load): nothing to delete.
-  if (undo.NewPosition == 0 || s.CurrentPosition == 0 || s.QLT.DELETED != 0) return;
+  undo.NewPosition = s.CurrentPosition;
+  // The card is deleted as stored: unsaved edits would otherwise come back
+  // with an Undo under the old changed stamp, and no export would carry them.
+  const cards::CardRecord form = s.QLT;
+  if (!ReadCardAt(s.CurrentPosition) || s.QLT.DELETED != 0) {
+    ReportFailure("Can't Delete Card");
+    s.QLT = form;
+    return;
+  }
   RemoveCardEntries();
-  // The buffer is written as the form shows it; the changed stamp stays.
+  // The changed stamp stays.
   s.QLT.DELETED = 1;
   if (RewriteCard()) {
     PushUndo(undo);

@@ -77,6 +77,36 @@ bool insertCategory() {
   return true;
 }
 
+// The selected tab is a category tab: not "ALL", nor the result tab of a find.
+bool onCategoryTab(const AppState& s) {
+  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= 22 + s.CategoryList.count();
+}
+
+// A category tab inserted before the selected one moved the captions one
+// tab to the right; the selection follows its category.
+void followMovedTab(AppState& s) {
+  runtime::WindowRuntime& rt = Runtime();
+  if (ui::fixedText(rt.caption(s.CurrentTab), sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
+  ++s.CurrentTab;
+  rt.select(s.CurrentTab);
+}
+
+// ShownList := the CardList rows of CurrentCategory, in CardList order.
+void fillShownRows(AppState& s) {
+  s.ShownList.free();
+  // On the result tab no card is of the caption's category, even one so named.
+  if (ShowingFindResults()) return;
+  for (std::int32_t i = 1; i <= s.CardList.count(); ++i) {
+    const CardEntry& e = s.CardList.at(i);
+    if (std::memcmp(e.Category, s.CurrentCategory, sizeof s.CurrentCategory) != 0) continue;
+    ShownEntry& shown = s.ShownList.buffer();
+    shown.Position = e.Position;
+    std::memcpy(shown.Text, e.Text, sizeof shown.Text);
+    shown.Kind = e.Kind;
+    s.ShownList.add();
+  }
+}
+
 void showList(AppState& s, ListChoice choice) {
   s.CurrentList = choice;
   const runtime::ListSource* source = &s.CardList;
@@ -142,24 +172,15 @@ void RemoveCardEntries() {
     for (std::int32_t i = s.ShownList.count(); i >= 1; --i)
       if (s.ShownList.at(i).Position == position) (void)s.ShownList.remove(i);
   } else if (!showingAll(s)) {
-    FillShownList();
+    // Without going back to "ALL" when no row is left: a save adds the
+    // card again at once, and a delete shows what is left (ShowSelectedCard).
+    fillShownRows(s);
   }
 }
 
 void FillShownList() {
   AppState& s = App();
-  s.ShownList.free();
-  // On the result tab no card is of the caption's category, even one so named.
-  const bool noCategory = ShowingFindResults();
-  for (std::int32_t i = 1; i <= s.CardList.count() && !noCategory; ++i) {
-    const CardEntry& e = s.CardList.at(i);
-    if (std::memcmp(e.Category, s.CurrentCategory, sizeof s.CurrentCategory) != 0) continue;
-    ShownEntry& shown = s.ShownList.buffer();
-    shown.Position = e.Position;
-    std::memcpy(shown.Text, e.Text, sizeof shown.Text);
-    shown.Kind = e.Kind;
-    s.ShownList.add();
-  }
+  fillShownRows(s);
   if (s.ShownList.count() == 0) {
     Runtime().select(control::AllTab);
     Runtime().postEvent(event::NewSelection, control::TabSheet);
@@ -168,6 +189,7 @@ void FillShownList() {
 
 void AddCategory() {
   AppState& s = App();
+  const bool categoryTab = onCategoryTab(s);  // not "ALL", nor the result tab of a find
   if (!insertCategory()) return;
   runtime::WindowRuntime& rt = Runtime();
   // The find-result tab goes first, so that the category tabs stay together
@@ -177,6 +199,33 @@ void AddCategory() {
   rt.createTab(number, control::TabSheet);
   rt.show(number);
   LabelCategoryTabs();
+  if (categoryTab) followMovedTab(s);
+}
+
+void RefreshShownRows(bool onResultTab) {
+  AppState& s = App();
+  if (onResultTab) {
+    ShowAllCardsTab();
+    return;
+  }
+  if (showingAll(s)) return;
+  fillShownRows(s);
+  if (s.ShownList.count() > 0) return;
+  // The card left the category, its last: the tab goes, and "ALL" shows
+  // the card rather than its first row.
+  DropCategoryTab();
+  ShowAllCardsTab();
+}
+
+void ShowAllCardsTab() {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  DestroyFindTab();
+  rt.select(control::AllTab);
+  s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
+  rt.disable(control::ShowAllButton);
+  ui::assignFixed(s.CurrentCategory, kAllCategory);
+  showList(s, ListChoice::CardList);
 }
 
 void DropCategoryTab() {
@@ -215,7 +264,12 @@ void ShowNoCard() {
 
 void ShowSelectedCard() {
   AppState& s = App();
-  if (s.CardList.count() == 0) return;
+  // No card left to show (the last one deleted, a new card discarded): the
+  // form must not go on naming a record as if it were live.
+  if (s.CardList.count() == 0) {
+    ShowNoCard();
+    return;
+  }
   runtime::WindowRuntime& rt = Runtime();
   // The last card of the shown category went (deleted or moved): the tab
   // goes and "ALL" is shown, rather than reading past the list's end.
@@ -254,14 +308,23 @@ void ShowSelectedCard() {
   if (s.FindTab != 0) MarkFindText();
 }
 
+std::int32_t RowOfCard(std::int32_t position, std::uint8_t kind) {
+  return WithCurrentList(App(), [&](auto& list) -> std::int32_t {
+    std::int32_t other = 0;
+    for (std::int32_t i = 1; i <= list.count(); ++i) {
+      const auto& e = list.at(i);
+      if (e.Position != position) continue;
+      if (e.Kind == kind) return i;
+      if (other == 0) other = i;
+    }
+    return other;
+  });
+}
+
 void ReselectCard() {
   AppState& s = App();
-  if (!isBlank(view(s.ReselectText))) std::memcpy(s.CurrentText, s.ReselectText, sizeof s.CurrentText);
-  std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
-    for (std::int32_t i = 1; i <= list.count(); ++i)
-      if (std::memcmp(list.at(i).Text, s.CurrentText, sizeof s.CurrentText) == 0) return i;
-    return 0;
-  });
+  std::int32_t row = s.ReselectPosition != 0 ? RowOfCard(s.ReselectPosition, s.ReselectKind)
+                                              : RowOfCard(s.CurrentPosition, s.CurrentKind);
   if (row != 0) Runtime().select(control::CardListBox, row);
 }
 
@@ -361,9 +424,17 @@ void LetterChosen() {
 void ListNewSelection() {
   AppState& s = App();
   std::int32_t row = Runtime().choice(control::CardListBox);
+  s.ReselectPosition = 0;
   WithCurrentList(s, [&](auto& list) {
-    if (list.get(row) == 0) std::memcpy(s.ReselectText, list.buffer().Text, sizeof s.ReselectText);
+    if (list.get(row) != 0) return;
+    s.ReselectPosition = list.buffer().Position;
+    s.ReselectKind = list.buffer().Kind;
   });
+  // The new card's own blank row: it stays pending, as it is, in the form.
+  if (s.PendingNewCard != 0 && s.ReselectPosition == s.PendingNewCard && s.ReselectKind == 0) {
+    s.ReselectPosition = 0;
+    return;
+  }
   DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
     // A first name alone lists the card too: what was typed stays.
@@ -372,9 +443,9 @@ void ListNewSelection() {
     else
       DiscardPendingNewCard();
   }
-  if (s.CardChanged == 1 && !SaveCard()) return;  // failed: the edits stay in the form
+  if (s.CardChanged == 1 && !SaveCard()) return;  // failed or refused: the edits stay in the form
   ShowSelectedCard();
-  ui::blankFixed(s.ReselectText);
+  s.ReselectPosition = 0;
 }
 
 // Keys the card list leaves to the application.

@@ -10,6 +10,8 @@
 // through ReportFailure.
 #pragma once
 
+#include <cstdint>
+
 namespace quillet::app {
 
 // Adds the list entries of the card in the record buffer, whose record
@@ -27,8 +29,20 @@ void RemoveCardEntries();
 // With no rows it goes back to the "ALL" tab.
 void FillShownList();
 
-// Makes sure the record buffer's category has a CategoryList entry and a tab.
+// Makes sure the record buffer's category has a CategoryList entry and a
+// tab. A tab inserted before the selected category tab moves the captions
+// one tab to the right: the selection follows its category.
 void AddCategory();
+
+// After a card's rows were added again (a save, an undo): a category tab's
+// rows are rebuilt; the result tab of a find, which is no category, gives
+// way to "ALL", where the card is listed. `onResultTab` tells whether the
+// result tab was shown when the change began (adding a category destroys it).
+void RefreshShownRows(bool onResultTab);
+
+// "ALL" selected and shown with CardList, the result tab of a find gone;
+// the selected row is left to the caller.
+void ShowAllCardsTab();
 
 // Removes the selected category's entry and the last category tab, then
 // captions the tabs again.
@@ -39,10 +53,18 @@ void LabelCategoryTabs();
 
 // Shows a blank form with no card: nothing current to save or delete.
 void ShowNoCard();
-// Reads the card of the selected list row into the record buffer and shows it.
+// Reads the card of the selected list row into the record buffer and shows
+// it; with no card listed at all, ShowNoCard.
 void ShowSelectedCard();
 
-// Selects the row whose text is CurrentText (or ReselectText when set).
+// The row of the shown list for the card at `position` listed as `kind`
+// (its other row when it has no longer that one); 0 when it has none.
+std::int32_t RowOfCard(std::int32_t position, std::uint8_t kind);
+
+// Selects the row of the card CurrentPosition as CurrentKind, or the row the
+// user clicked (ReselectPosition, ReselectKind) when set. Texts are not
+// enough: two cards may be listed under one text. When the card has no row
+// the selection stays where it is.
 void ReselectCard();
 
 // The list building of a load: empties the lists, purges deleted versions

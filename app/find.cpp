@@ -116,6 +116,12 @@ void findMatchingCards(AppState& s) {
 void reportNoMatch(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
   rt.messageBox("No Matching Cards Were Found", kFindTitle, runtime::MessageIcon::None, runtime::ButtonOk);
+  // The scan emptied ShownList: a category tab gets its cards back, so that
+  // it is not taken for a category without cards and dropped.
+  if (!ShowingAllCards(s) && !ShowingFindResults()) {
+    FillShownList();
+    rt.refresh(control::CardListBox);
+  }
   if (s.FindTab != 0) {
     DestroyFindTab();
     rt.postEvent(event::NewSelection, control::TabSheet);

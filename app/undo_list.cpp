@@ -8,6 +8,7 @@
 #include "app/card_list.h"
 #include "app/card_records.h"
 #include "app/command_states.h"
+#include "app/find.h"
 #include "app/main_procedure.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
@@ -47,15 +48,18 @@ constexpr std::uint8_t kUndoNewCardToo = 2;  // taken back like kUndoNewCard
 
 // The lists after a card of the file became live again.
 void listRevivedCard() {
+  const bool onResultTab = ShowingFindResults();
   AddCardEntries();
   AddCategory();
-  if (!ShowingAllCards(App())) FillShownList();
+  RefreshShownRows(onResultTab);
 }
 
-// Shows the card the undone operation began on, selected in the list.
-void showCardOf(const UndoEntry& e) {
+// Shows the card the undone operation began on, the one at `position`,
+// selected in the list by its own row.
+void showCardOf(const UndoEntry& e, std::int32_t position) {
   AppState& s = App();
   std::memcpy(s.CurrentText, e.Text, sizeof s.CurrentText);
+  s.CurrentPosition = position;
   s.CurrentKind = e.Kind;
   runtime::WindowRuntime& rt = Runtime();
   rt.refresh(control::CardListBox);
@@ -75,7 +79,7 @@ bool undoNewCard(const UndoEntry& e) {
   }
   // A new card already saved stays; its save is an entry of its own.
   if (!ReadCardAt(e.OldPosition)) return false;
-  showCardOf(e);
+  showCardOf(e, e.OldPosition);
   return true;
 }
 
@@ -114,7 +118,7 @@ bool undoSave(const UndoEntry& e) {
   // was a card. Made live it would turn up as a card of its own (a
   // duplicate's placeholder carries the list keys of the card it copied).
   if (e.Kind == 0) {
-    showCardOf(e);
+    showCardOf(e, e.OldPosition);
     return true;
   }
   if (!ReadCardAt(e.OldPosition)) {
@@ -130,7 +134,7 @@ bool undoSave(const UndoEntry& e) {
   }
   s.CurrentPosition = e.OldPosition;
   listRevivedCard();
-  showCardOf(e);
+  showCardOf(e, e.OldPosition);
   return true;
 }
 
@@ -140,7 +144,7 @@ bool undoDelete(const UndoEntry& e) {
   // Live again already (a Save of the deleted card still in the form):
   // listed once more it would have two rows.
   if (s.QLT.DELETED == 0) {
-    showCardOf(e);
+    showCardOf(e, e.NewPosition);
     return true;
   }
   s.QLT.DELETED = 0;
@@ -151,7 +155,7 @@ bool undoDelete(const UndoEntry& e) {
     return false;
   }
   listRevivedCard();
-  showCardOf(e);
+  showCardOf(e, e.NewPosition);
   return true;
 }
 

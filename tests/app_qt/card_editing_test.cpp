@@ -240,5 +240,59 @@ TEST(EditingInTheWindow, SelectedTabFollowsFindAndSave) {
   std::filesystem::remove_all(home);
 }
 
+// The card acted on stays selected: a save among cards listed under one
+// text selects the saved card's own row, and an undo that brings back a
+// category tab before the selected one keeps the selection on the tab
+// whose cards are shown.
+TEST(EditingInTheWindow, TheCardActedOnStaysSelected) {
+  std::string file;
+  std::filesystem::path home =
+      prepareHome("quillet-qt-own-row", file, {{"Smith", "Work"}, {"Smith", "Home"}, {"Cole", "Club"}});
+  auto category = [] { return std::string(ui::clip(ui::textOf(App().QLT.CATEGORY))); };
+  ProgramRun program;
+  program.then([](QtRuntime& rt) {
+    activate(rt);
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Cole, John", "Smith, John", "Smith, John"}));
+    clickRow(rt, 3);
+  });
+  program.then([&](QtRuntime& rt) {
+    EXPECT_EQ(category(), "Home");
+    click(rt, control::ContentsBox);
+  });
+  program.then([](QtRuntime& rt) {
+    QTest::keyClicks(textBox(rt, control::ContentsBox), "Lunch");  // replaces the selected proposal
+    click(rt, control::SaveButton);
+  });
+  program.then([&](QtRuntime& rt) {
+    EXPECT_EQ(rt.choice(control::CardListBox), 3);
+    EXPECT_EQ(category(), "Home");
+    EXPECT_EQ(textBox(rt, control::ContentsBox)->toPlainText().toStdString(), "Lunch");
+    saveScreenshot(rt.windowWidget(), "program_own_row_saved");
+    clickRow(rt, 1);
+  });
+  program.then([](QtRuntime& rt) { click(rt, control::DeleteButton); });
+  program.then([](QtRuntime& rt) { tabBar(rt)->setCurrentIndex(1); });  // "Club", now empty: it goes
+  program.then([](QtRuntime& rt) {
+    ASSERT_EQ(tabBar(rt)->count(), 3);
+    tabBar(rt)->setCurrentIndex(2);  // "Work"
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Smith, John"}));
+    click(rt, control::UndoButton);
+  });
+  program.then([&](QtRuntime& rt) {
+    QTabBar* bar = tabBar(rt);
+    ASSERT_EQ(bar->count(), 4);
+    EXPECT_EQ(bar->tabText(bar->currentIndex()).toStdString(), "Work");
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Smith, John"}));
+    EXPECT_EQ(category(), "Work");
+    saveScreenshot(rt.windowWidget(), "program_undo_brings_back_tab");
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  EXPECT_EQ(liveCards(file), (std::vector<std::string>{"Smith|", "Cole|", "Smith|Lunch"}));
+  std::filesystem::remove_all(home);
+}
+
 }  // namespace
 }  // namespace quillet::app::testing

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cards/card_declarations.h"
+#include "cards/card_file_check.h"
 #include "cards/records.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
@@ -158,24 +159,41 @@ void listRecords(Player& p, const ScriptLine& l) {
   f.run(tables::kCloseTable);
 }
 
+// The check quillet-tool check makes, while the program may have the file open.
+void checkFile(Player& p, const ScriptLine& l) {
+  cards::CardFileCheck check = cards::CheckCardFile(l.rest);
+  if (check.openError != 0) {
+    std::fprintf(p.out(), "check %s: cannot open: %u %s\n", l.rest.c_str(), check.openError,
+                 check.openErrorText.c_str());
+    return;
+  }
+  std::fprintf(p.out(), "check %s: %s\n", l.rest.c_str(), check.sound() ? "sound" : "problems");
+  for (const std::string& problem : check.problems) std::fprintf(p.out(), "  %s\n", problem.c_str());
+}
+
 std::string checkNumbers(Player&, const ScriptLine& l) {
   char* end = nullptr;
   long n = std::strtol(l.words[1].c_str(), &end, 10);
   return *end == '\0' && n > 0 ? "" : "not a count: " + l.words[1];
 }
 
+// An action on the card file PATH, the rest of the line.
+ActionSpec pathAction(std::string usage, std::string description, void (*run)(Player&, const ScriptLine&)) {
+  ActionSpec a;
+  a.usage = std::move(usage);
+  a.description = std::move(description);
+  a.minWords = 1;
+  a.maxWords = 1000;
+  a.run = run;
+  return a;
+}
+
 }  // namespace
 
 void AddCardFileActions(std::map<std::string, ActionSpec>& t) {
-  ActionSpec a;
-  a.usage = "new-file PATH";
-  a.description = "make an empty card file with its header record, as New does";
-  a.minWords = 1;
-  a.maxWords = 1000;
-  a.run = newFile;
-  t["new-file"] = a;
+  t["new-file"] = pathAction("new-file PATH", "make an empty card file with its header record, as New does", newFile);
 
-  a = {};
+  ActionSpec a;
   a.usage = "add-card PATH LAST | FIRST | COMPANY | BYCOMPANY | CATEGORY [| deleted]";
   a.description = "add a card (list texts derived as a save does; BYCOMPANY 1 or 0)";
   a.minWords = 2;
@@ -191,13 +209,12 @@ void AddCardFileActions(std::map<std::string, ActionSpec>& t) {
   a.run = drawNumbers;
   t["draw-numbers"] = a;
 
-  a = {};
-  a.usage = "records PATH";
-  a.description = "print every record on disk in record order: the header, then each card's list texts";
-  a.minWords = 1;
-  a.maxWords = 1000;
-  a.run = listRecords;
-  t["records"] = a;
+  t["records"] = pathAction(
+      "records PATH", "print every record on disk in record order: the header, then each card's list texts",
+      listRecords);
+  t["check"] = pathAction(
+      "check PATH", "check the card file as quillet-tool check does: \"check PATH: sound\", or its problems",
+      checkFile);
 }
 
 }  // namespace quillet::play

@@ -1,0 +1,86 @@
+#include "cards/card_file_check.h"
+
+#include <map>
+
+#include "cards/card_declarations.h"
+#include "cards/records.h"
+#include "storage/file_header.h"
+#include "storage/format.h"
+#include "storage/storage_file.h"
+#include "storage/tree_check.h"
+#include "tables/error_codes.h"
+#include "tables/error_state.h"
+#include "tables/evaluation_stack.h"
+#include "tables/operation_codes.h"
+#include "tables/physical_file.h"
+#include "tables/table_check.h"
+#include "tables/table_operation.h"
+
+namespace quillet::cards {
+
+namespace {
+
+// Longer than the program's own name variable: a check is given real paths.
+constexpr std::size_t kNameVariableLength = 4096;
+constexpr std::uint16_t kEngineReadDenyNone = storage::open_mode::kReadOnly | storage::open_mode::kDenyNone;
+
+// The engine's check of the whole file; empty when it holds.
+std::string engineCheck(const std::string& path) {
+  storage::StorageFile file;
+  storage::initStorageFile(file);
+  if (int rc = storage::openStorageFile(file, path.c_str(), "", kEngineReadDenyNone))
+    return "cannot open the file for its check: " + std::to_string(rc);
+  std::string fault = storage::headerIsSound(file.header) ? "" : "header: not sound";
+  if (fault.empty()) fault = storage::checkRecordTree(file);
+  storage::closeStorageFile(file);
+  return fault;
+}
+
+std::string stampText(Stamp s) { return std::to_string(s.date) + "/" + std::to_string(s.time); }
+
+// Versions share a created stamp; only one of them may be live. The first
+// record is the header, no card.
+void checkLiveVersions(tables::TableDeclaration& file, const CardRecord& record, std::vector<std::string>& out) {
+  std::map<Stamp, int> live;
+  tables::tableOperation(tables::kSetRecordOrder, file);
+  tables::tableOperation(tables::kNextRecord, file);
+  while (tables::errorCode() == 0) {
+    tables::tableOperation(tables::kNextRecord, file);
+    if (tables::errorCode() != 0) break;
+    if (record.DELETED == 0 && ++live[record.created()] == 2)
+      out.push_back("card created " + stampText(record.created()) + ": more than one live version");
+  }
+  if (tables::errorCode() != tables::kRecordNotAvailable)  // not the end of the file
+    out.push_back("records: read stopped with " + std::to_string(tables::errorCode()) + " " + tables::errorText());
+}
+
+}  // namespace
+
+CardFileCheck CheckCardFile(const std::string& path) {
+  CardFileCheck result;
+  std::string name(kNameVariableLength, ' ');
+  name.replace(0, std::min(path.size(), name.size()), path.substr(0, name.size()));
+  CardRecord record;
+  ClearRecord(record);
+  tables::TableDeclaration file = CardFileDeclaration(name, record);
+  tables::OperationArgs args;
+  args.numbers[0] = tables::kModeReadDenyNone;
+  tables::tableOperation(tables::kOpenTable, file, args);
+  if (tables::errorCode() != 0) {
+    result.openError = tables::errorCode();
+    result.openErrorText = tables::errorText();
+    if (tables::findTableState(file)) tables::discardTableState(file);
+    return result;
+  }
+  result.problems = tables::checkTable(file);
+  checkLiveVersions(file, record, result.problems);
+  // The name the open resolved (a folder and extension added).
+  tables::tableOperation(tables::kTableName, file);
+  std::string resolved = tables::popText();
+  tables::tableOperation(tables::kCloseTable, file);
+  tables::discardTableState(file);
+  if (std::string fault = engineCheck(resolved); !fault.empty()) result.problems.push_back(fault);
+  return result;
+}
+
+}  // namespace quillet::cards

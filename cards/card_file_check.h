@@ -1,0 +1,24 @@
+// The check of a card file: the stored definition against the card
+// declaration (the open refuses a file that differs), the table layer's
+// check of its counters and keys, the engine's own check of the file, and
+// the card rule that a card has at most one live version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillet::cards {
+
+struct CardFileCheck {
+  unsigned openError = 0;  // the open's posted error; then nothing was checked
+  std::string openErrorText;
+  std::vector<std::string> problems;  // one line each; none when the file is sound
+
+  bool sound() const { return openError == 0 && problems.empty(); }
+};
+
+// Checks the card file at `path` on opens of its own for reading, which
+// leave others' writes allowed: a program may have the file open meanwhile.
+CardFileCheck CheckCardFile(const std::string& path);
+
+}  // namespace quillet::cards
