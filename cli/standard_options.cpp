@@ -8,18 +8,23 @@
 
 namespace quillet::cli {
 
+namespace {
+
+// 0 once `text` is on standard output; 1 when it could not be written
+// there (a full disk, a closed pipe), as `quillet --help > /dev/full` shows.
+int printed(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 std::optional<int> answerHelpOrVersion(std::string_view help, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
-    if (arg == "--help" || arg == "-h") {
-      std::fwrite(help.data(), 1, help.size(), stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::fputs(versionText(helpProgramName(help)).c_str(), stdout);
-      return 0;
-    }
+    if (arg == "--help" || arg == "-h") return printed(help);
+    if (arg == "--version") return printed(versionText(helpProgramName(help)));
   }
   return std::nullopt;
 }

@@ -13,7 +13,8 @@ constexpr int kUsageStatus = 2;
 
 // When the arguments after the program's name ask for --help (or -h) or
 // --version, whichever comes first, before a "--" that ends the options:
-// prints the help text or the version and answers 0. Otherwise nullopt,
+// prints the help text or the version and answers 0 (1 when standard
+// output cannot take it). Otherwise nullopt,
 // and the program reads its arguments itself.
 std::optional<int> answerHelpOrVersion(std::string_view help, int argc, const char* const* argv);
 

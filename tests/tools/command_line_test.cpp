@@ -5,6 +5,8 @@
 // started Qt for them would fail.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 
 #include "cli/version.h"
@@ -71,6 +73,9 @@ TEST_F(CommandLineTest, HelpAndVersionPrintOnStandardOutputWithoutADisplay) {
       expectCase(c);
     EXPECT_EQ(runTool(program, {"--help"}).out, help) << program << ": the whole help file and nothing else";
   }
+  // Help that could not be written is no success.
+  const int full = std::system(("\"" + std::string(QUILLET_BIN_DIR) + "/quillet-tool\" --help > /dev/full").c_str());
+  EXPECT_TRUE(WIFEXITED(full) && WEXITSTATUS(full) == 1) << full;
   for (const Case& c : std::vector<Case>{
            // After a command the help is still the help.
            {"quillet-tool", {"list", "--help"}, 0, Stream::Out, helpFile("quillet-tool")},
