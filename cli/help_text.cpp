@@ -42,6 +42,8 @@ bool isHeading(std::string_view line) {
   return static_cast<size_t>(std::count(line.begin(), line.end(), ' ')) < kMaxHeadingWords;
 }
 
+using Kind = HelpBlock::Kind;
+
 class Reader {
  public:
   Reader(std::vector<std::string_view> lines, HelpText& out, std::string& error)
@@ -101,51 +103,59 @@ class Reader {
 
   bool readBodyLine(size_t i) {
     const std::string_view line = lines_[i];
-    std::vector<HelpBlock>& blocks = out_.sections.back().blocks;
-    HelpBlock* open = open_ ? &blocks.back() : nullptr;
     if (isBlank(line)) {
-      // A term alone is an indented paragraph, as "See also:" has.
-      if (open != nullptr && open->kind == HelpBlock::Kind::Item && open->text.empty()) {
-        open->kind = HelpBlock::Kind::Paragraph;
-        open->text = std::move(open->term);
-        open->term.clear();
-      }
-      open_ = false;
+      close();
       return true;
     }
     const size_t indent = indentOf(line);
     const std::string_view words = line.substr(indent);
-    const auto start = [&](HelpBlock::Kind kind) -> HelpBlock& {
-      std::vector<HelpBlock>& into = out_.sections.back().blocks;
-      into.push_back({kind, {}, {}});
-      open_ = true;
-      return into.back();
-    };
+    HelpBlock* open = openBlock();
     if (indent == 0) {
-      if (open == nullptr && isHeading(line)) {
+      if (open == nullptr && isHeading(line))
         out_.sections.push_back({std::string(line.substr(0, line.size() - 1)), {}});
-      } else if (open != nullptr && open->kind == HelpBlock::Kind::Paragraph) {
+      else if (open != nullptr && open->kind == Kind::Paragraph)
         appendWords(open->text, words);
-      } else {
-        start(HelpBlock::Kind::Paragraph).text = words;
-      }
-    } else if (indent >= kExampleIndent && (open == nullptr || open->kind == HelpBlock::Kind::Example)) {
-      HelpBlock& example = open != nullptr ? *open : start(HelpBlock::Kind::Example);
+      else
+        start(Kind::Paragraph).text = words;
+    } else if (indent >= kExampleIndent && (open == nullptr || open->kind == Kind::Example)) {
+      HelpBlock& example = open != nullptr ? *open : start(Kind::Example);
       example.text.append(line.substr(kExampleIndent)).push_back('\n');
-    } else if (indent == kItemIndent && open != nullptr && open->kind == HelpBlock::Kind::Item &&
-               open->text.empty() && !words.starts_with('-')) {
+    } else if (indent == kItemIndent && open != nullptr && open->kind == Kind::Item && open->text.empty() &&
+               !words.starts_with('-')) {
       appendWords(open->term, words);  // an indented paragraph goes on
     } else if (indent == kItemIndent) {
       const size_t gap = words.find("  ");
-      HelpBlock& item = start(HelpBlock::Kind::Item);
+      HelpBlock& item = start(Kind::Item);
       item.term = words.substr(0, gap);
       if (gap != std::string_view::npos) item.text = words.substr(words.find_first_not_of(' ', gap));
-    } else if (open != nullptr && open->kind == HelpBlock::Kind::Item) {
+    } else if (open != nullptr && open->kind == Kind::Item) {
       appendWords(open->text, words);
     } else {
       return fail(i, "is indented as neither an item, its text nor an example");
     }
     return true;
+  }
+
+  HelpBlock* openBlock() { return open_ ? &out_.sections.back().blocks.back() : nullptr; }
+
+  HelpBlock& start(Kind kind) {
+    close();
+    std::vector<HelpBlock>& blocks = out_.sections.back().blocks;
+    blocks.push_back({kind, {}, {}});
+    open_ = true;
+    return blocks.back();
+  }
+
+  // The open block takes no more lines. A term alone is an indented
+  // paragraph, as "See also:" has.
+  void close() {
+    HelpBlock* open = openBlock();
+    if (open != nullptr && open->kind == Kind::Item && open->text.empty()) {
+      open->kind = Kind::Paragraph;
+      open->text = std::move(open->term);
+      open->term.clear();
+    }
+    open_ = false;
   }
 
   std::vector<std::string_view> lines_;
