@@ -3,8 +3,10 @@
 # otherwise it prints the one command to run.
 set -euo pipefail
 
+# The install test also renders the man pages (man-db, groff-base) and runs
+# quillet-tool's shell completion in zsh.
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
-          libsqlite3-dev liblmdb-dev desktop-file-utils appstream)
+          libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 #include "app/app_runtime.h"
 #include "app/main_procedure.h"
 #include "app/app_state.h"
+#include "app/main/command_line.h"
 #include "app/profile_entry.h"
 #include "runtime/profile_file.h"
 #include "runtime/qt/qt_runtime.h"
@@ -42,12 +43,14 @@ bool UseCardFileNamed(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto status = quillet::program::AnswerHelpOrVersion(argc, argv)) return *status;
   QApplication application(argc, argv);
   // The name is also the window's WM_CLASS; the desktop file names the
   // program to the desktop (its entry, icon and Wayland app id).
   QApplication::setApplicationName(QStringLiteral("Quillet"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quillet"));
   const QStringList arguments = QApplication::arguments();
+  if (const auto status = quillet::program::RefuseWrongArguments(arguments)) return *status;
   if (arguments.size() > 1 && !UseCardFileNamed(arguments.at(1))) return 1;
 
   quillet::runtime::qt::QtRuntime runtime;

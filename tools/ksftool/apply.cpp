@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/standard_options.h"
 #include "storage/dos_file.h"
 #include "storage/fault_file_system.h"
 #include "storage/flush.h"
@@ -212,7 +213,7 @@ std::unique_ptr<storage::DosFileSystem> faultLayer(const Options& options) {
 
 int runApply(std::span<char* const> args) {
   Options options;
-  if (!parseOptions(args, true, options)) return 2;
+  if (!parseOptions(args, true, options)) return cli::kUsageStatus;
   std::unique_ptr<storage::DosFileSystem> layer = faultLayer(options);
   if (layer) storage::setFileSystem(layer.get());
   if (options.lockWaitSeconds) storage::setLockWaitLimit(std::chrono::seconds(*options.lockWaitSeconds));

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/program_help.h"
+#include "cli/standard_options.h"
+
 namespace quillet::ksftool {
 
 namespace {
@@ -31,6 +34,12 @@ bool readPasswordFile(const char* path, std::string& out) {
   const bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
+}
+
+// A wrong command line: the reason and the usage on standard error.
+bool usage(const std::string& reason) {
+  (void)cli::usageError(cli::kProgramHelp, reason);
+  return false;
 }
 
 }  // namespace
@@ -73,22 +82,18 @@ bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out) 
       ok = false;
     }
     if (!ok) {
-      std::fprintf(stderr, "ksftool: bad option %s\n", arg.c_str());
-      return false;
+      return usage("bad option " + arg);
     }
     ++i;
   }
   if (out.files.empty()) {
-    std::fputs("ksftool: no file given\n", stderr);
-    return false;
+    return usage("no file given");
   }
   if (out.failWrite != 0 && out.crashAfterWrites != 0) {
-    std::fputs("ksftool: --fail-write and --crash-after-writes exclude each other\n", stderr);
-    return false;
+    return usage("--fail-write and --crash-after-writes exclude each other");
   }
   if (out.dropUnsyncedSeed && out.crashAfterWrites == 0) {
-    std::fputs("ksftool: --drop-unsynced needs --crash-after-writes\n", stderr);
-    return false;
+    return usage("--drop-unsynced needs --crash-after-writes");
   }
   return true;
 }

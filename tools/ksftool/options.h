@@ -25,8 +25,8 @@ struct Options {
 };
 
 // Parses `args`; only --password and --password-file are accepted unless
-// `applyOptions`.  On a
-// bad argument prints a message and answers false.
+// `applyOptions`. On a bad argument prints the reason and the usage and
+// answers false.
 bool parseOptions(std::span<char* const> args, bool applyOptions, Options& out);
 
 }  // namespace quillet::ksftool

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/program_help.h"
+#include "cli/standard_options.h"
 #include "storage/page_tree.h"
 #include "storage/record_node.h"
 #include "storage/record_tree.h"
@@ -25,7 +27,8 @@ bool openReader(storage::StorageFile& file, const std::string& name, const std::
 }
 
 int openFromArgs(std::span<char* const> args, Options& options, storage::StorageFile& file) {
-  if (!parseOptions(args, false, options) || options.files.size() != 1) return 2;
+  if (!parseOptions(args, false, options)) return cli::kUsageStatus;
+  if (options.files.size() != 1) return cli::usageError(cli::kProgramHelp, "one file at a time");
   if (openReader(file, options.files[0], options.password)) return 0;
   storage::closeStorageFile(file);
   return 1;

@@ -1,9 +1,11 @@
 // quillet-play SCRIPT: runs the program on the scripted runtime, headless,
 // from a script of user actions; "show" lines print the window's state.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include "cli/standard_options.h"
 
 #include "tools/quillet-play/player.h"
 
@@ -11,8 +13,10 @@ namespace quillet::play {
 
 std::string HelpText() {
   std::string out =
+      "quillet-play - run Quillet headless from a script of user actions\n"
+      "\n"
       "usage: quillet-play SCRIPT\n"
-      "       quillet-play --help\n"
+      "       quillet-play --help | --version\n"
       "\n"
       "Runs Quillet's own main procedure on a headless scripted window runtime.\n"
       "The script holds one action per line; blank lines and lines starting\n"
@@ -80,14 +84,10 @@ std::string HelpText() {
 }  // namespace quillet::play
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(quillet::play::HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (argc != 2) {
-    std::fputs("usage: quillet-play SCRIPT (quillet-play --help for the language)\n", stderr);
-    return 2;
-  }
+  const std::string help = quillet::play::HelpText();
+  if (const auto status = quillet::cli::answerHelpOrVersion(help, argc, argv)) return *status;
+  if (argc != 2) return quillet::cli::usageError(help, argc < 2 ? "no script given" : "one script at a time");
+  if (argv[1][0] == '-') return quillet::cli::usageError(help, std::string("unknown option ") + argv[1]);
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "quillet-play: cannot read %s\n", argv[1]);
