@@ -11,6 +11,7 @@
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
+#include "storage/name_pin.h"
 #include "storage/replacement_file.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
@@ -104,11 +105,22 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
     report({message::CreateExportFile, code, FailureText(replacement, code)});
     return result;
   }
-  // The same record buffer under a declaration of the hidden file.
+  // The same record buffer under a declaration of the hidden file, which
+  // the engine opens by name: pinned to the file made for it, so that a
+  // file or link put in its place is refused.
   const std::string& hiddenName = replacement.temporaryName();
+  storage::FileIdentity identity;
+  if (std::uint16_t code = replacement.identify(identity)) {
+    report({message::CreateExportFile, code, tables::errorTextFor(code)});
+    return result;
+  }
   tables::TableDeclaration hidden = ChangeFileDeclaration(hiddenName, files.change);
   ExchangeFiles staged{files.cardFile, files.card, hidden, files.change};
-  const bool written = WriteChangeFile(staged, lastExport, category, now, batchRecords, result, report);
+  bool written = false;
+  {
+    storage::NamePin pin(hiddenName, identity);
+    written = WriteChangeFile(staged, lastExport, category, now, batchRecords, result, report);
+  }
   tables::discardTableState(hidden);
   if (!written) return result;  // the replacement's end removes the hidden file
   if (std::uint16_t code = replacement.commit()) {

@@ -56,6 +56,8 @@ class ReplacementFile {
   // (empty while it has none).
   const std::string& targetPath() const { return target_; }
   const std::string& temporaryName() const { return temporary_; }
+  // The identity of the new file; 0 or a DOS code.
+  [[nodiscard]] std::uint16_t identify(FileIdentity& identity) { return fs_.identify(handle_, identity); }
   // Why begin() refused the target ("PATH: it is a link that belongs to
   // another user"); empty when it did not.
   const std::string& refusal() const { return refusal_; }

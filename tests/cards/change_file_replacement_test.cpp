@@ -151,5 +151,38 @@ TEST_F(ChangeFileReplacement, AFailingStepOfTheReplacementKeepsTheEarlierFile) {
   }
 }
 
+// Wins the race against the export: the moment the hidden file is made, it
+// is swapped for a link to another card file, as someone who may write to
+// the folder could do.
+class SwapForLink final : public storage::ForwardingFileSystem {
+ public:
+  SwapForLink(storage::DosFileSystem& base, std::string victim)
+      : ForwardingFileSystem(base), victim_(std::move(victim)) {}
+  std::uint16_t createNew(const std::string& path, std::uint8_t mode, std::uint32_t permissions,
+                          storage::DosHandle& handle) override {
+    const std::uint16_t r = ForwardingFileSystem::createNew(path, mode, permissions, handle);
+    if (r == 0 && ::unlink(path.c_str()) == 0 && ::symlink(victim_.c_str(), path.c_str()) == 0) ++swapped;
+    return r;
+  }
+  int swapped = 0;
+
+ private:
+  std::string victim_;
+};
+
+TEST_F(ChangeFileReplacement, AHiddenFileSwappedForALinkIsRefusedBeforeAnythingIsWritten) {
+  const std::string target = path("changes.qlt"), victim = path("earlier.qlt");
+  const std::string victimBytes = testing::FileBytes(victim);
+  SwapForLink swap(storage::fileSystem(), victim);
+  storage::DosFileSystem* previous = storage::setFileSystem(&swap);
+  const std::string failures = exportTo(target);
+  storage::setFileSystem(previous);
+  ASSERT_EQ(swap.swapped, 1);
+  EXPECT_NE(failures.find("Can't Create Export File: Access Denied"), std::string::npos) << failures;
+  EXPECT_EQ(testing::FileBytes(victim), victimBytes);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(leftovers(target), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace quillet::cards
