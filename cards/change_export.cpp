@@ -13,7 +13,9 @@
 #include "cards/exchange_steps.h"
 #include "storage/name_pin.h"
 #include "storage/replacement_file.h"
+#include "tables/error_codes.h"
 #include "tables/error_state.h"
+#include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_declaration.h"
@@ -92,6 +94,13 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
   result.everyCard = !category.has_value();
   if (SameFile(files.changeFile, files.cardFile)) {
     exchange::RefuseSameFile(message::CreateExportFile, "export file", report);
+    return result;
+  }
+  // A change file is a file of its own, replaced whole: a name of a table
+  // inside another file would take that file's other tables with it.
+  const std::span<const char> name = files.changeFile.nameVariable;
+  if (tables::hasTableSeparator(tables::clipName(std::string_view(name.data(), name.size())))) {
+    report({message::CreateExportFile, tables::kInvalidFilename, "A change file is a file of its own, not a table in one"});
     return result;
   }
   std::optional<std::string> target = exchange::PhysicalPath(files.changeFile);

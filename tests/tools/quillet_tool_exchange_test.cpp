@@ -166,6 +166,8 @@ TEST_F(QuilletToolExchange, RefusalsWriteNothing) {
       {{"export-changes", file("cards.qlt"), file("cards.qlt"), "--force"},
        "Can't Create Export File: 5 The export file is the open card file"},
       {{"export-changes", file("cards.qlt"), file("none/x.qlt")}, "Can't Create Export File: 2 File Not Found"},
+      {{"export-changes", file("cards.qlt"), file("old.qlt") + "\\!LATER", "--force"},
+       "Can't Create Export File: 45 A change file is a file of its own"},
       {{"import-changes", file("cards.qlt"), file("notes.txt")}, "Can't Open Import File: 36 Invalid Data File"},
       {{"import-changes", file("cards.qlt"), file("cards.qlt")}, "The import file is the open card file"},
   };
