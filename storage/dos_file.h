@@ -90,7 +90,8 @@ class DosFileSystem {
     (void)folder, (void)mode, (void)permissions, handle = kNoHandle;
     return dos::kInvalidFunction;
   }
-  // Gives an unnamed file the name `path`, which must not exist (80).
+  // Gives an unnamed file the name `path`, which must not exist (80). Like
+  // createNew, it leaves the folder's commit to the replace() that follows.
   [[nodiscard]] virtual std::uint16_t linkUnnamed(DosHandle handle, const std::string& path) {
     (void)handle, (void)path;
     return dos::kInvalidFunction;

@@ -207,9 +207,10 @@ class PosixFileSystem final : public DosFileSystem {
     handle = kNoHandle;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return dosErrorFromErrno(errno);
+    // No folder commit here: the file only matters once replace() has
+    // renamed it, and that commits the folder.
     const std::uint16_t r = adoptNewFile(fd, mode, permissions, handle);
     if (r != dos::kOk) ::unlink(path.c_str());
-    else syncDirectoryOf(path);
     return r;
   }
 
@@ -231,7 +232,6 @@ class PosixFileSystem final : public DosFileSystem {
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) < 0 &&
         ::linkat(handle, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) < 0)
       return dosErrorFromErrno(errno);
-    syncDirectoryOf(path);
     return dos::kOk;
   }
 
