@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 constexpr std::size_t kSuffixLength = 6;
+constexpr std::size_t kMostNameBytes = 200;  // of the target's name in a hidden name
 constexpr std::string_view kMarker = ".quillet-";
 
 std::string randomSuffix() {
@@ -45,7 +46,9 @@ bool isLeftoverName(std::string_view name, std::string_view prefix) {
 }  // namespace
 
 std::string temporaryPrefixFor(const std::string& target) {
-  return "." + std::filesystem::path(target).filename().string() + std::string(kMarker);
+  // Cut so that the hidden name stays within a file name's 255 bytes.
+  const std::string base = std::filesystem::path(target).filename().string().substr(0, kMostNameBytes);
+  return "." + base + std::string(kMarker);
 }
 
 std::uint16_t ReplacementFile::begin(const std::string& target, Kind kind,

@@ -142,6 +142,16 @@ TEST_P(ReplacementFileTest, AKilledWriterLeavesNothingInSightThatTheNextWriterKe
   EXPECT_EQ(readWholeFile(target()), "");
 }
 
+TEST_P(ReplacementFileTest, ATargetWithTheLongestNameIsReplacedToo) {
+  const std::string longest = dir.file(std::string(251, 'n') + ".csv");
+  writeWholeFile(longest, "old");
+  ReplacementFile file(layer());
+  ASSERT_EQ(file.begin(longest), dos::kOk);
+  ASSERT_EQ(file.write("new"), dos::kOk);
+  ASSERT_EQ(file.commit(), dos::kOk);
+  EXPECT_EQ(readWholeFile(longest), "new");
+}
+
 INSTANTIATE_TEST_SUITE_P(Layers, ReplacementFileTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Unnamed" : "HiddenName"; });
 
