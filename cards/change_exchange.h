@@ -51,6 +51,7 @@ using ExchangeReport = std::function<void(const ExchangeFailure&)>;
 namespace exchange_message {
 inline constexpr std::string_view CreateExportFile = "Can't Create Export File";
 inline constexpr std::string_view AddExportRecord = "Can't Add Export Record";
+inline constexpr std::string_view WriteExportFile = "Can't Write Export File";
 inline constexpr std::string_view GetExportRecord = "Can't Get Export Record";
 inline constexpr std::string_view GetFirstRecord = "Can't Get First Record";
 inline constexpr std::string_view PutFirstRecord = "Can't Put First Record";
@@ -85,7 +86,10 @@ struct ImportResult {
 // header stamped `now`, then a copy of every version (deleted ones too) whose
 // changed stamp is not earlier than `lastExport`, of `category` only when
 // one is given. The card file's header is passed over. The change file is
-// never the card file itself.
+// never the card file itself. It is written under a hidden name in its
+// folder and takes the name only once complete, replacing a file of that
+// name whole; a link there is followed only when it is the user's own to
+// the user's own file (storage/replace_target.h).
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);

@@ -1,11 +1,25 @@
 // The change export: every card version changed at or after the last
 // export stamp, copied to a new change file behind its header record.
+//
+// The change file is written under a hidden name beside its target
+// (storage/replacement_file.h) and renamed over the target only after its
+// last commit: the target's name shows an earlier change file whole or the
+// new one complete, never a part, and a link planted at that name is
+// refused instead of followed.
 #include <algorithm>
 
+#include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
+#include "storage/name_pin.h"
+#include "storage/replacement_file.h"
+#include "tables/error_codes.h"
+#include "tables/error_state.h"
+#include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tables/table_declaration.h"
+#include "tables/table_operation.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::cards {
@@ -17,10 +31,6 @@ namespace message = exchange_message;
 
 // Opens the new change file and writes its header record.
 bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report) {
-  if (SameFile(f.changeFile, f.cardFile)) {
-    exchange::RefuseSameFile(message::CreateExportFile, "export file", report);
-    return false;
-  }
   if (!Run(f.changeFile, tables::kCreateTable, message::CreateExportFile, report).ok()) return false;
   if (!Run(f.changeFile, tables::kOpenTable, message::CreateExportFile, report, tables::kModeOpenDenyWrite).ok())
     return false;
@@ -57,20 +67,76 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
   }
 }
 
+// A refused target's reason, else the table layer's text of the code.
+std::string FailureText(const storage::ReplacementFile& replacement, std::uint16_t code) {
+  return replacement.refusal().empty() ? tables::errorTextFor(code) : replacement.refusal();
+}
+
+// Writes the change file through `staged`, whose change file is the hidden
+// one; true when it holds every wanted version.
+bool WriteChangeFile(ExchangeFiles& staged, Stamp lastExport, std::optional<std::string_view> category,
+                     Stamp now, std::size_t batchRecords, ExportResult& result, const ExchangeReport& report) {
+  if (!CreateChangeFile(staged, now, report)) {
+    exchange::RunQuietly(staged.changeFile, tables::kCloseTable);
+    return false;
+  }
+  bool copied = CopyChangedVersions(staged, lastExport, category, batchRecords, result, report);
+  // The close writes what the stream held back: only then is the file whole.
+  bool closed = Run(staged.changeFile, tables::kCloseTable, message::AddExportRecord, report).ok();
+  return copied && closed;
+}
+
 }  // namespace
 
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report, std::size_t batchRecords) {
   ExportResult result;
   result.everyCard = !category.has_value();
-  if (!CreateChangeFile(files, now, report)) {
-    exchange::RunQuietly(files.changeFile, tables::kCloseTable);
+  if (SameFile(files.changeFile, files.cardFile)) {
+    exchange::RefuseSameFile(message::CreateExportFile, "export file", report);
     return result;
   }
-  bool copied = CopyChangedVersions(files, lastExport, category, batchRecords, result, report);
-  // The close writes what the stream held back: only then is the file whole.
-  bool closed = Run(files.changeFile, tables::kCloseTable, message::AddExportRecord, report).ok();
-  result.complete = copied && closed;
+  // A change file is a file of its own, replaced whole: a name of a table
+  // inside another file would take that file's other tables with it.
+  const std::span<const char> name = files.changeFile.nameVariable;
+  if (tables::hasTableSeparator(tables::clipName(std::string_view(name.data(), name.size())))) {
+    report({message::CreateExportFile, tables::kInvalidFilename, "A change file is a file of its own, not a table in one"});
+    return result;
+  }
+  std::optional<std::string> target = exchange::PhysicalPath(files.changeFile);
+  if (!target) {
+    // The table layer names what is wrong with the name.
+    Run(files.changeFile, tables::kCreateTable, message::CreateExportFile, report);
+    return result;
+  }
+  storage::ReplacementFile replacement;
+  if (std::uint16_t code = replacement.begin(*target, storage::ReplacementFile::Kind::kNamedForEngine)) {
+    report({message::CreateExportFile, code, FailureText(replacement, code)});
+    return result;
+  }
+  // The same record buffer under a declaration of the hidden file, which
+  // the engine opens by name: pinned to the file made for it, so that a
+  // file or link put in its place is refused.
+  const std::string& hiddenName = replacement.temporaryName();
+  storage::FileIdentity identity;
+  if (std::uint16_t code = replacement.identify(identity)) {
+    report({message::CreateExportFile, code, tables::errorTextFor(code)});
+    return result;
+  }
+  tables::TableDeclaration hidden = ChangeFileDeclaration(hiddenName, files.change);
+  ExchangeFiles staged{files.cardFile, files.card, hidden, files.change};
+  bool written = false;
+  {
+    storage::NamePin pin(hiddenName, identity);
+    written = WriteChangeFile(staged, lastExport, category, now, batchRecords, result, report);
+  }
+  tables::discardTableState(hidden);
+  if (!written) return result;  // the replacement's end removes the hidden file
+  if (std::uint16_t code = replacement.commit()) {
+    report({message::WriteExportFile, code, FailureText(replacement, code)});
+    return result;
+  }
+  result.complete = true;
   return result;
 }
 

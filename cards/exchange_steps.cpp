@@ -78,22 +78,17 @@ void RefuseSameFile(std::string_view message, std::string_view role, const Excha
   report({message, tables::kAccessDenied, "The " + std::string(role) + " is the open card file"});
 }
 
-}  // namespace exchange
-
-namespace {
-
-// The full path of the physical file a declaration names, or nothing.
-std::optional<std::string> physicalPath(const tables::TableDeclaration& table) {
+std::optional<std::string> PhysicalPath(const tables::TableDeclaration& table) {
   std::string_view name = tables::clipName(std::string_view(table.nameVariable.data(), table.nameVariable.size()));
   std::string full;
   if (tables::completeFileName(tables::splitTableName(name).file, full) != 0) return std::nullopt;
   return full;
 }
 
-}  // namespace
+}  // namespace exchange
 
 bool SameFile(const tables::TableDeclaration& a, const tables::TableDeclaration& b) {
-  std::optional<std::string> pa = physicalPath(a), pb = physicalPath(b);
+  std::optional<std::string> pa = exchange::PhysicalPath(a), pb = exchange::PhysicalPath(b);
   if (!pa || !pb) return false;
   if (*pa == *pb) return true;
   // Another name of the same file: a link, or a path through a linked folder.

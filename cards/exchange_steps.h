@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "cards/change_exchange.h"
@@ -60,6 +62,9 @@ class WriteBatches {
   std::size_t committed_ = 0;
   bool open_ = false;
 };
+
+// The full path of the physical file a declaration names, or nothing.
+std::optional<std::string> PhysicalPath(const tables::TableDeclaration& table);
 
 // Reports that the change file is the card file itself, with `message`.
 void RefuseSameFile(std::string_view message, std::string_view role, const ExchangeReport& report);

@@ -1,35 +1,14 @@
 #include "interchange/exchange_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "interchange/text_codec.h"
+#include "storage/replacement_file.h"
 
 namespace quillet::interchange {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;
@@ -75,27 +54,7 @@ bool writeFileInPlace(const std::string& path, const std::string& text,
     error = refusedTarget(path);
     return false;
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "Can't create " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  // mkstemp makes 0600: a file replaced keeps its mode, a new one gets the
-  // usual mode.
-  struct stat earlier {};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, ::stat(path.c_str(), &earlier) == 0 ? earlier.st_mode & 07777 : 0666 & ~mask);
-  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-  const int saved = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "Can't write " + path + ": " + std::strerror(written && closed ? errno : saved);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return storage::replaceWholeFile(path, text, error) == storage::dos::kOk;
 }
 
 }  // namespace quillet::interchange

@@ -1,6 +1,5 @@
 // The files of an import or export: the format a name asks for, reading a
-// whole file with a size limit, and writing one through a temporary file
-// renamed into place, so that a failed write leaves an earlier file whole.
+// whole file with a size limit, and replacing one whole.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +23,11 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
 // True when both name the same file (an existing one by its identity).
 bool sameFile(const std::string& a, const std::string& b);
 
-// Writes `text` to a temporary file beside `path`, flushes it to disk and
-// renames it over `path`, which keeps the mode of a file it replaces.
-// Refused when `path` is the file `protectedFile`
-// (the card file in use).
+// Replaces the whole of `path` by `text` (storage/replacement_file.h): a
+// killed or failed write leaves an earlier file whole and nothing visible
+// beside it; a file replaced keeps its mode. Refused when `path` is the
+// file `protectedFile` (the card file in use), or a link planted by
+// another user.
 bool writeFileInPlace(const std::string& path, const std::string& text,
                       const std::string& protectedFile, std::string& error);
 

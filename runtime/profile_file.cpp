@@ -6,13 +6,16 @@
 #include <sstream>
 #include <vector>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "storage/replace_target.h"
+#include "storage/replacement_file.h"
 
 namespace quillet::runtime {
 namespace {
+
+constexpr std::uint32_t kNewProfileBits = 0600;
 
 std::string_view trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -171,41 +174,21 @@ std::string readProfileString(std::string_view fileName, std::string_view sectio
 
 bool writeProfileString(std::string_view fileName, std::string_view section,
                         std::string_view key, std::string_view value) {
-  std::filesystem::path path = profilePath(fileName);
+  const std::filesystem::path path = profilePath(fileName);
   std::error_code ec;
-  // A profile linked from elsewhere (a dotfiles folder) is written where the
-  // link points, so that the link stays.
-  if (std::filesystem::is_symlink(path, ec)) {
-    std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return false;
-    path = target;
-  }
   if (path.has_parent_path() && !std::filesystem::exists(path.parent_path(), ec)) {
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return false;
     std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_all, ec);
   }
+  // The user's own link (to a dotfiles folder, say) is written where it
+  // points, so that the link stays; another user's link is refused.
+  storage::ReplaceTarget target;
+  if (storage::resolveReplaceTarget(path.string(), target) != storage::dos::kOk) return false;
   bool existed = false;
-  const std::string text = profileUpdate(readWhole(path, existed), section, key, value);
-
-  std::filesystem::path temp = path;
-  temp += ".new";
-  mode_t mode = 0600;
-  if (struct stat st{}; existed && stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  bool ok = done == text.size() && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  const std::string text = profileUpdate(readWhole(target.path, existed), section, key, value);
+  std::string error;
+  return storage::replaceWholeFile(target.path, text, error, kNewProfileBits) == storage::dos::kOk;
 }
 
 }  // namespace quillet::runtime

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "storage/replacement_file.h"
 
 namespace quillet::storage {
 namespace {
@@ -34,29 +35,22 @@ DosFileSystem* setFileSystem(DosFileSystem* fs) {
 }
 
 std::uint16_t copyFile(DosFileSystem& fs, const std::string& from, const std::string& to) {
-  DosHandle in = kNoHandle, out = kNoHandle;
+  DosHandle in = kNoHandle;
   std::uint16_t r = fs.open(from, open_mode::kReadOnly | open_mode::kDenyWrite, in);
   if (r != dos::kOk) return r;
-  r = fs.create(to, open_mode::kReadWrite | open_mode::kDenyAll, out);
-  if (r != dos::kOk) {
-    (void)fs.close(in);
-    return r;
-  }
-  r = fs.setLength(out, 0);
-  std::vector<unsigned char> buffer(kCopyChunk);
+  ReplacementFile copy(fs);
+  r = copy.begin(to);
+  std::vector<char> buffer(kCopyChunk);
   for (std::uint64_t position = 0; r == dos::kOk;) {
-    std::size_t got = 0, put = 0;
+    std::size_t got = 0;
     r = fs.readAt(in, position, buffer.data(), buffer.size(), got);
     if (r != dos::kOk || got == 0) break;
-    r = fs.writeAt(out, position, buffer.data(), got, put);
-    if (r == dos::kOk && put < got) r = dos::kAccessDenied;  // disk full
+    r = copy.write(std::string_view(buffer.data(), got));
     position += got;
   }
-  if (r == dos::kOk) r = fs.commit(out);
+  if (r == dos::kOk) r = copy.commit();
   (void)fs.close(in);
-  const std::uint16_t closed = fs.close(out);
-  if (r == dos::kOk) r = closed;
-  if (r != dos::kOk) (void)fs.remove(to);
+  // A refused or failed copy has removed its new file; `to` is as it was.
   return r;
 }
 

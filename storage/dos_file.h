@@ -74,6 +74,34 @@ class DosFileSystem {
   [[nodiscard]] virtual std::uint16_t remove(const std::string& path) = 0;
   // Renames a file; 32 while it is open, 80 when the target exists.
   [[nodiscard]] virtual std::uint16_t rename(const std::string& from, const std::string& to) = 0;
+
+  // The steps of writing a file that replaces another (storage/replacement_file.h).
+  // Creates a file that did not exist, never through a link (80 when the
+  // name is taken by anything), with the permission bits `permissions`.
+  [[nodiscard]] virtual std::uint16_t createNew(const std::string& path, std::uint8_t mode,
+                                                std::uint32_t permissions, DosHandle& handle) {
+    (void)path, (void)mode, (void)permissions, handle = kNoHandle;
+    return dos::kInvalidFunction;
+  }
+  // Creates a file without a name in `folder`; 1 where the file system
+  // cannot. It disappears when closed unless linkUnnamed names it first.
+  [[nodiscard]] virtual std::uint16_t createUnnamed(const std::string& folder, std::uint8_t mode,
+                                                    std::uint32_t permissions, DosHandle& handle) {
+    (void)folder, (void)mode, (void)permissions, handle = kNoHandle;
+    return dos::kInvalidFunction;
+  }
+  // Gives an unnamed file the name `path`, which must not exist (80). Like
+  // createNew, it leaves the folder's commit to the replace() that follows.
+  [[nodiscard]] virtual std::uint16_t linkUnnamed(DosHandle handle, const std::string& path) {
+    (void)handle, (void)path;
+    return dos::kInvalidFunction;
+  }
+  // Renames `from` over `to`, which may exist (32 while another open has
+  // it), and commits the folder's entry to disk.
+  [[nodiscard]] virtual std::uint16_t replace(const std::string& from, const std::string& to) {
+    (void)from, (void)to;
+    return dos::kInvalidFunction;
+  }
 };
 
 // The POSIX implementation.
@@ -85,8 +113,10 @@ DosFileSystem& fileSystem();
 // previous one.
 DosFileSystem* setFileSystem(DosFileSystem* fs);
 
-// Copies a closed file to `to` (an existing target is replaced), 16 KiB at a
-// time, and commits it; a partial target is deleted when the copy fails.
+// Copies a closed file to `to`, 16 KiB at a time, as a whole-file
+// replacement (storage/replacement_file.h): an existing target is replaced
+// only by a complete, committed copy, and is left as it was when the copy
+// fails or `to` is a link the user may not replace (5).
 [[nodiscard]] std::uint16_t copyFile(DosFileSystem& fs, const std::string& from,
                                      const std::string& to);
 

@@ -202,6 +202,47 @@ class PosixFileSystem final : public DosFileSystem {
     });
   }
 
+  std::uint16_t createNew(const std::string& path, std::uint8_t mode, std::uint32_t permissions,
+                          DosHandle& handle) override {
+    handle = kNoHandle;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return dosErrorFromErrno(errno);
+    // No folder commit here: the file only matters once replace() has
+    // renamed it, and that commits the folder.
+    const std::uint16_t r = adoptNewFile(fd, mode, permissions, handle);
+    if (r != dos::kOk) ::unlink(path.c_str());
+    return r;
+  }
+
+  std::uint16_t createUnnamed(const std::string& folder, std::uint8_t mode, std::uint32_t permissions,
+                              DosHandle& handle) override {
+    handle = kNoHandle;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // Kernels and file systems without O_TMPFILE answer one of these.
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return dos::kInvalidFunction;
+    if (fd < 0) return dosErrorFromErrno(errno);
+    return adoptNewFile(fd, mode, permissions, handle);
+  }
+
+  std::uint16_t linkUnnamed(DosHandle handle, const std::string& path) override {
+    if (!find(handle)) return dos::kInvalidHandle;
+    // Linking a descriptor by AT_EMPTY_PATH needs a capability; the
+    // descriptor's /proc entry does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(handle);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) < 0 &&
+        ::linkat(handle, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) < 0)
+      return dosErrorFromErrno(errno);
+    return dos::kOk;
+  }
+
+  std::uint16_t replace(const std::string& from, const std::string& to) override {
+    return whileUnshared(to, [&]() -> std::uint16_t {
+      if (::rename(from.c_str(), to.c_str()) < 0) return dosErrorFromErrno(errno);
+      syncDirectoryOf(to);
+      return dos::kOk;
+    });
+  }
+
  private:
   struct Entry {
     std::uint8_t access;
@@ -267,6 +308,24 @@ class PosixFileSystem final : public DosFileSystem {
       fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     }
     return fd;
+  }
+
+  // Takes a descriptor of a file this layer just made: its permission bits,
+  // its sharing, its handle.
+  std::uint16_t adoptNewFile(int fd, std::uint8_t mode, std::uint32_t permissions, DosHandle& handle) {
+    std::uint16_t result = dos::kOk;
+    if ((mode & open_mode::kAccessMask) > open_mode::kReadWrite || (mode & open_mode::kSharingMask) > open_mode::kDenyNone)
+      result = dos::kInvalidAccess;
+    else if (fd > std::numeric_limits<DosHandle>::max()) result = dos::kTooManyOpenFiles;
+    else if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) < 0) result = dosErrorFromErrno(errno);
+    else result = acquireSharing(fd, true, mode);
+    if (result != dos::kOk) {
+      ::close(fd);
+      return result;
+    }
+    handle = static_cast<DosHandle>(fd);
+    open_[handle] = Entry{static_cast<std::uint8_t>(mode & open_mode::kAccessMask), true};
+    return dos::kOk;
   }
 
   std::uint16_t openFile(const std::string& path, std::uint8_t mode, bool create, DosHandle& handle) {

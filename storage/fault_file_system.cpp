@@ -49,6 +49,24 @@ std::uint16_t ForwardingFileSystem::rename(const std::string& from, const std::s
   return base_.rename(from, to);
 }
 
+std::uint16_t ForwardingFileSystem::createNew(const std::string& path, std::uint8_t mode,
+                                              std::uint32_t permissions, DosHandle& handle) {
+  return base_.createNew(path, mode, permissions, handle);
+}
+
+std::uint16_t ForwardingFileSystem::createUnnamed(const std::string& folder, std::uint8_t mode,
+                                                  std::uint32_t permissions, DosHandle& handle) {
+  return base_.createUnnamed(folder, mode, permissions, handle);
+}
+
+std::uint16_t ForwardingFileSystem::linkUnnamed(DosHandle handle, const std::string& path) {
+  return base_.linkUnnamed(handle, path);
+}
+
+std::uint16_t ForwardingFileSystem::replace(const std::string& from, const std::string& to) {
+  return base_.replace(from, to);
+}
+
 std::uint16_t FullDiskFileSystem::writeAt(DosHandle handle, std::uint64_t position,
                                           const void* buffer, std::size_t count, std::size_t& done) {
   const std::uint64_t n = countWrite();
@@ -67,6 +85,64 @@ std::uint16_t PowerCutFileSystem::writeAt(DosHandle handle, std::uint64_t positi
                                           const void* buffer, std::size_t count, std::size_t& done) {
   if (countWrite() == cutAt_) _exit(kPowerCutExitStatus);
   return base().writeAt(handle, position, buffer, count, done);
+}
+
+bool FailingStepFileSystem::fails(Step step) {
+  if (step != step_) return false;
+  ++calls_;
+  const bool fail = failAt_ != 0 && (calls_ == failAt_ || (keepsFailing_ && calls_ > failAt_));
+  if (fail) ++failures_;
+  return fail;
+}
+
+std::uint16_t FailingStepFileSystem::create(const std::string& path, std::uint8_t mode, DosHandle& handle) {
+  if (!fails(Step::kCreate)) return ForwardingFileSystem::create(path, mode, handle);
+  handle = kNoHandle;
+  return code_;
+}
+
+std::uint16_t FailingStepFileSystem::createNew(const std::string& path, std::uint8_t mode,
+                                               std::uint32_t permissions, DosHandle& handle) {
+  if (!fails(Step::kCreate)) return ForwardingFileSystem::createNew(path, mode, permissions, handle);
+  handle = kNoHandle;
+  return code_;
+}
+
+std::uint16_t FailingStepFileSystem::createUnnamed(const std::string& folder, std::uint8_t mode,
+                                                   std::uint32_t permissions, DosHandle& handle) {
+  if (!fails(Step::kCreate)) return ForwardingFileSystem::createUnnamed(folder, mode, permissions, handle);
+  handle = kNoHandle;
+  return code_;
+}
+
+std::uint16_t FailingStepFileSystem::writeAt(DosHandle handle, std::uint64_t position, const void* buffer,
+                                             std::size_t count, std::size_t& done) {
+  countWrite();
+  if (!fails(Step::kWrite)) return base().writeAt(handle, position, buffer, count, done);
+  done = 0;
+  return code_ == dos::kDiskFull ? dos::kOk : code_;
+}
+
+std::uint16_t FailingStepFileSystem::commit(DosHandle handle) {
+  return fails(Step::kCommit) ? code_ : ForwardingFileSystem::commit(handle);
+}
+
+std::uint16_t FailingStepFileSystem::close(DosHandle handle) {
+  // The handle is released all the same, as a failing POSIX close does.
+  const std::uint16_t r = ForwardingFileSystem::close(handle);
+  return fails(Step::kClose) ? code_ : r;
+}
+
+std::uint16_t FailingStepFileSystem::linkUnnamed(DosHandle handle, const std::string& path) {
+  return fails(Step::kLink) ? code_ : ForwardingFileSystem::linkUnnamed(handle, path);
+}
+
+std::uint16_t FailingStepFileSystem::replace(const std::string& from, const std::string& to) {
+  return fails(Step::kReplace) ? code_ : ForwardingFileSystem::replace(from, to);
+}
+
+std::uint16_t FailingStepFileSystem::remove(const std::string& path) {
+  return fails(Step::kRemove) ? code_ : ForwardingFileSystem::remove(path);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 //   when the disk stays full, every later one transfers nothing).
 // - PowerCutFileSystem: the N-th write never happens; the process ends at
 //   once with kPowerCutExitStatus, without flushing, unlocking or closing.
+// - FailingStepFileSystem: one kind of call (create, write, commit, close,
+//   link, replace, remove) fails from its N-th call with a chosen code.
 // - WriteCacheFileSystem: a disk with a write cache. Every write since the
 //   file's last commit to disk is held; at the power cut (the N-th write)
 //   each held write reaches the file or is lost, chosen from a seed, and a
@@ -48,6 +50,12 @@ class ForwardingFileSystem : public DosFileSystem {
   bool lockingUnavailable() override;
   std::uint16_t remove(const std::string& path) override;
   std::uint16_t rename(const std::string& from, const std::string& to) override;
+  std::uint16_t createNew(const std::string& path, std::uint8_t mode, std::uint32_t permissions,
+                          DosHandle& handle) override;
+  std::uint16_t createUnnamed(const std::string& folder, std::uint8_t mode, std::uint32_t permissions,
+                              DosHandle& handle) override;
+  std::uint16_t linkUnnamed(DosHandle handle, const std::string& path) override;
+  std::uint16_t replace(const std::string& from, const std::string& to) override;
 
   // Positioned writes seen so far.
   std::uint64_t writes() const { return writes_; }
@@ -100,6 +108,9 @@ class WriteCacheFileSystem final : public ForwardingFileSystem {
   std::uint16_t commit(DosHandle handle) override;
   std::uint16_t remove(const std::string& path) override;
   std::uint16_t rename(const std::string& from, const std::string& to) override;
+  std::uint16_t createNew(const std::string& path, std::uint8_t mode, std::uint32_t permissions,
+                          DosHandle& handle) override;
+  std::uint16_t replace(const std::string& from, const std::string& to) override;
 
   // Settles every held write as the power cut does, then ends the process.
   [[noreturn]] void cutPower();
@@ -107,11 +118,52 @@ class WriteCacheFileSystem final : public ForwardingFileSystem {
  private:
   struct Held;  // one file's committed image and the changes since
   Held* holdFor(DosHandle handle);
+  // What is held for `from` is now `to`'s.
+  std::uint16_t moveHeld(const std::string& from, const std::string& to);
 
   std::uint64_t cutAt_;
   std::uint64_t seed_;
   std::map<DosHandle, std::string> fileOf_;  // open handle -> file key
   std::map<std::string, std::shared_ptr<Held>> held_;
+};
+
+// Fails one kind of call: from its N-th call on (or only the N-th), `step`
+// answers `code` without reaching the disk. A failing write transfers
+// nothing; with code 39 it stops short as on a full disk (code 0).
+class FailingStepFileSystem final : public ForwardingFileSystem {
+ public:
+  enum class Step { kCreate, kWrite, kCommit, kClose, kLink, kReplace, kRemove };
+  FailingStepFileSystem(DosFileSystem& base, Step step, std::uint64_t failAt, std::uint16_t code,
+                        bool keepsFailing = true)
+      : ForwardingFileSystem(base), step_(step), failAt_(failAt), code_(code), keepsFailing_(keepsFailing) {}
+
+  std::uint16_t create(const std::string& path, std::uint8_t mode, DosHandle& handle) override;
+  std::uint16_t createNew(const std::string& path, std::uint8_t mode, std::uint32_t permissions,
+                          DosHandle& handle) override;
+  std::uint16_t createUnnamed(const std::string& folder, std::uint8_t mode, std::uint32_t permissions,
+                              DosHandle& handle) override;
+  std::uint16_t writeAt(DosHandle handle, std::uint64_t position, const void* buffer,
+                        std::size_t count, std::size_t& done) override;
+  std::uint16_t commit(DosHandle handle) override;
+  std::uint16_t close(DosHandle handle) override;
+  std::uint16_t linkUnnamed(DosHandle handle, const std::string& path) override;
+  std::uint16_t replace(const std::string& from, const std::string& to) override;
+  std::uint16_t remove(const std::string& path) override;
+
+  // Calls of the step seen so far, and how many of them failed.
+  std::uint64_t calls() const { return calls_; }
+  std::uint64_t failures() const { return failures_; }
+
+ private:
+  // Counts one call of `step`; true when it is to fail.
+  bool fails(Step step);
+
+  Step step_;
+  std::uint64_t failAt_;
+  std::uint16_t code_;
+  bool keepsFailing_;
+  std::uint64_t calls_ = 0;
+  std::uint64_t failures_ = 0;
 };
 
 // A process-wide choice of fault layer, as a tool gives it on its command

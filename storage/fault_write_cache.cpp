@@ -77,6 +77,13 @@ std::uint16_t WriteCacheFileSystem::create(const std::string& path, std::uint8_t
   return r;
 }
 
+std::uint16_t WriteCacheFileSystem::createNew(const std::string& path, std::uint8_t mode,
+                                              std::uint32_t permissions, DosHandle& handle) {
+  const std::uint16_t r = base().createNew(path, mode, permissions, handle);
+  if (r == dos::kOk) fileOf_[handle] = fileKey(path);
+  return r;
+}
+
 std::uint16_t WriteCacheFileSystem::close(DosHandle handle) {
   const auto it = fileOf_.find(handle);
   if (it != fileOf_.end()) {
@@ -143,7 +150,18 @@ std::uint16_t WriteCacheFileSystem::remove(const std::string& path) {
 
 std::uint16_t WriteCacheFileSystem::rename(const std::string& from, const std::string& to) {
   const std::uint16_t r = base().rename(from, to);
+  return r == dos::kOk ? moveHeld(from, to) : r;
+}
+
+std::uint16_t WriteCacheFileSystem::replace(const std::string& from, const std::string& to) {
+  const std::uint16_t r = base().replace(from, to);
   if (r != dos::kOk) return r;
+  held_.erase(fileKey(to));  // the replaced file is gone with what it held
+  return moveHeld(from, to);
+}
+
+std::uint16_t WriteCacheFileSystem::moveHeld(const std::string& from, const std::string& to) {
+  const std::uint16_t r = dos::kOk;
   const std::string oldKey = fileKey(from), newKey = fileKey(to);
   for (auto& [handle, key] : fileOf_) {
     if (key == oldKey) key = newKey;

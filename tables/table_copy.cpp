@@ -169,7 +169,11 @@ uint16_t copyOrRename(OperationContext& op, Kind kind) {
   std::string_view source = nameVariable(op.state);
   if (newName.empty() || source.empty()) return kInvalidFilename;
   if (!hasTableSeparator(newName) && !hasTableSeparator(source)) {
-    if (wholeFile(kind, source, newName) == kOk) return kOk;
+    // Plain file names get no table-by-table fallback: it would write into
+    // the target file in place (through a link the whole-file copy refused,
+    // or over a file a full disk kept it from replacing). The file's own
+    // failure is the answer.
+    return wholeFile(kind, source, newName);
   }
   return tableCase(kind, op.state, newName);
 }

@@ -2,6 +2,9 @@
 // why it cannot be opened. The change dialogs after Save As.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -110,6 +113,42 @@ TEST_F(CardFileCommandsTest, ChangeDialogsAfterSaveAsDoNotProposeTheCardFile) {
   EXPECT_EQ(rt.fileDialogs()[2].initialName, "");
   // A change file chosen before is proposed again.
   EXPECT_EQ(rt.fileDialogs()[3].initialName, dir + "/changes.qlt");
+}
+
+// Root, as CI runs, ignores modes: "another user" is an unprivileged owner.
+constexpr uid_t kOtherUser = 65534;
+
+std::string bytesOf(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A change file name or a Save As name that is a link another user planted
+// to the user's other card file: refused with a message, and the file the
+// link leads to keeps every card.
+TEST_F(CardFileCommandsTest, ExportAndSaveAsRefuseALinkPlantedByAnotherUser) {
+  makeCardFile({{"Baker", "Ann"}, {"Cole", "Ben"}});
+  const std::string laptop = dir + "/laptop.qlt";
+  std::filesystem::copy_file(path, laptop);
+  const std::string laptopBytes = bytesOf(laptop);
+  for (const char* name : {"changes.qlt", "copy.qlt"}) {
+    const std::string link = dir + "/" + name;
+    std::filesystem::create_symlink(laptop, link);
+    if (::lchown(link.c_str(), kOtherUser, kOtherUser) != 0) GTEST_SKIP() << "files cannot be given away here";
+  }
+  rt.answerFileDialog(dir + "/changes.qlt").answerMessageBox().click(control::ExportChangesItem);
+  rt.answerFileDialog(dir + "/copy.qlt").answerMessageBox().click(control::SaveFileAsItem);
+  rt.then([this](ScriptedRuntime&) { EXPECT_EQ(rows(), (std::vector<std::string>{"Baker, Ann", "Cole, Ben"})); });
+  rt.click(control::ExitItem);
+  app::MainProcedure();
+  ASSERT_EQ(rt.messageBoxes().size(), 2u);
+  EXPECT_EQ(rt.messageBoxes()[0].caption, "Can't Create Export File");
+  EXPECT_NE(rt.messageBoxes()[0].text.find("is a link that belongs to another user"), std::string::npos)
+      << rt.messageBoxes()[0].text;
+  EXPECT_EQ(rt.messageBoxes()[1].caption, "Can't Copy Quillet");
+  EXPECT_EQ(bytesOf(laptop), laptopBytes);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/changes.qlt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/copy.qlt"));
 }
 
 }  // namespace

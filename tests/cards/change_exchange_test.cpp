@@ -323,20 +323,11 @@ TEST_F(ChangeExchange, AnInterruptedImportIsCompletedByTheSameImport) {
   const std::vector<std::string> merged = LiveCards(path("cards.qlt"));
 
   // The import's writes, counted in a child that cuts no power.
-  std::uint64_t writes = 0;
   testing::WriteFileBytes(path("cards.qlt"), before);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  testing::InChild([&] {
-    storage::ForwardingFileSystem* counter = storage::installFaultPlan({storage::FaultPlan::Kind::kPowerCut, 0, 0});
+  const std::uint64_t writes = testing::WritesInChild([&] {
     Exchange x(path("cards.qlt"), path("changes.qlt"));
     x.importChanges(kSmallBatches);
-    std::uint64_t n = counter->writes();
-    (void)!write(pipeEnds[1], &n, sizeof n);
   });
-  ASSERT_EQ(read(pipeEnds[0], &writes, sizeof writes), static_cast<ssize_t>(sizeof writes));
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
   ASSERT_GT(writes, 10u);
 
   using Kind = storage::FaultPlan::Kind;

@@ -1,6 +1,7 @@
 #include "runtime/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,28 @@ TEST_F(ProfileFileTest, LinkedProfileIsWrittenThroughTheLink) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "; kept\n[CurrentFile]\nQuilletFile=/b.qlt\n");
+}
+
+TEST_F(ProfileFileTest, AProfileLinkOfAnotherUserIsRefusedAndItsFileKept) {
+  // Root ignores modes: "another user" is an unprivileged owner set by chown.
+  constexpr uid_t kOtherUser = 65534;
+  const std::filesystem::path victim = dir_ / "victim.txt", link = dir_ / "quillet" / "QUILLET.INI";
+  std::filesystem::create_directories(dir_ / "quillet");
+  for (bool linkOfOther : {true, false}) {
+    SCOPED_TRACE(linkOfOther ? "a link planted by another user" : "the user's link to another user's file");
+    std::filesystem::remove(link);
+    std::filesystem::remove(victim);
+    std::ofstream(victim) << "victim's text\n";
+    std::filesystem::create_symlink(victim, link);
+    const std::filesystem::path& given = linkOfOther ? link : victim;
+    if (::lchown(given.c_str(), kOtherUser, kOtherUser) != 0) GTEST_SKIP() << "files cannot be given away here";
+    EXPECT_FALSE(writeProfileString("QUILLET.INI", "CurrentFile", "QuilletFile", "/b.qlt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::ifstream in(victim);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "victim's text\n");
+  }
 }
 
 TEST_F(ProfileFileTest, WriteFailsCleanlyWhenFolderCannotBeMade) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -109,6 +110,35 @@ TEST_F(TableCopies, ACopyOntoItselfOrFromAMissingTableLosesNothing) {
   none.op(kCopyTable, folder.file("made.qlt"));
   EXPECT_EQ(posted(), 2);
   EXPECT_FALSE(exists(folder.file("made.qlt")));
+}
+
+TEST_F(TableCopies, AWholeFileCopyFollowsOnlyTheUsersOwnLinkToTheUsersOwnFile) {
+  // Root ignores modes: "another user" is an unprivileged owner set by chown.
+  constexpr uid_t kOtherUser = 65534;
+  PeopleTable victim(folder.file("victim.qlt"));
+  victim.createWith(5);
+  victim.op(kCloseTable);
+  const std::vector<int32_t> victims{1, 2, 3, 4, 5};
+  const std::string link = folder.file("copy.qlt");
+  for (bool linkOfOther : {true, false}) {
+    SCOPED_TRACE(linkOfOther ? "a link planted by another user" : "the user's link to another user's file");
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(folder.file("victim.qlt"), link);
+    const std::string given = linkOfOther ? link : folder.file("victim.qlt");
+    if (::lchown(given.c_str(), kOtherUser, kOtherUser) != 0) GTEST_SKIP() << "files cannot be given away here";
+    source.op(kCopyTable, link);
+    EXPECT_EQ(posted(), 5);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ASSERT_EQ(::lchown(folder.file("victim.qlt").c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(idsOf(folder.file("victim.qlt")), victims);
+  }
+  // The user's own link: the copy replaces the file it leads to.
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(folder.file("victim.qlt"), link);
+  source.op(kCopyTable, link);
+  EXPECT_EQ(posted(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(idsOf(folder.file("victim.qlt")), all);
 }
 
 TEST_F(TableCopies, RenameInsideAFileKeepsTheRecords) {

@@ -3,7 +3,9 @@
 // keep a scheduled synchronisation from doing harm.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,8 @@ TEST_F(QuilletToolExchange, RefusalsWriteNothing) {
       {{"export-changes", file("cards.qlt"), file("cards.qlt"), "--force"},
        "Can't Create Export File: 5 The export file is the open card file"},
       {{"export-changes", file("cards.qlt"), file("none/x.qlt")}, "Can't Create Export File: 2 File Not Found"},
+      {{"export-changes", file("cards.qlt"), file("old.qlt") + "\\!LATER", "--force"},
+       "Can't Create Export File: 45 A change file is a file of its own"},
       {{"import-changes", file("cards.qlt"), file("notes.txt")}, "Can't Open Import File: 36 Invalid Data File"},
       {{"import-changes", file("cards.qlt"), file("cards.qlt")}, "The import file is the open card file"},
   };
@@ -194,6 +198,61 @@ TEST_F(QuilletToolExchange, RefusalsWriteNothing) {
   RunResult forced = tool({"export-changes", file("cards.qlt"), file("old.qlt"), "--force", "--category", "Nothing"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(forced.out, "Records Read: 0\nRecords Exported: 0\n");
+}
+
+// Another user's files for the tests of planted links: root, as CI runs,
+// ignores modes, so "another user" is an unprivileged owner given by chown.
+constexpr uid_t kOtherUser = 65534;
+
+bool giveToOtherUser(const std::string& path) { return ::lchown(path.c_str(), kOtherUser, kOtherUser) == 0; }
+
+TEST_F(QuilletToolExchange, AChangeFileNameThatIsALinkIsFollowedOnlyToTheUsersOwnFile) {
+  namespace fs = std::filesystem;
+  sampleFile("cards.qlt", 5);
+  sampleFile("laptop.qlt", 60);
+  const std::string laptop = list("laptop.qlt").out;
+  struct Case {
+    std::string name;
+    std::vector<std::string> command;  // the card file and the target follow
+    bool linkOfOther, targetOfOther;
+    std::string error;
+  } cases[] = {
+      {"a link planted by another user", {"export-changes"}, true, false, "is a link that belongs to another user"},
+      {"the user's link to another user's file", {"export-changes"}, false, true, "is a link to a file of another user"},
+      {"a vCard export through a planted link", {"export"}, true, false, "is a link that belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string link = file(c.command[0] == "export" ? "changes.vcf" : "changes.qlt");
+    fs::remove(link);
+    fs::create_symlink(file("laptop.qlt"), link);
+    if ((c.linkOfOther && !giveToOtherUser(link)) || (c.targetOfOther && !giveToOtherUser(file("laptop.qlt"))))
+      GTEST_SKIP() << "files cannot be given to another user here";
+    std::vector<std::string> args = c.command;
+    args.insert(args.end(), {file("cards.qlt"), link, "--force"});
+    if (c.command[0] == "export") args.pop_back();
+    RunResult r = tool(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE((r.err + r.out).find(c.error), std::string::npos) << r.err << r.out;
+    EXPECT_TRUE(fs::is_symlink(link));
+    (void)::lchown(file("laptop.qlt").c_str(), ::geteuid(), ::getegid());
+    EXPECT_EQ(list("laptop.qlt").out, laptop);  // 60 cards, as before
+  }
+
+  // The user's own link to the user's own file: the file it reaches is
+  // replaced there, and the link stays.
+  fs::create_directory(file("synced"));
+  const std::string own = file("own.qlt");
+  fs::create_symlink(file("synced/changes.qlt"), own);
+  for (int round = 0; round < 2; ++round) {  // new, then replaced
+    RunResult r = tool({"export-changes", file("cards.qlt"), own, "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(own));
+    EXPECT_EQ(tool({"check", file("synced/changes.qlt")}).status, 0);
+    ASSERT_EQ(tool({"last-export", file("cards.qlt"), "--set", "1801-01-01 00:00:01"}).status, 0);
+  }
+  ASSERT_EQ(tool({"new", file("fresh.qlt")}).status, 0);
+  EXPECT_EQ(tool({"import-changes", file("fresh.qlt"), own}).out, "Records Read: 5\nRecords Imported: 5\n");
 }
 
 }  // namespace

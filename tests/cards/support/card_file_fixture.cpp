@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cards/card_declarations.h"
+#include "storage/fault_file_system.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -138,6 +139,22 @@ int InChild(const std::function<void()>& work) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+std::uint64_t WritesInChild(const std::function<void()>& work) {
+  std::uint64_t writes = 0;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return 0;
+  InChild([&] {
+    storage::ForwardingFileSystem* counter = storage::installFaultPlan({storage::FaultPlan::Kind::kPowerCut, 0, 0});
+    work();
+    const std::uint64_t n = counter->writes();
+    (void)!write(pipeEnds[1], &n, sizeof n);
+  });
+  if (read(pipeEnds[0], &writes, sizeof writes) != static_cast<ssize_t>(sizeof writes)) writes = 0;
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  return writes;
 }
 
 }  // namespace quillet::cards::testing

@@ -71,4 +71,7 @@ class Scratch {
 // did not exit normally).
 int InChild(const std::function<void()>& work);
 
+// The positioned writes `work` makes, counted in a forked child.
+std::uint64_t WritesInChild(const std::function<void()>& work);
+
 }  // namespace quillet::cards::testing
