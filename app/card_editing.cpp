@@ -125,18 +125,18 @@ void CardEditingStarts() {
   App().CardChanged = 1;
 }
 
+std::string ProposedContents(const cards::CardRecord& r) {
+  if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
+    return "Mr. " + std::string(ui::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
+  if (!isBlank(view(r.LASTNAME))) return std::string(view(r.LASTNAME));
+  return std::string(view(r.COMPANY));
+}
+
 void ContentsProposal() {
   AppState& s = App();
   cards::CardRecord& r = s.QLT;
   if (!isBlank(view(r.CONTENTS))) return;
-  std::string proposal;
-  if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
-    proposal = "Mr. " + std::string(ui::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
-  else if (!isBlank(view(r.LASTNAME)))
-    proposal = view(r.LASTNAME);
-  else
-    proposal = view(r.COMPANY);
-  ui::assignFixed(r.CONTENTS, proposal);
+  ui::assignFixed(r.CONTENTS, ProposedContents(r));
   runtime::WindowRuntime& rt = Runtime();
   rt.refresh(control::ContentsBox);
   // Selected, so that typing replaces the proposal.

@@ -113,6 +113,7 @@ bool ScriptedRuntime::eventLoopPass(LoopEvent& event) {
       // application refuses ends the loop anyway; nothing else can happen.
       if (w->closeRequested) break;
       w->closeRequested = true;
+      storeEditedControl(*w);
       w->pending.push_back({event::CloseWindow, 0});
       continue;
     }

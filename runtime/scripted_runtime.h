@@ -63,8 +63,9 @@ class ScriptedRuntime : public WindowRuntime {
   ScriptedRuntime& standardAction(std::string_view itemName);
   // Moves the focus into a control: got focus.
   ScriptedRuntime& focus(int control);
-  // Focuses the control and replaces its text by `text`, as typed (cut to
-  // what the control accepts). Nothing is stored yet.
+  // Focuses the control, lets its got-focus event be handled, then replaces
+  // its text by `text`, as typed (cut to what the control accepts). Nothing
+  // is stored yet.
   ScriptedRuntime& type(int control, std::string_view text);
   // type(), then leaves the control: stored, accepted.
   ScriptedRuntime& enter(int control, std::string_view text);
@@ -90,7 +91,8 @@ class ScriptedRuntime : public WindowRuntime {
   // The window loses or gets the focus.
   ScriptedRuntime& loseFocus();
   ScriptedRuntime& gainFocus();
-  // The user closes the current window by its system menu.
+  // The user closes the current window by its system menu; the program
+  // sees what was typed into the focused control.
   ScriptedRuntime& closeWindowByUser();
   // Runs `check` when the script reaches this point.
   ScriptedRuntime& then(std::function<void(ScriptedRuntime&)> check);

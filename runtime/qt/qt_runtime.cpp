@@ -95,17 +95,25 @@ bool QtRuntime::eventLoopPass(LoopEvent& event) {
 }
 
 // Handlers see what was typed so far: the control's own value before its
-// events, and every edited value before a button or menu command.
+// events, and every edited value before a command that leaves the edited
+// control as it is (a button, a menu item, a tab, a letter of the bar) and
+// before the window closes.
 void QtRuntime::storeBefore(const QueuedEvent& queued) {
   const int kind = queued.event.event;
+  const bool closing = kind == event::CloseWindow;
   if (kind != event::Accepted && kind != event::NewSelection && kind != event::AlertKey &&
-      kind != event::PreAlertKey)
+      kind != event::PreAlertKey && !closing)
     return;
   Control* own = control(queued.event.control);
   if (own && own->edited()) own->store();
-  if (kind != event::Accepted || !own) return;
-  auto k = own->description().kind;
-  if (k != ui::ControlKind::Button && k != ui::ControlKind::Item) return;
+  if (!closing) {
+    if (!own) return;
+    auto k = own->description().kind;
+    const bool command = kind == event::Accepted && (k == ui::ControlKind::Button || k == ui::ControlKind::Item ||
+                                                     k == ui::ControlKind::Option);
+    const bool tab = kind == event::NewSelection && k == ui::ControlKind::Sheet;
+    if (!command && !tab) return;
+  }
   for (Control* c : current()->controls(kAllControls, 0))
     if (c->edited()) c->store();
 }

@@ -264,6 +264,27 @@ std::map<std::string, ActionSpec> makeActions() {
   };
   t["profile"] = profile;
 
+  ActionSpec startWith;
+  startWith.usage = "start-with PATH";
+  startWith.description = "the next start of the program is \"quillet PATH\" (the rest of the line)";
+  startWith.minWords = 1;
+  startWith.maxWords = 1000;
+  startWith.run = [](Player& p, const ScriptLine& l) { p.startWith(l.rest); };
+  t["start-with"] = startWith;
+
+  ActionSpec writeFile;
+  writeFile.usage = "write-file PATH TEXT";
+  writeFile.description = "a plain file PATH holding TEXT (\\n: a line break), made or replaced";
+  writeFile.minWords = 1;
+  writeFile.maxWords = 1000;
+  writeFile.run = [](Player& p, const ScriptLine& l) {
+    std::FILE* f = std::fopen(l.words[0].c_str(), "wb");
+    const std::string text = unescape(textAfter(l, 1));
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+      p.fail("write-file: cannot write " + l.words[0]);
+  };
+  t["write-file"] = writeFile;
+
   ActionSpec show;
   show.usage = "show";
   show.description = "print the current window's state (see below)";
