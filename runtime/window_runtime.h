@@ -20,8 +20,8 @@
 // writes the variable when it is stored. The runtime stores an edited
 // control into its variable before it delivers the control's accepted,
 // new-selection or alert events, and before the accepted event of any
-// button, menu item or option group, a tab sheet's new selection and the
-// window's close event, so handlers always see the values typed so far.
+// button or menu item, a tab sheet's new selection and the window's close
+// event, so handlers always see the values typed so far.
 //
 // Focus: when the focus moves to a control that raises events, whether by
 // the user or by select(), the runtime posts event::Selected for it.

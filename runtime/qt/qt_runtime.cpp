@@ -95,9 +95,9 @@ bool QtRuntime::eventLoopPass(LoopEvent& event) {
 }
 
 // Handlers see what was typed so far: the control's own value before its
-// events, and every edited value before a command that leaves the edited
-// control as it is (a button, a menu item, a tab, a letter of the bar) and
-// before the window closes.
+// events, and every edited value before a button or menu command, a tab
+// change (the tab bar takes no focus from the edited control) and the
+// window's close.
 void QtRuntime::storeBefore(const QueuedEvent& queued) {
   const int kind = queued.event.event;
   const bool closing = kind == event::CloseWindow;
@@ -109,8 +109,7 @@ void QtRuntime::storeBefore(const QueuedEvent& queued) {
   if (!closing) {
     if (!own) return;
     auto k = own->description().kind;
-    const bool command = kind == event::Accepted && (k == ui::ControlKind::Button || k == ui::ControlKind::Item ||
-                                                     k == ui::ControlKind::Option);
+    const bool command = kind == event::Accepted && (k == ui::ControlKind::Button || k == ui::ControlKind::Item);
     const bool tab = kind == event::NewSelection && k == ui::ControlKind::Sheet;
     if (!command && !tab) return;
   }
