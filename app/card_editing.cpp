@@ -112,8 +112,7 @@ bool refuseUnlistedCard() {
     s.ShownCopy.DELETED = 1;
   }
   s.ReselectPosition = 0;
-  Runtime().messageBox("          " + std::string(kUnlistedCardText), "Can't Save Card",
-                       runtime::MessageIcon::Information, runtime::ButtonOk);
+  ReportCardListedNowhere();
   ReselectCard();
   return false;
 }
@@ -210,6 +209,11 @@ bool CreateCardRecord(bool focusForm) {
   ShowSelectedCard();
   if (focusForm) rt.select(control::LastNameEntry);
   return true;
+}
+
+void ReportCardListedNowhere() {
+  Runtime().messageBox("          " + std::string(kUnlistedCardText), "Can't Save Card",
+                       runtime::MessageIcon::Information, runtime::ButtonOk);
 }
 
 bool WouldBeListed(const cards::CardRecord& card) {

@@ -54,6 +54,9 @@ void DiscardPendingCardNotShown();
 // company key is not blank (a first name alone gives ", First").
 bool WouldBeListed(const cards::CardRecord& card);
 
+// Says why a card that would be listed nowhere is not saved.
+void ReportCardListedNowhere();
+
 // The pending new card stays: it is no longer pending, and the SaveCard
 // that follows stores it even when nothing was typed (a duplicate kept as
 // it was copied), as its placeholder is no card yet.

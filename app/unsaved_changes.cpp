@@ -21,10 +21,6 @@ namespace {
 
 constexpr std::string_view kQuestion = "Save changes to this card?";
 constexpr std::string_view kCaption = "Quillet";
-constexpr std::string_view kUnlistedCaption = "Can't Save Card";
-constexpr std::string_view kUnlistedText =
-    "The card needs a name, or a company with \"List By Company\" ticked, to be listed.|"
-    "Type one and answer Yes again, or answer No to drop the changes.";
 
 template <std::size_t N>
 std::string_view view(const char (&field)[N]) {
@@ -76,11 +72,12 @@ void dropChanges() {
 }
 
 // Yes: the card is saved as the Save command saves it. A card that would
-// be listed nowhere is refused here, before Save would drop a new one.
+// be listed nowhere is refused as Save refuses a stored one, here before
+// Save would drop a new one with what was typed.
 bool saveChanges() {
   AppState& s = App();
   if (!WouldBeListed(s.QLT)) {
-    Runtime().messageBox(kUnlistedText, kUnlistedCaption, runtime::MessageIcon::Exclamation, runtime::ButtonOk);
+    ReportCardListedNowhere();
     return false;
   }
   SaveCardCommand();

@@ -207,7 +207,7 @@ TEST_F(PhoneLinesTest, LeavingTheBoxKeepsElevenLinesWithoutLoneBreaks) {
     EXPECT_EQ(r.text(control::PhoneBox), kept);
     EXPECT_EQ(phones(), kept);
   });
-  runWindow();
+  runWindowDroppingTheTyping();
 }
 
 TEST_F(PhoneLinesTest, EnteringAndLeavingTheBoxTidiesTheText) {
