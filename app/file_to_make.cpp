@@ -29,8 +29,9 @@ std::string askedAbout(const std::string& chosen) {
 
 bool replaceAgreed(std::string_view title, const std::string& file) {
   const std::string text = std::string(tables::baseName(file)) + " already exists.|Do you want to replace it?";
-  return Runtime().messageBox(text, title, runtime::MessageIcon::Exclamation, runtime::ButtonYes | runtime::ButtonNo) ==
-         runtime::ButtonYes;
+  // No is the default: Enter must not empty a card file.
+  return Runtime().messageBox(text, title, runtime::MessageIcon::Exclamation, runtime::ButtonYes | runtime::ButtonNo,
+                              runtime::ButtonNo) == runtime::ButtonYes;
 }
 
 }  // namespace

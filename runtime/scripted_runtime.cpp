@@ -322,7 +322,7 @@ std::int32_t ScriptedRuntime::selectionEnd(int control) const {
 }
 
 MessageButton ScriptedRuntime::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                                          unsigned buttons) {
+                                          unsigned buttons, unsigned defaultButton) {
   MessageButton first = ButtonOk;
   for (unsigned bit = 1; bit <= ButtonCancel; bit <<= 1)
     if (buttons & bit) {
@@ -337,7 +337,7 @@ MessageButton ScriptedRuntime::messageBox(std::string_view text, std::string_vie
     messageAnswers_.pop_front();
     if (!(buttons & answer)) reportProblem("message box \"" + std::string(caption) + "\" has no such button");
   }
-  messageBoxes_.push_back({std::string(text), std::string(caption), icon, buttons, answer});
+  messageBoxes_.push_back({std::string(text), std::string(caption), icon, buttons, answer, defaultButton});
   return answer;
 }
 

@@ -37,6 +37,7 @@ class ScriptedRuntime : public WindowRuntime {
     MessageIcon icon;
     unsigned buttons;
     MessageButton answer;
+    unsigned defaultButton = 0;  // 0: the first button
   };
   struct FileDialogShown {
     std::string title, filter, initialName;
@@ -168,7 +169,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::int32_t selectionStart(int control) const override;
   std::int32_t selectionEnd(int control) const override;
   MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                           unsigned buttons) override;
+                           unsigned buttons, unsigned defaultButton = 0) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
   void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
   void setHelpFile(std::string_view file) override;

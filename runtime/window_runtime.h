@@ -163,10 +163,12 @@ class WindowRuntime {
 
   // --- Dialogs --------------------------------------------------------
 
-  // A modal message box. A "|" in `text` breaks the line. Returns the
+  // A modal message box. A "|" in `text` breaks the line. Enter presses
+  // `defaultButton`, or the first of `buttons` when it is 0 (a question
+  // whose first answer destroys something names a safer one). Returns the
   // button pressed.
   virtual MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                                   unsigned buttons) = 0;
+                                   unsigned buttons, unsigned defaultButton = 0) = 0;
 
   // A file dialog. `filter` holds description and pattern pairs separated
   // by "|" ("Quillet|*.qlt|ALL|*.*"). `name` (a text binding) supplies the

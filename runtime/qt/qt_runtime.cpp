@@ -233,7 +233,7 @@ QWidget* QtRuntime::controlWidget(int number) const {
 // --- Dialogs -----------------------------------------------------------
 
 MessageButton QtRuntime::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                                    unsigned buttons) {
+                                    unsigned buttons, unsigned defaultButton) {
   shownMessages_.push_back({std::string(text), std::string(caption), icon, buttons});
   if (!messageAnswers_.empty()) {
     MessageButton answer = messageAnswers_.front();
@@ -241,11 +241,12 @@ MessageButton QtRuntime::messageBox(std::string_view text, std::string_view capt
     return answer;
   }
   if (headlessDialogs_) {
+    if (buttons & defaultButton) return MessageButton(defaultButton);
     for (MessageButton b : {ButtonOk, ButtonYes, ButtonNo, ButtonAbort, ButtonRetry, ButtonIgnore, ButtonCancel})
       if (buttons & b) return b;
     return ButtonOk;
   }
-  return showMessageBox(windowWidget(), text, caption, icon, buttons);
+  return showMessageBox(windowWidget(), text, caption, icon, buttons, defaultButton);
 }
 
 bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) {

@@ -118,7 +118,7 @@ std::map<std::string, ActionSpec> makeActions() {
   // --- The user ---------------------------------------------------------
   t["click"] = controlAction("click NAME", "press a button, choose a menu item or click a region",
                              [](ScriptedRuntime& r, int c, const ScriptLine&) { r.click(c); });
-  t["type"] = controlAction("type NAME TEXT", "focus the control and replace its text (not stored yet)",
+  t["type"] = controlAction("type NAME TEXT", "focus the control (its got-focus handler runs), then replace its text (not stored yet)",
                             [](ScriptedRuntime& r, int c, const ScriptLine& l) { r.type(c, unescape(textAfter(l, 1))); });
   t["enter"] = controlAction("enter NAME TEXT", "type, then leave the control: stored, accepted",
                              [](ScriptedRuntime& r, int c, const ScriptLine& l) { r.enter(c, unescape(textAfter(l, 1))); });
