@@ -408,10 +408,10 @@ void ShowAll() {
 
 void LetterChosen() {
   AppState& s = App();
+  if (!AskToSaveChangesBeforeLetter(letterOf(s.CurrentText))) return;
   // The form leaves a pending new card as a tab change does: kept pending
   // it would stay listed as a blank row, with New disabled, after the next
   // click on a card.
-  if (!AskToSaveChangesBeforeLetter(letterOf(s.CurrentText))) return;
   DiscardPendingNewCard();
   std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
     std::int32_t i = 1;
