@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/card_file_commands.h"
 #include "app/table_calls.h"
+#include "app/unsaved_changes.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
@@ -70,6 +71,7 @@ void ImportAddressBook() {
     failureBox("Can't Import Address Book", error);
     return;
   }
+  if (!AskToSaveChanges()) return;  // the load after the import replaces the shown card
   // 1. Import in one transaction; a failure leaves the card file as it was.
   interchange::ImportOutcome out = interchange::importText(text, formatOf(path, text), s.CardFile, s.QLT,
                                                            {ui::TODAY(), ui::CLOCK()});

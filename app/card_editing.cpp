@@ -112,8 +112,7 @@ bool refuseUnlistedCard() {
     s.ShownCopy.DELETED = 1;
   }
   s.ReselectPosition = 0;
-  Runtime().messageBox("          " + std::string(kUnlistedCardText), "Can't Save Card",
-                       runtime::MessageIcon::Information, runtime::ButtonOk);
+  ReportCardListedNowhere();
   ReselectCard();
   return false;
 }
@@ -125,18 +124,18 @@ void CardEditingStarts() {
   App().CardChanged = 1;
 }
 
+std::string ProposedContents(const cards::CardRecord& r) {
+  if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
+    return "Mr. " + std::string(ui::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
+  if (!isBlank(view(r.LASTNAME))) return std::string(view(r.LASTNAME));
+  return std::string(view(r.COMPANY));
+}
+
 void ContentsProposal() {
   AppState& s = App();
   cards::CardRecord& r = s.QLT;
   if (!isBlank(view(r.CONTENTS))) return;
-  std::string proposal;
-  if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
-    proposal = "Mr. " + std::string(ui::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
-  else if (!isBlank(view(r.LASTNAME)))
-    proposal = view(r.LASTNAME);
-  else
-    proposal = view(r.COMPANY);
-  ui::assignFixed(r.CONTENTS, proposal);
+  ui::assignFixed(r.CONTENTS, ProposedContents(r));
   runtime::WindowRuntime& rt = Runtime();
   rt.refresh(control::ContentsBox);
   // Selected, so that typing replaces the proposal.
@@ -210,6 +209,11 @@ bool CreateCardRecord(bool focusForm) {
   ShowSelectedCard();
   if (focusForm) rt.select(control::LastNameEntry);
   return true;
+}
+
+void ReportCardListedNowhere() {
+  Runtime().messageBox("          " + std::string(kUnlistedCardText), "Can't Save Card",
+                       runtime::MessageIcon::Information, runtime::ButtonOk);
 }
 
 bool WouldBeListed(const cards::CardRecord& card) {

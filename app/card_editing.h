@@ -10,6 +10,8 @@
 // transaction of the card file.
 #pragma once
 
+#include <string>
+
 #include "cards/records.h"
 
 namespace quillet::app {
@@ -21,6 +23,10 @@ void DeleteCard();         // DeleteCardItem or DeleteButton, accepted
 void SaveCardCommand();    // SaveCardItem or SaveButton, accepted
 void CardEditingStarts();  // a card field got the focus
 void ContentsProposal();   // ContentsBox got the focus, after CardEditingStarts
+
+// The first line the contents proposal offers for `card`: "Mr. First Last",
+// the last name alone, or else the company.
+std::string ProposedContents(const cards::CardRecord& card);
 
 // Saves the edited card as a new version when the buffer differs from
 // ShownCopy, updates the list rows and the undo stack and reselects the
@@ -47,6 +53,9 @@ void DiscardPendingCardNotShown();
 // True when `card`, once saved, is listed somewhere: its name key or its
 // company key is not blank (a first name alone gives ", First").
 bool WouldBeListed(const cards::CardRecord& card);
+
+// Says why a card that would be listed nowhere is not saved.
+void ReportCardListedNowhere();
 
 // The pending new card stays: it is no longer pending, and the SaveCard
 // that follows stores it even when nothing was typed (a duplicate kept as

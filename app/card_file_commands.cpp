@@ -7,10 +7,12 @@
 #include "app/app_state.h"
 #include "app/card_list.h"
 #include "app/error_state.h"
+#include "app/file_to_make.h"
 #include "app/main_procedure.h"
 #include "app/profile_entry.h"
 #include "app/table_calls.h"
 #include "app/undo_list.h"
+#include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -49,6 +51,17 @@ std::string copyTarget(const AppState& s) {
   return dot == std::string_view::npos ? target : target + std::string(base.substr(dot));
 }
 
+// The file dialog has put its choice into `name`. While the question about
+// unsaved changes is asked and a save runs, the name is the one of the file
+// in use again; it takes the choice when the command goes on.
+bool settleChangesBeforeUsing(std::span<char> name, const std::string& previous) {
+  const std::string chosen = clipped(name);
+  ui::assignFixed(name, previous);
+  if (!AskToSaveChanges()) return false;
+  ui::assignFixed(name, chosen);
+  return true;
+}
+
 }  // namespace
 
 void LoadCardFile() {
@@ -76,14 +89,20 @@ void CloseCardFile() { CardFileCall(tables::kCloseTable); }
 
 void NewCardFile() {
   AppState& s = App();
-  if (!Runtime().fileDialog("Create a New Quillet File", kFilter, runtime::Binding::text(s.CardFileName),
-                            runtime::FileDialogStyle::Save))
+  const std::string previous = clipped(s.CardFileName);
+  // The create completes the name as the table layer completes every name.
+  if (!ChooseFileToMake("Create a New Quillet File", kFilter, s.CardFileName,
+                        [&s] { return CompletedFileName(clipped(s.CardFileName)); }) ||
+      !settleChangesBeforeUsing(s.CardFileName, previous))
     return;
   CloseCardFile();
   CardFileCall(tables::kCreateTable);
   ReportFailure("Can't Create File");
   CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
   ReportFailure("Can't Open New File");
+  // The header is written from the record buffer; a load that fails next
+  // leaves the form as it was, so the buffer must hold the form's card.
+  const cards::CardRecord form = s.QLT;
   cards::ClearRecord(s.QLT);
   cards::Stamp now{ui::TODAY(), ui::CLOCK()};
   s.QLT.setCreated(now);
@@ -91,6 +110,7 @@ void NewCardFile() {
   CardFileCall(tables::kAddRecord);
   ReportFailure("Can't Add First Record");
   CloseCardFile();
+  s.QLT = form;
   LoadCardFile();
 }
 
@@ -99,8 +119,10 @@ void OpenCardFile() {
   runtime::WindowRuntime& rt = Runtime();
   // A new user meets this dialog first: it says how to start a card file.
   rt.setFileDialogHint(kNewFileHint);
+  const std::string previous = clipped(s.CardFileName);
   if (!rt.fileDialog("Open a Diffferent Quillet File", kFilter, runtime::Binding::text(s.CardFileName),
-                     runtime::FileDialogStyle::Open))
+                     runtime::FileDialogStyle::Open) ||
+      !settleChangesBeforeUsing(s.CardFileName, previous))
     return;
   CloseCardFile();
   LoadCardFile();
@@ -108,8 +130,10 @@ void OpenCardFile() {
 
 void SaveCardFileAs() {
   AppState& s = App();
-  if (!Runtime().fileDialog("Save Quillet File As ...", kFilter, runtime::Binding::text(s.ChangeFileName),
-                            runtime::FileDialogStyle::Save))
+  const std::string previous = clipped(s.ChangeFileName);
+  if (!ChooseFileToMake("Save Quillet File As ...", kFilter, s.ChangeFileName,
+                        [&s] { return CompletedFileName(copyTarget(s)); }) ||
+      !settleChangesBeforeUsing(s.ChangeFileName, previous))
     return;
   std::string target = copyTarget(s);
   CardFileCall(tables::kCloseTable);

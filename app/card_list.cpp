@@ -10,6 +10,7 @@
 #include "app/handlers.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
+#include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -370,6 +371,7 @@ void ResetListsForLoad() {
 void TabChanged() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
+  if (!AskToSaveChangesBeforeTabChange()) return;
   DestroyFindTab();
   s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
   std::string caption = rt.caption(s.CurrentTab);
@@ -406,6 +408,7 @@ void ShowAll() {
 
 void LetterChosen() {
   AppState& s = App();
+  if (!AskToSaveChangesBeforeLetter(letterOf(s.CurrentText))) return;
   // The form leaves a pending new card as a tab change does: kept pending
   // it would stay listed as a blank row, with New disabled, after the next
   // click on a card.

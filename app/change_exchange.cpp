@@ -14,6 +14,7 @@
 #include "app/handlers.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
+#include "app/unsaved_changes.h"
 #include "cards/change_exchange.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
@@ -148,7 +149,8 @@ void ExportChanges() {
 
 void ImportChanges() {
   AppState& s = App();
-  if (!ChooseChangeFile("Import Quillet Changes", runtime::FileDialogStyle::Open)) return;
+  // The import may replace the shown card, and the load after it does.
+  if (!ChooseChangeFile("Import Quillet Changes", runtime::FileDialogStyle::Open) || !AskToSaveChanges()) return;
   cards::ExchangeFiles files = Files(s);
   cards::ImportResult result = cards::ImportChanges(files, Report);
   // A change file that could not be opened or read has changed nothing.

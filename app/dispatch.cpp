@@ -4,6 +4,7 @@
 #include "app/handlers.h"
 #include "app/logo_animation.h"
 #include "app/main_procedure.h"
+#include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -21,6 +22,7 @@ constexpr DispatchRow kRows[] = {
     {event::LoseFocus, 0, 0, 0, PauseAnimation, "PauseAnimation"},
     {event::GainFocus, 0, 0, 0, ResumeAnimation, "ResumeAnimation"},
     {event::Timer, 0, 0, 0, AdvanceAnimation, "AdvanceAnimation"},
+    {event::CloseWindow, 0, 0, 0, CloseMainWindow, "CloseMainWindow"},
     {event::Accepted, control::LogoArea, control::LogoArea, 0, ToggleAnimation, "ToggleAnimation"},
     {event::NewSelection, control::TabSheet, control::TabSheet, 0, TabChanged, "TabChanged"},
     {event::Accepted, control::ShowAllButton, control::ShowAllButton, 0, ShowAll, "ShowAll"},
@@ -84,7 +86,13 @@ void Dispatch(const runtime::LoopEvent& event) {
   if (const DispatchRow* row = MatchDispatch(event)) row->action();
 }
 
-void ExitProgram() { Runtime().endLoop(); }
+void ExitProgram() {
+  if (AskToSaveChanges()) Runtime().endLoop();
+}
+
+void CloseMainWindow() {
+  if (!AskToSaveChanges()) Runtime().suppressDefault();
+}
 
 void ShowCoolStuff() { Runtime().help("~CoolStuff"); }
 

@@ -27,8 +27,11 @@ const DispatchRow* MatchDispatch(const runtime::LoopEvent& event);
 // Runs the handler of `event`, if any row matches.
 void Dispatch(const runtime::LoopEvent& event);
 
-// Leaves the main loop (ExitItem).
+// Leaves the main loop (ExitItem), once unsaved changes are settled.
 void ExitProgram();
+// The user closes the main window: it closes as Exit leaves the loop, unless
+// the unsaved changes are kept (Cancel).
+void CloseMainWindow();
 // Opens the help file at the "CoolStuff" topic.
 void ShowCoolStuff();
 

@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/card_list.h"
 #include "app/card_records.h"
+#include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -157,7 +158,7 @@ void showResultTab(AppState& s) {
 
 void FindCommand() {
   AppState& s = App();
-  if (!FindDialog() || ui::isBlank(view(s.FindText))) return;
+  if (!FindDialog() || ui::isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
   if (s.IgnoreCase == 1) upperCase(s.FindText, upperTable());
   findMatchingCards(s);
   if (s.ShownList.count() == 0)

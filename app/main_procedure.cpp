@@ -35,7 +35,7 @@ std::vector<Binding> MainWindowBindings(AppState& s) {
 
 }  // namespace
 
-void MainProcedure() {
+void MainProcedure(std::string_view cardFile) {
   runtime::WindowRuntime& rt = Runtime();
   AppState& s = App();
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kMainWindow, MainWindowBindings(s))) return;
@@ -44,7 +44,10 @@ void MainProcedure() {
   rt.disable(control::UndoButton);
   rt.disable(control::UndoItem);
   rt.select(control::AllTab);
-  ui::assignFixed(s.CardFileName, rt.readProfile(kProfileFile, kProfileSection, kProfileKey, ""));
+  if (cardFile.empty())
+    ui::assignFixed(s.CardFileName, rt.readProfile(kProfileFile, kProfileSection, kProfileKey, ""));
+  else
+    ui::assignFixed(s.CardFileName, cardFile);
   LoadCardFile();
 
   runtime::LoopEvent event;

@@ -10,6 +10,7 @@
 #include "app/command_states.h"
 #include "app/find.h"
 #include "app/main_procedure.h"
+#include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
 
@@ -173,6 +174,7 @@ bool undo(const UndoEntry& e) {
 }  // namespace
 
 void UndoCommand() {
+  if (!AskToSaveChangesBeforeUndo()) return;
   UndoListType& list = App().UndoList;
   if (list.get(list.count()) != 0) return;
   UndoEntry last = list.buffer();

@@ -113,6 +113,7 @@ bool ScriptedRuntime::eventLoopPass(LoopEvent& event) {
       // application refuses ends the loop anyway; nothing else can happen.
       if (w->closeRequested) break;
       w->closeRequested = true;
+      storeEditedControl(*w);
       w->pending.push_back({event::CloseWindow, 0});
       continue;
     }
@@ -321,7 +322,7 @@ std::int32_t ScriptedRuntime::selectionEnd(int control) const {
 }
 
 MessageButton ScriptedRuntime::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                                          unsigned buttons) {
+                                          unsigned buttons, unsigned defaultButton) {
   MessageButton first = ButtonOk;
   for (unsigned bit = 1; bit <= ButtonCancel; bit <<= 1)
     if (buttons & bit) {
@@ -336,7 +337,7 @@ MessageButton ScriptedRuntime::messageBox(std::string_view text, std::string_vie
     messageAnswers_.pop_front();
     if (!(buttons & answer)) reportProblem("message box \"" + std::string(caption) + "\" has no such button");
   }
-  messageBoxes_.push_back({std::string(text), std::string(caption), icon, buttons, answer});
+  messageBoxes_.push_back({std::string(text), std::string(caption), icon, buttons, answer, defaultButton});
   return answer;
 }
 

@@ -37,6 +37,7 @@ class ScriptedRuntime : public WindowRuntime {
     MessageIcon icon;
     unsigned buttons;
     MessageButton answer;
+    unsigned defaultButton = 0;  // 0: the first button
   };
   struct FileDialogShown {
     std::string title, filter, initialName;
@@ -63,8 +64,9 @@ class ScriptedRuntime : public WindowRuntime {
   ScriptedRuntime& standardAction(std::string_view itemName);
   // Moves the focus into a control: got focus.
   ScriptedRuntime& focus(int control);
-  // Focuses the control and replaces its text by `text`, as typed (cut to
-  // what the control accepts). Nothing is stored yet.
+  // Focuses the control, lets its got-focus event be handled, then replaces
+  // its text by `text`, as typed (cut to what the control accepts). Nothing
+  // is stored yet.
   ScriptedRuntime& type(int control, std::string_view text);
   // type(), then leaves the control: stored, accepted.
   ScriptedRuntime& enter(int control, std::string_view text);
@@ -90,7 +92,8 @@ class ScriptedRuntime : public WindowRuntime {
   // The window loses or gets the focus.
   ScriptedRuntime& loseFocus();
   ScriptedRuntime& gainFocus();
-  // The user closes the current window by its system menu.
+  // The user closes the current window by its system menu; the program
+  // sees what was typed into the focused control.
   ScriptedRuntime& closeWindowByUser();
   // Runs `check` when the script reaches this point.
   ScriptedRuntime& then(std::function<void(ScriptedRuntime&)> check);
@@ -166,7 +169,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::int32_t selectionStart(int control) const override;
   std::int32_t selectionEnd(int control) const override;
   MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                           unsigned buttons) override;
+                           unsigned buttons, unsigned defaultButton = 0) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
   void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
   void setHelpFile(std::string_view file) override;

@@ -81,6 +81,9 @@ ScriptedRuntime& ScriptedRuntime::focus(int control) {
 }
 
 ScriptedRuntime& ScriptedRuntime::type(int control, std::string_view text) {
+  // As a user types: the control gets the focus and its got-focus handler
+  // runs (it may propose or tidy a text) before the typing replaces the text.
+  focus(control);
   return queue([this, control, text = std::string(text)] {
     ScriptedControl* c = userControl(control, "type");
     if (!c) return;
@@ -223,7 +226,10 @@ ScriptedRuntime& ScriptedRuntime::gainFocus() {
 }
 
 ScriptedRuntime& ScriptedRuntime::closeWindowByUser() {
-  return queue([this] { top()->pending.push_back({event::CloseWindow, 0}); });
+  return queue([this] {
+    storeEditedControl(*top());  // the program sees what was typed, as for a menu command
+    top()->pending.push_back({event::CloseWindow, 0});
+  });
 }
 
 ScriptedRuntime& ScriptedRuntime::then(std::function<void(ScriptedRuntime&)> check) {

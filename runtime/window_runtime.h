@@ -20,7 +20,8 @@
 // writes the variable when it is stored. The runtime stores an edited
 // control into its variable before it delivers the control's accepted,
 // new-selection or alert events, and before the accepted event of any
-// button, so handlers always see the values typed so far.
+// button or menu item, a tab sheet's new selection and the window's close
+// event, so handlers always see the values typed so far.
 //
 // Focus: when the focus moves to a control that raises events, whether by
 // the user or by select(), the runtime posts event::Selected for it.
@@ -162,10 +163,12 @@ class WindowRuntime {
 
   // --- Dialogs --------------------------------------------------------
 
-  // A modal message box. A "|" in `text` breaks the line. Returns the
+  // A modal message box. A "|" in `text` breaks the line. Enter presses
+  // `defaultButton`, or the first of `buttons` when it is 0 (a question
+  // whose first answer destroys something names a safer one). Returns the
   // button pressed.
   virtual MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                                   unsigned buttons) = 0;
+                                   unsigned buttons, unsigned defaultButton = 0) = 0;
 
   // A file dialog. `filter` holds description and pattern pairs separated
   // by "|" ("Quillet|*.qlt|ALL|*.*"). `name` (a text binding) supplies the

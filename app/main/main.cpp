@@ -11,33 +11,28 @@
 #include "app/app_state.h"
 #include "app/main/command_line.h"
 #include "app/profile_entry.h"
-#include "runtime/profile_file.h"
 #include "runtime/qt/qt_runtime.h"
 #include "storage/internal_error.h"
 
 namespace {
 
-// A card file named on the command line (the desktop's "Open With") becomes
-// the card file in use, as the Open command makes it; false when it cannot.
-// A name that names no file leaves the remembered card file alone, so a
-// mistyped argument cannot make the program forget it.
-bool UseCardFileNamed(const QString& name) {
+// A card file named on the command line (the desktop's "Open With") is
+// loaded instead of the remembered one; the load writes the profile only
+// when it succeeds, so an argument that is no card file cannot make the
+// program forget the card file in use. Nothing when the name names no file.
+std::optional<std::string> CardFileNamed(const QString& name) {
   const QFileInfo file(name);
   if (name.isEmpty() || !file.isFile()) {
     std::fprintf(stderr, "quillet: no such card file: %s\n", name.toLocal8Bit().constData());
-    return false;
+    return std::nullopt;
   }
   const std::string path = file.absoluteFilePath().toStdString();
   if (path.size() > sizeof(quillet::app::AppState::CardFileName)) {
     std::fprintf(stderr, "quillet: the card file's name is longer than %zu bytes: %s\n",
                  sizeof(quillet::app::AppState::CardFileName), path.c_str());
-    return false;
+    return std::nullopt;
   }
-  using namespace quillet::app;
-  if (quillet::runtime::writeProfileString(kProfileFile, kProfileSection, kProfileKey, path)) return true;
-  std::fprintf(stderr, "quillet: cannot write the profile %s\n",
-               quillet::runtime::profilePath(kProfileFile).c_str());
-  return false;
+  return path;
 }
 
 }  // namespace
@@ -51,7 +46,12 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quillet"));
   const QStringList arguments = QApplication::arguments();
   if (const auto status = quillet::program::RefuseWrongArguments(arguments)) return *status;
-  if (arguments.size() > 1 && !UseCardFileNamed(arguments.at(1))) return 1;
+  std::string cardFile;
+  if (arguments.size() > 1) {
+    std::optional<std::string> named = CardFileNamed(arguments.at(1));
+    if (!named) return 1;
+    cardFile = *named;
+  }
 
   quillet::runtime::qt::QtRuntime runtime;
   runtime.initialise();
@@ -63,6 +63,6 @@ int main(int argc, char** argv) {
     runtime.fatalError(code == 0 ? std::nullopt : std::optional<int>(code), text);
   });
 
-  quillet::app::MainProcedure();
+  quillet::app::MainProcedure(cardFile);
   return 0;
 }

@@ -12,9 +12,10 @@ class QWidget;
 
 namespace quillet::runtime::qt {
 
-// A modal message box over `parent`; "|" in `text` breaks the line.
+// A modal message box over `parent`; "|" in `text` breaks the line. Enter
+// presses `defaultButton`, or the first button when it is 0.
 MessageButton showMessageBox(QWidget* parent, std::string_view text, std::string_view caption,
-                             MessageIcon icon, unsigned buttons);
+                             MessageIcon icon, unsigned buttons, unsigned defaultButton = 0);
 
 // Qt's file filters for description and pattern pairs "Quillet|*.qlt|ALL|*.*".
 QStringList fileFilters(std::string_view filter);

@@ -31,7 +31,7 @@ QMessageBox::Icon qtIcon(MessageIcon icon) {
 }  // namespace
 
 MessageButton showMessageBox(QWidget* parent, std::string_view text, std::string_view caption,
-                             MessageIcon icon, unsigned buttons) {
+                             MessageIcon icon, unsigned buttons, unsigned defaultButton) {
   QMessageBox box(parent);
   box.setIcon(qtIcon(icon));
   box.setWindowTitle(toQt(caption));
@@ -39,14 +39,14 @@ MessageButton showMessageBox(QWidget* parent, std::string_view text, std::string
   box.setText(toQt(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
   if (buttons == 0) buttons = ButtonOk;
   QMessageBox::StandardButtons shown;
-  QMessageBox::StandardButton first = QMessageBox::NoButton;
+  QMessageBox::StandardButton byDefault = QMessageBox::NoButton;
   for (const ButtonPair& pair : kButtons) {
     if (!(buttons & pair.ours)) continue;
     shown |= pair.qt;
-    if (first == QMessageBox::NoButton) first = pair.qt;
+    if (byDefault == QMessageBox::NoButton || pair.ours == defaultButton) byDefault = pair.qt;
   }
   box.setStandardButtons(shown);
-  box.setDefaultButton(first);
+  box.setDefaultButton(byDefault);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   QMessageBox::StandardButton pressed = clicked ? box.standardButton(clicked) : QMessageBox::NoButton;

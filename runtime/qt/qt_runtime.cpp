@@ -95,17 +95,24 @@ bool QtRuntime::eventLoopPass(LoopEvent& event) {
 }
 
 // Handlers see what was typed so far: the control's own value before its
-// events, and every edited value before a button or menu command.
+// events, and every edited value before a button or menu command, a tab
+// change (the tab bar takes no focus from the edited control) and the
+// window's close.
 void QtRuntime::storeBefore(const QueuedEvent& queued) {
   const int kind = queued.event.event;
+  const bool closing = kind == event::CloseWindow;
   if (kind != event::Accepted && kind != event::NewSelection && kind != event::AlertKey &&
-      kind != event::PreAlertKey)
+      kind != event::PreAlertKey && !closing)
     return;
   Control* own = control(queued.event.control);
   if (own && own->edited()) own->store();
-  if (kind != event::Accepted || !own) return;
-  auto k = own->description().kind;
-  if (k != ui::ControlKind::Button && k != ui::ControlKind::Item) return;
+  if (!closing) {
+    if (!own) return;
+    auto k = own->description().kind;
+    const bool command = kind == event::Accepted && (k == ui::ControlKind::Button || k == ui::ControlKind::Item);
+    const bool tab = kind == event::NewSelection && k == ui::ControlKind::Sheet;
+    if (!command && !tab) return;
+  }
   for (Control* c : current()->controls(kAllControls, 0))
     if (c->edited()) c->store();
 }
@@ -226,7 +233,7 @@ QWidget* QtRuntime::controlWidget(int number) const {
 // --- Dialogs -----------------------------------------------------------
 
 MessageButton QtRuntime::messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                                    unsigned buttons) {
+                                    unsigned buttons, unsigned defaultButton) {
   shownMessages_.push_back({std::string(text), std::string(caption), icon, buttons});
   if (!messageAnswers_.empty()) {
     MessageButton answer = messageAnswers_.front();
@@ -234,11 +241,12 @@ MessageButton QtRuntime::messageBox(std::string_view text, std::string_view capt
     return answer;
   }
   if (headlessDialogs_) {
+    if (buttons & defaultButton) return MessageButton(defaultButton);
     for (MessageButton b : {ButtonOk, ButtonYes, ButtonNo, ButtonAbort, ButtonRetry, ButtonIgnore, ButtonCancel})
       if (buttons & b) return b;
     return ButtonOk;
   }
-  return showMessageBox(windowWidget(), text, caption, icon, buttons);
+  return showMessageBox(windowWidget(), text, caption, icon, buttons, defaultButton);
 }
 
 bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) {

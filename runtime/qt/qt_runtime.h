@@ -61,7 +61,7 @@ class QtRuntime : public WindowRuntime {
   std::int32_t selectionEnd(int control) const override;
 
   MessageButton messageBox(std::string_view text, std::string_view caption, MessageIcon icon,
-                           unsigned buttons) override;
+                           unsigned buttons, unsigned defaultButton = 0) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
   void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
   void setHelpFile(std::string_view file) override;
@@ -100,8 +100,8 @@ class QtRuntime : public WindowRuntime {
   void answerFileDialog(std::optional<std::string> file) { fileAnswers_.push_back(std::move(file)); }
   const std::vector<ShownMessage>& shownMessages() const { return shownMessages_; }
   const std::vector<ShownFileDialog>& shownFileDialogs() const { return shownFileDialogs_; }
-  // With no answer queued, boxes return their first button and file dialogs
-  // are cancelled instead of waiting for a user who is not there.
+  // With no answer queued, boxes return their default button (Enter's) and
+  // file dialogs are cancelled instead of waiting for a user who is not there.
   void setHeadlessDialogs(bool headless) { headlessDialogs_ = headless; }
   // Replaces the runtime error box and the end of the program.
   void setFatalHandler(std::function<void(const std::string&)> handler) { fatalHandler_ = std::move(handler); }

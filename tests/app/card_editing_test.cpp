@@ -12,6 +12,7 @@
 #include "app/main_procedure.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_fixture.h"
+#include "support/operation_fault.h"
 #include "tables/error_codes.h"
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
@@ -27,36 +28,11 @@ namespace tables = quillet::tables;
 namespace app = quillet::app;
 using quillet::runtime::ScriptedRuntime;
 using quillet::testing::CardFileApp;
+using quillet::testing::OperationFault;
 using quillet::testing::StoredRecord;
 using Rows = std::vector<std::string>;
 
 namespace {
-
-// Makes one call of a table operation fail with "Access Denied", as a
-// record held by another program does: the call after `skip` others.
-class OperationFault {
- public:
-  ~OperationFault() { disarm(); }
-  void arm(std::uint16_t code, int skip = 0) {
-    disarm();
-    code_ = code;
-    skip_ = skip;
-    original_ = tables::replaceOperation(code, failOnce);
-  }
-  void disarm() {
-    if (original_) tables::replaceOperation(code_, original_);
-    original_ = nullptr;
-  }
-
- private:
-  static std::uint16_t failOnce(tables::OperationContext& op) {
-    if (skip_-- == 0) return tables::kAccessDenied;
-    return original_(op);
-  }
-  static inline tables::OperationHandler original_ = nullptr;
-  static inline int skip_ = -1;
-  std::uint16_t code_ = 0;
-};
 
 // A commit that fails: the changes are dropped, as after a failed flush.
 class FailingCommit : public tables::testing::StorageBackendWrapper {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/app_state.h"
 #include "app/main_procedure.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
@@ -18,11 +19,13 @@
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
+#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace cards = quillet::cards;
 namespace tables = quillet::tables;
 namespace app = quillet::app;
+namespace ui = quillet::ui;
 using quillet::runtime::ScriptedRuntime;
 using quillet::testing::CardFileApp;
 
@@ -149,6 +152,27 @@ TEST_F(CardFileCommandsTest, ExportAndSaveAsRefuseALinkPlantedByAnotherUser) {
   EXPECT_EQ(bytesOf(laptop), laptopBytes);
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/changes.qlt"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/copy.qlt"));
+}
+
+// New given a name without extension makes the name with the storage's
+// extension: the replace question names that file, Enter's answer is No,
+// and No shows the dialog again without touching the file.
+TEST_F(CardFileCommandsTest, NewAsksAboutTheCompletedNameWithNoAsItsDefault) {
+  makeCardFile({{"Baker", "Ann"}});
+  std::filesystem::rename(path, dir + "/laptop.KSF");
+  makeCardFile({{"Cole", "Cy"}});  // cards.qlt, the card file in use
+  rt.answerFileDialog(dir + "/laptop").answerMessageBox(quillet::runtime::ButtonNo).cancelFileDialog();
+  rt.click(control::NewFileItem).click(control::ExitItem);
+  app::MainProcedure();
+  ASSERT_EQ(rt.messageBoxes().size(), 1u);
+  EXPECT_EQ(rt.messageBoxes()[0].text, "laptop.KSF already exists.|Do you want to replace it?");
+  EXPECT_EQ(rt.messageBoxes()[0].defaultButton, quillet::runtime::ButtonNo);
+  EXPECT_EQ(rt.fileDialogs().size(), 2u);
+  EXPECT_EQ(ui::clip(ui::textOf(app::App().CardFileName)), path);
+  EXPECT_GT(std::filesystem::file_size(dir + "/laptop.KSF"), 0u);
+  path = dir + "/laptop.KSF";
+  ASSERT_EQ(live().size(), 1u);
+  EXPECT_EQ(live()[0].last(), "Baker");
 }
 
 }  // namespace

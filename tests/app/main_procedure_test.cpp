@@ -59,6 +59,7 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
       {{event::LoseFocus, 0}, app::PauseAnimation},
       {{event::GainFocus, 0}, app::ResumeAnimation},
       {{event::Timer, 0}, app::AdvanceAnimation},
+      {{event::CloseWindow, 0}, app::CloseMainWindow},
       {{event::Accepted, control::LogoArea}, app::ToggleAnimation},
       {{event::NewSelection, control::TabSheet}, app::TabChanged},
       {{event::Accepted, control::ShowAllButton}, app::ShowAll},
@@ -108,7 +109,7 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
   // Events no row names are left to the runtime.
   for (LoopEvent unhandled : {LoopEvent{event::Selected, control::CardListBox}, LoopEvent{event::Accepted, control::LastNameEntry},
                               LoopEvent{event::NewSelection, control::LogoArea}, LoopEvent{event::Accepted, control::FileMenu},
-                              LoopEvent{event::CloseWindow, 0}, LoopEvent{event::AlertKey, control::PhoneBox},
+                              LoopEvent{event::AlertKey, control::PhoneBox},
                               LoopEvent{event::Accepted, 0}})
     EXPECT_EQ(app::MatchDispatch(unhandled), nullptr) << unhandled.event << "/" << unhandled.control;
 }

@@ -35,6 +35,12 @@ class PhoneLinesTest : public quillet::testing::ScriptedApp {
     rt.cancelFileDialog();
     app::MainProcedure();
   }
+  // As runWindow, for a script that leaves typed phones in the blank form:
+  // closing the window asks about them, and they are dropped.
+  void runWindowDroppingTheTyping() {
+    rt.answerMessageBox(quillet::runtime::ButtonNo);
+    runWindow();
+  }
 };
 
 TEST_F(PhoneLinesTest, SplitCutsLinesAndKeepsAtMostEleven) {
@@ -174,7 +180,7 @@ TEST_F(PhoneLinesTest, EnterLaysOutTheNumberAndBreaksTheLineAfterIt) {
         EXPECT_EQ(r.text(control::PhoneBox), "home\r\n\r\n555-1234\r\n(617) 555-1234\r\nwork");
         EXPECT_EQ(r.selectionStart(control::PhoneBox), 7);
       });
-  runWindow();
+  runWindowDroppingTheTyping();
 }
 
 TEST_F(PhoneLinesTest, EnterWithElevenLinesLeavesTheTextAsTyped) {
@@ -188,7 +194,7 @@ TEST_F(PhoneLinesTest, EnterWithElevenLinesLeavesTheTextAsTyped) {
       .type(control::PhoneBox, typed)
       .pressKey(control::PhoneBox, key::Enter)
       .then([&](ScriptedRuntime& r) { EXPECT_EQ(r.text(control::PhoneBox), typed + "\r\n"); });
-  runWindow();
+  runWindowDroppingTheTyping();
 }
 
 TEST_F(PhoneLinesTest, LeavingTheBoxKeepsElevenLinesWithoutLoneBreaks) {
@@ -201,7 +207,7 @@ TEST_F(PhoneLinesTest, LeavingTheBoxKeepsElevenLinesWithoutLoneBreaks) {
     EXPECT_EQ(r.text(control::PhoneBox), kept);
     EXPECT_EQ(phones(), kept);
   });
-  runWindow();
+  runWindowDroppingTheTyping();
 }
 
 TEST_F(PhoneLinesTest, EnteringAndLeavingTheBoxTidiesTheText) {
@@ -217,7 +223,7 @@ TEST_F(PhoneLinesTest, EnteringAndLeavingTheBoxTidiesTheText) {
         EXPECT_EQ(r.text(control::PhoneBox), "555-1234\r\n(617) 555-1234");
         EXPECT_EQ(phones(), "555-1234\r\n(617) 555-1234");
       });
-  runWindow();
+  runWindowDroppingTheTyping();
 }
 
 }  // namespace

@@ -89,14 +89,6 @@ std::vector<std::string> liveCards(const std::string& path) {
   return out;
 }
 
-std::vector<std::string> rows(QtRuntime& rt) {
-  auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
-  std::vector<std::string> out;
-  for (int i = 0; view && i < view->model()->rowCount(); ++i)
-    out.push_back(view->model()->index(i, 0).data().toString().toStdString());
-  return out;
-}
-
 void clickRow(QtRuntime& rt, int row) {
   auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
   ASSERT_NE(view, nullptr);

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListView>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -74,15 +73,6 @@ std::string homeWithCardFile(const std::filesystem::path& home, std::initializer
   writeCardFile(file, list);
   std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
   return file;
-}
-
-std::vector<std::string> rows(QtRuntime& rt) {
-  auto* view = qobject_cast<QListView*>(rt.controlWidget(control::CardListBox));
-  std::vector<std::string> out;
-  if (!view) return out;
-  for (int i = 0; i < view->model()->rowCount(); ++i)
-    out.push_back(view->model()->index(i, 0).data().toString().toStdString());
-  return out;
 }
 
 std::string shownLastName(QtRuntime& rt) {

@@ -204,6 +204,32 @@ TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
   EXPECT_EQ(e.event, event::CloseWindow);
 }
 
+// Typing acts as a user: the control gets the focus and its got-focus
+// handler runs first (one that proposes a text), then the typing replaces
+// the text. Closing the window shows the program what was typed.
+TEST_F(ScriptedRuntimeTest, TypingFollowsTheGotFocusHandlerAndClosingStoresIt) {
+  rt.type(control::ContentsBox, "Lunch").closeWindowByUser();
+  std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
+    if (e == LoopEvent{event::Selected, control::ContentsBox}) {
+      quillet::ui::assignFixed(vars.contents, "Mr. John Smith");
+      rt.refresh(control::ContentsBox);
+    }
+    if (e.event == event::CloseWindow) EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.contents)), "Lunch");
+  });
+  EXPECT_EQ(seen, (std::vector<LoopEvent>{{event::Selected, control::ContentsBox}, {event::CloseWindow, 0}}));
+  EXPECT_EQ(rt.text(control::ContentsBox), "Lunch");
+
+  // The close that ends a used-up script stores the typing too.
+  ScriptedRuntime other;
+  MainVariables v;
+  ASSERT_TRUE(other.openWindow(rt::kWindowDescription, rt::kMainWindow, v.bindings()));
+  other.type(control::LastNameEntry, "Smith");
+  LoopEvent e;
+  while (other.eventLoopPass(e))
+    if (e.event == event::CloseWindow) EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(v.last)), "Smith");
+  EXPECT_EQ(other.delivered().back().event, event::CloseWindow);
+}
+
 TEST_F(ScriptedRuntimeTest, AlertAndPreAlertKeys) {
   vars.addCard("Adams");
   rt.refresh(control::CardListBox);

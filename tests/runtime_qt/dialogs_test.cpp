@@ -224,6 +224,27 @@ TEST_F(DialogTest, RealMessageBoxShowsTextLinesAndReturnsThePressedButton) {
             ButtonRetry);
 }
 
+// A question whose first answer destroys something names a safer default:
+// Enter presses it, and so does a headless run.
+TEST_F(DialogTest, EnterPressesTheDefaultButtonTheCallerNames) {
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    QDir().mkpath(QUILLET_SCREENSHOT_DIR);
+    box->grab().save(QUILLET_SCREENSHOT_DIR "/replace_question.png");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(showMessageBox(runtime.windowWidget(), "laptop.KSF already exists.|Do you want to replace it?",
+                           "Save Quillet File As ...", MessageIcon::Exclamation, ButtonYes | ButtonNo, ButtonNo),
+            ButtonNo);
+  runtime.setHeadlessDialogs(true);
+  EXPECT_EQ(runtime.messageBox("Replace?", "Quillet", MessageIcon::Exclamation, ButtonYes | ButtonNo, ButtonNo),
+            ButtonNo);
+  EXPECT_EQ(runtime.messageBox("Save?", "Quillet", MessageIcon::Question, ButtonYes | ButtonNo | ButtonCancel),
+            ButtonYes);
+}
+
 TEST_F(DialogTest, RealFileDialogIsQtsOwnAndAsksBeforeReplacing) {
   QTemporaryDir dir;
   QString existing = dir.filePath("cards.qlt");

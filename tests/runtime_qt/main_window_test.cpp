@@ -365,6 +365,26 @@ TEST_F(MainWindowTest, ButtonsStoreTheFormBeforeTheirEvent) {
   EXPECT_EQ(field(vars.phones), "5551234");
 }
 
+// A tab and the window's close leave the focus in the box the user typed
+// into: the program sees the typing all the same.
+TEST_F(MainWindowTest, TabsAndClosingStoreTheFormBeforeTheirEvent) {
+  runtime.createTab(control::FirstAddedTab, control::TabSheet);
+  runtime.setCaption(control::FirstAddedTab, "Work");
+  runtime.show(control::FirstAddedTab);
+  auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
+  last->setFocus();
+  drain();
+  QTest::keyClicks(last, "Smithson");
+  widgetNamed<QTabBar>("TabSheetBar")->setCurrentIndex(1);  // as the user's click does
+  EXPECT_EQ(nextOf(event::NewSelection).control, control::TabSheet);
+  EXPECT_EQ(field(vars.lastName), "Smithson");
+
+  QTest::keyClicks(last, "s");
+  runtime.windowWidget()->close();
+  EXPECT_EQ(nextOf(event::CloseWindow).control, 0);
+  EXPECT_EQ(field(vars.lastName), "Smithsons");
+}
+
 TEST_F(MainWindowTest, LeavingAnEditedControlReportsItButSwitchingWindowsDoesNot) {
   auto* last = static_cast<QLineEdit*>(widget(control::LastNameEntry));
   last->setFocus();

@@ -118,7 +118,7 @@ std::map<std::string, ActionSpec> makeActions() {
   // --- The user ---------------------------------------------------------
   t["click"] = controlAction("click NAME", "press a button, choose a menu item or click a region",
                              [](ScriptedRuntime& r, int c, const ScriptLine&) { r.click(c); });
-  t["type"] = controlAction("type NAME TEXT", "focus the control and replace its text (not stored yet)",
+  t["type"] = controlAction("type NAME TEXT", "focus the control (its got-focus handler runs), then replace its text (not stored yet)",
                             [](ScriptedRuntime& r, int c, const ScriptLine& l) { r.type(c, unescape(textAfter(l, 1))); });
   t["enter"] = controlAction("enter NAME TEXT", "type, then leave the control: stored, accepted",
                              [](ScriptedRuntime& r, int c, const ScriptLine& l) { r.enter(c, unescape(textAfter(l, 1))); });
@@ -263,6 +263,27 @@ std::map<std::string, ActionSpec> makeActions() {
     p.rt().setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, l.rest);
   };
   t["profile"] = profile;
+
+  ActionSpec startWith;
+  startWith.usage = "start-with PATH";
+  startWith.description = "the next start of the program is \"quillet PATH\" (the rest of the line)";
+  startWith.minWords = 1;
+  startWith.maxWords = 1000;
+  startWith.run = [](Player& p, const ScriptLine& l) { p.startWith(l.rest); };
+  t["start-with"] = startWith;
+
+  ActionSpec writeFile;
+  writeFile.usage = "write-file PATH TEXT";
+  writeFile.description = "a plain file PATH holding TEXT (\\n: a line break), made or replaced";
+  writeFile.minWords = 1;
+  writeFile.maxWords = 1000;
+  writeFile.run = [](Player& p, const ScriptLine& l) {
+    std::FILE* f = std::fopen(l.words[0].c_str(), "wb");
+    const std::string text = unescape(textAfter(l, 1));
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+      p.fail("write-file: cannot write " + l.words[0]);
+  };
+  t["write-file"] = writeFile;
 
   ActionSpec show;
   show.usage = "show";

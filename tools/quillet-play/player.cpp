@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
@@ -151,7 +152,7 @@ int Player::run() {
     }
     currentLine_ = 0;
     std::size_t steps = rt_->scriptLeft();
-    app::MainProcedure();
+    app::MainProcedure(std::exchange(startFile_, std::string()));
     if (std::size_t left = rt_->scriptLeft(); left > 0) {
       for (const auto& [at, number] : starts)
         if (at <= steps - left) currentLine_ = number;

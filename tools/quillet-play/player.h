@@ -78,6 +78,9 @@ class Player {
   // number never reaches a control of another window.
   void requireWindow(const std::string& name);
   void setClock(const ui::LocalMoment& moment);
+  // The next start of the program is "quillet PATH": the card file named on
+  // its command line.
+  void startWith(std::string path) { startFile_ = std::move(path); }
   // What `show` has printed up to: boxes and dialogs seen before are not
   // printed again.
   std::size_t shownBoxes = 0, shownDialogs = 0;
@@ -93,6 +96,7 @@ class Player {
   ui::FixedClock clock_;
   int currentLine_ = 0;
   std::optional<std::string> profileValue_;
+  std::string startFile_;
 };
 
 // Prints the current window's state in the documented form.

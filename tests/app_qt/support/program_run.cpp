@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QListView>
 #include <gtest/gtest.h>
 
 #include "app/app_runtime.h"
 #include "app/main_procedure.h"
+#include "runtime/control_numbers.h"
 
 namespace quillet::app::testing {
 
@@ -30,6 +32,14 @@ bool ProgramRun::run() {
   MainProcedure();
   runtime_.setWaitHook(nullptr);
   return !ranOut && next == steps_.size();
+}
+
+std::vector<std::string> rows(runtime::qt::QtRuntime& runtime) {
+  auto* view = qobject_cast<QListView*>(runtime.controlWidget(runtime::control::CardListBox));
+  std::vector<std::string> out;
+  for (int i = 0; view && i < view->model()->rowCount(); ++i)
+    out.push_back(view->model()->index(i, 0).data().toString().toStdString());
+  return out;
 }
 
 void pickMenuItem(runtime::qt::QtRuntime& runtime, const char* name) {

@@ -30,6 +30,9 @@ class ProgramRun {
   std::vector<Step> steps_;
 };
 
+// The rows the card list box shows, as the user reads them.
+std::vector<std::string> rows(runtime::qt::QtRuntime& runtime);
+
 // Picks the menu item named `name` ("ExitItem") of the current window.
 void pickMenuItem(runtime::qt::QtRuntime& runtime, const char* name);
 void saveScreenshot(QWidget* widget, const std::string& name);
