@@ -105,7 +105,9 @@ void cutEveryWriteOfAFirstFlush(int fileCount, const std::vector<std::string>& d
     EXPECT_EQ(reopened.status, 0) << where << ": " << reopened.err;
     expectEmptyOrNew(n, newDump, where + ", writer");
     for (const std::string& f : n.files) {
-      if (dumpInProcess(f).empty()) EXPECT_EQ(length(f), 0u) << where << ": " << f << " not cut back";
+      if (dumpInProcess(f).empty()) {
+        EXPECT_EQ(length(f), 0u) << where << ": " << f << " not cut back";
+      }
     }
     expectChecksClean(n.files, where + ", after recovery");
     const RunResult again = ksftool(applyArgs(n, {}), n.input);
