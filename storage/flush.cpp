@@ -11,6 +11,7 @@
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 #include "storage/log_entry.h"
+#include "storage/new_file.h"
 #include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
@@ -61,19 +62,23 @@ void dropMarker(StorageFile& file) {
 // The header at offset 0 as it is on disk: the old state, which nothing
 // written before the commit point may touch, and the header put back or
 // kept when the flush fails.  The one in memory cannot serve: freeing a
-// page already shrank its regions and moved its root.  A file without one
-// is new and gets the empty header first, so that a reader opening it
-// during this flush finds an empty file instead of zeros.  False when the
-// disk holds no sound old state to log against (a log still pending).
+// page already shrank its regions and moved its root.  A file that never
+// completed a flush gets the empty header first, durable before any page
+// reaches the file: a reader opening it during this flush finds an empty
+// file, and a cut leaves nothing a reader could take for damage.  False
+// when the disk holds no sound old state to log against (a log still
+// pending, a header that is not one) or the empty header could not be
+// written.
 bool takeOldHeader(StorageFile& file, FileHeader& old) {
   const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, old.data());
-  if (got == 0) {
-    old.reset();
-    old.setSignature();
-    writeBlocks(*file.disk, 0, kHeaderSize, old.data());
-    return true;
-  }
-  return got == kHeaderSize && old.hasSignature() && !logPending(old);
+  if (got == kHeaderSize && old.hasSignature() && !neverFlushed(old)) return !logPending(old);
+  const bool cutNewFile = got == kHeaderSize ? old.hasSignature()
+                                             : got == 0 || isCutEmptyHeader(old.data(), got, file.disk->keyBlock.get());
+  if (!cutNewFile) return false;
+  old = emptyFileHeader();
+  writeBlocks(*file.disk, 0, kHeaderSize, old.data());
+  commitToDisk(*file.disk);
+  return file.disk->writeError == 0;
 }
 
 // The header write at offset 0 failed and may have torn the header, which
@@ -120,8 +125,10 @@ int writeLog(StorageFile& file) {
   file.disk->writeError = 0;
   FileHeader old;
   if (!takeOldHeader(file, old)) {
+    // A new file whose empty header could not be written holds no bytes again.
+    if (file.disk->writeError != 0) return putOldHeaderBack(file, old);
     discardChanges(file);
-    return file.disk->writeError != 0 ? file.disk->writeError : dos::kAccessDenied;
+    return dos::kAccessDenied;
   }
   file.oldDataEnd = dataEnd(old);
 
@@ -199,14 +206,36 @@ void applyLog(StorageFile& file) {
   }
 }
 
-void resetLog(StorageFile& file) {
-  commitToDisk(*file.disk);
-  FileHeader onDisk;
-  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
+namespace {
+
+// Writes `onDisk`, the header read at offset 0, back naming no log.
+void writeHeaderWithoutLog(StorageFile& file, FileHeader& onDisk) {
   const std::uint32_t end = dataEnd(onDisk);
   onDisk.setLogStart(end);
   onDisk.setLogEnd(end);
   writeBlocks(*file.disk, 0, kHeaderSize, onDisk.data());
+  commitToDisk(*file.disk);
+}
+
+}  // namespace
+
+void resetLog(StorageFile& file) {
+  commitToDisk(*file.disk);
+  FileHeader onDisk;
+  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
+  writeHeaderWithoutLog(file, onDisk);
+}
+
+void dropLog(StorageFile& file) {
+  commitToDisk(*file.disk);
+  FileHeader onDisk;
+  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
+  if (onDisk.changeCounter() != 0) {
+    writeHeaderWithoutLog(file, onDisk);
+    return;
+  }
+  // The log was the file's first flush: nothing was there before it.
+  setFileSize(*file.disk, 0);
   commitToDisk(*file.disk);
 }
 

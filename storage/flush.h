@@ -43,6 +43,9 @@ void applyLog(StorageFile& file);
 // Declares the log on disk empty (log start = log end = data end) between
 // two commits to disk.
 void resetLog(StorageFile& file);
+// Drops a pending log that will never be applied: resetLog, except that a
+// file whose log was its first flush is cut back to no bytes, as it was.
+void dropLog(StorageFile& file);
 
 // Ends an operation: flush, then give up the lock taken by syncHeader.
 int release(StorageFile& file);

@@ -73,4 +73,6 @@ void forgetOperationLock(StorageFile& file) {
   std::erase_if(held(), [&](const Held& h) { return h.file == &file; });
 }
 
+void forgetAllOperationLocks() { std::vector<Held>().swap(held()); }
+
 }  // namespace quillet::storage

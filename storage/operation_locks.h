@@ -21,5 +21,9 @@ struct StorageFile;
 void giveUpOperationLock(StorageFile& file);
 // Forgets the file without unlocking: its handle is being closed.
 void forgetOperationLock(StorageFile& file);
+// Forgets every file and frees the list itself, as in a fresh process: for
+// a process that abandons its files after a fatal report and closes their
+// handles itself (the fuzz harness).
+void forgetAllOperationLocks();
 
 }  // namespace quillet::storage

@@ -127,7 +127,7 @@ bool rollBack(StorageFile& file, bool keepLog) {
   // The old header was read past while a log was pending; check it now.
   if (!headerIsSound(file.header)) return false;
   if (keepLog) return true;
-  if (!file.readingOnly) resetLog(file);
+  if (!file.readingOnly) dropLog(file);
   const std::uint32_t end = dataEnd(file.header);
   file.header.setLogStart(end);
   file.header.setLogEnd(end);

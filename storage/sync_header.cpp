@@ -6,6 +6,7 @@
 #include "storage/format.h"
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
+#include "storage/new_file.h"
 #include "storage/operation_locks.h"
 #include "storage/page_cache.h"
 #include "storage/recovery.h"
@@ -41,6 +42,15 @@ int recoverPendingLog(StorageFile& file) {
   return 0;
 }
 
+// A file that never completed a flush holds nothing to keep: a writer cuts
+// it back to no bytes, so that the remains of a cut first flush (a torn or
+// empty header, pages behind it) are gone before its own first flush.
+void cutBackNewFile(StorageFile& file) {
+  if (file.readingOnly) return;
+  setFileSize(*file.disk, 0);
+  commitToDisk(*file.disk);
+}
+
 }  // namespace
 
 int syncHeader(StorageFile& file) {
@@ -59,7 +69,8 @@ int syncHeader(StorageFile& file) {
 
   FileHeader buffer;
   const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, buffer.data());
-  if (got == 0) {
+  if (got == 0 || isCutEmptyHeader(buffer.data(), got, file.disk->keyBlock.get())) {
+    if (got != 0) cutBackNewFile(file);
     file.header.setSignature();
     return 0;
   }
@@ -79,6 +90,7 @@ int syncHeader(StorageFile& file) {
 
   dropCache(file);
   file.header = buffer;
+  if (neverFlushed(buffer)) cutBackNewFile(file);
   if (file.header.logStart() == file.header.logEnd()) return 0;
   const int result = recoverPendingLog(file);
   if (result != 0) {

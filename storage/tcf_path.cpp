@@ -63,7 +63,8 @@ TcfPlace defaultTcfPlace() {
 }
 
 void keepControlFilePrivate(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+  // Without O_NONBLOCK a FIFO under the name would block the open for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return;  // the open of the control file reports why
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) != 0)

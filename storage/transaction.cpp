@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/control_file.h"
 #include "storage/disk_file.h"
 #include "storage/dos_file.h"
 #include "storage/endian.h"
@@ -21,8 +22,6 @@
 namespace quillet::storage {
 
 namespace {
-
-constexpr std::uint16_t kControlFileCommitMode = 0x142;  // read/write, deny none, create
 
 using TransactionKey = std::array<std::uint8_t, 4>;
 
@@ -77,7 +76,7 @@ int logJoinedFiles(TransactionList& list, std::uint32_t id) {
     const int result = writeLog(*file);
     if (result == 0) continue;
     for (StorageFile* done = list.first; done != file; done = done->nextInTransaction) {
-      if (done->modified) resetLog(*done);
+      if (done->modified) dropLog(*done);
     }
     return result;
   }
@@ -86,10 +85,9 @@ int logJoinedFiles(TransactionList& list, std::uint32_t id) {
 
 int commitSeveral(TransactionList& list) {
   if (list.controlFileError != 0) return list.controlFileError;
-  keepControlFilePrivate(list.controlFile);
   StorageFile control;
   initStorageFile(control);
-  int result = openStorageFile(control, list.controlFile.c_str(), nullptr, kControlFileCommitMode);
+  int result = openControlFile(control, list.controlFile, list.controlFileProblem);
   if (result == 0) {
     const std::uint32_t id = newTransactionId(control);
     insertRecord(control, makeRecord(keyOf(id)));
@@ -102,7 +100,10 @@ int commitSeveral(TransactionList& list) {
       RecordPtr probe(makeRecord(keyOf(id)));
       deleteRecord(control, findExact(control, *probe));
       const int committed = flush(control);
+      if (committed != 0) list.controlFileProblem = controlFileWriteProblem(list.controlFile);
       if (result == 0) result = committed;
+    } else {
+      list.controlFileProblem = controlFileWriteProblem(list.controlFile);
     }
   }
   list.controlDiskFull = result != 0 && control.disk && control.disk->diskFull;
@@ -146,6 +147,7 @@ void transactionJoin(TransactionList& list, StorageFile& file) {
 
 int transactionCommit(TransactionList& list) {
   list.controlDiskFull = false;
+  list.controlFileProblem.clear();
   int modified = 0;
   StorageFile* only = nullptr;
   for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {

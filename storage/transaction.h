@@ -23,6 +23,9 @@ struct TransactionList {
   std::string controlFileRefusal;
   // The last failed commit stopped at a full disk under the control file.
   bool controlDiskFull = false;
+  // The last failed commit failed at the control file: what was wrong with
+  // it, naming it; "" otherwise.
+  std::string controlFileProblem;
   StorageFile* first = nullptr;
 };
 

@@ -1,8 +1,10 @@
 // Whole files from the fuzzer, opened read-only and read/write and walked
 // as the hostile-file tests do. The fatal report is an accepted end: its
-// hook jumps back here, closes what the engine left open, frees what it had
-// allocated for the input and goes on with the next one (run with
-// -detect_leaks=0: the jump skips the engine's own frees).
+// hook jumps back here, closes what the engine left open, empties the
+// engine's list of held operation locks (whose files the jump abandoned,
+// and whose memory may come from this input), frees what it had allocated
+// for the input and goes on with the next one (run with -detect_leaks=0:
+// the jump skips the engine's own frees).
 #include <unistd.h>
 
 #include <csetjmp>
@@ -15,6 +17,7 @@
 
 #include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
+#include "storage/operation_locks.h"
 #include "tests/storage/support/hostile_walk.h"
 
 using namespace quillet::storage;
@@ -132,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     tracking = false;
     setup.tracker->closeAll();
+    forgetAllOperationLocks();
     releaseInputAllocations();
   }
   return 0;

@@ -148,6 +148,54 @@ TEST_F(StorageFileTest, OpenResults) {
   EXPECT_EQ(std::filesystem::file_size(path_), 0u) << "the truncate bit cut the file";
 }
 
+// What a new file's first flush cut short can leave at offset 0: a start of
+// its empty header (root page FFFFFFFF, or 0 as older versions wrote it),
+// enciphered too. Such a file opens as a new one and a writer cuts it back
+// to 0 bytes; a short file of other bytes, or one too short to show the
+// signature, stays invalid and untouched.
+TEST_F(StorageFileTest, AStartOfTheEmptyHeaderOpensAsANewFile) {
+  FileHeader empty;
+  empty.reset();
+  empty.setSignature();
+  empty.setRootPage(-1);
+  FileHeader older = empty;
+  older.setRootPage(0);
+  const std::string password = "secret";
+  FileHeader sealed = empty;
+  const KeyBlock key = deriveKeyBlock(password);
+  for (std::size_t at = 0; at < kHeaderSize; at += kCipherBlockSize) encipherBlock(sealed.data() + at, key);
+  struct Case {
+    std::string what;
+    std::string contents;
+    std::string password;
+    int result;
+  };
+  const std::vector<Case> cases = {
+      {"256 bytes of the empty header", headerBytes(empty).substr(0, 256), "", 0},
+      {"100 bytes of the older empty header", headerBytes(older).substr(0, 100), "", 0},
+      {"256 enciphered bytes", headerBytes(sealed).substr(0, 256), password, 0},
+      {"256 enciphered bytes, no password", headerBytes(sealed).substr(0, 256), "", kInvalidHeader},
+      {"16 bytes: no signature yet", headerBytes(empty).substr(0, 16), "", kInvalidHeader},
+      {"256 zero bytes", std::string(256, '\0'), "", kInvalidHeader},
+      {"256 bytes of a flushed header", headerBytes(soundHeader(1, 1)).substr(0, 256), "", kInvalidHeader},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint16_t mode : {kAppMode, std::uint16_t{open_mode::kReadOnly | open_mode::kDenyNone}}) {
+      SCOPED_TRACE(c.what + (mode == kAppMode ? ", writer" : ", reader"));
+      writeWholeFile(path_, c.contents);
+      StorageFile f;
+      initStorageFile(f);
+      ASSERT_EQ(openStorageFile(f, path_.c_str(), c.password.c_str(), mode), c.result);
+      if (c.result == 0) {
+        EXPECT_EQ(f.header.changeCounter(), 0u);
+      }
+      closeStorageFile(f);
+      const bool cut = c.result == 0 && mode == kAppMode;
+      EXPECT_EQ(readWholeFile(path_), cut ? "" : c.contents);
+    }
+  }
+}
+
 TEST_F(StorageFileTest, OpenReadsTheStoredHeaderAndDerivesTheFlags) {
   FileHeader stored = soundHeader(2, 7);
   stored.setIdCounter({0, 0, 1, 2});

@@ -103,12 +103,14 @@ class Session {
     return std::filesystem::weakly_canonical(a, ea) == std::filesystem::weakly_canonical(b, eb) && !ea && !eb;
   }
 
-  // What the code alone does not say: a full disk, a refused control folder.
+  // What the code alone does not say: a full disk, a refused control folder,
+  // what was wrong with the control file.
   std::string failureCause(int code) const {
     bool full = storage::stoppedAtFullDisk(list_);
     for (const auto& file : files_) full = full || storage::stoppedAtFullDisk(*file);
     if (std::string_view note = storage::diskFullNote(code, full); !note.empty()) return std::string(note);
     if (code == list_.controlFileError && !list_.controlFileRefusal.empty()) return ": " + list_.controlFileRefusal;
+    if (!list_.controlFileProblem.empty()) return ": " + list_.controlFileProblem;
     return "";
   }
 

@@ -1,8 +1,11 @@
 // ksftool check: the engine's verification of a whole file.
 #include <cstdio>
+#include <string>
 
 #include "storage/disk_file.h"
+#include "storage/dos_file.h"
 #include "storage/file_header.h"
+#include "storage/format.h"
 #include "storage/storage_file.h"
 #include "storage/tree_check.h"
 #include "tools/ksftool/commands.h"
@@ -11,11 +14,27 @@
 
 namespace quillet::ksftool {
 
+namespace {
+
+// The header on disk of a file that never completed a flush has no tree
+// placed: its root page is FFFFFFFF until the first flush writes one.
+std::string unflushedHeaderFault(storage::StorageFile& file) {
+  std::uint64_t length = 0;
+  if (file.header.changeCounter() != 0 || file.header.rootPage() == -1 ||
+      storage::fileSystem().fileLength(file.disk->handle, length) != 0 || length < storage::kHeaderSize)
+    return "";
+  return "header: root page " + std::to_string(file.header.rootPage()) +
+         " in a file never flushed (FFFFFFFF until the first flush)";
+}
+
+}  // namespace
+
 int runCheck(std::span<char* const> args) {
   Options options;
   storage::StorageFile file;
   if (const int status = openFromArgs(args, options, file); status != 0) return status;
   std::string fault = storage::headerIsSound(file.header) ? "" : "header: not sound";
+  if (fault.empty()) fault = unflushedHeaderFault(file);
   if (fault.empty()) fault = storage::checkRecordTree(file);
   storage::closeStorageFile(file);
   if (!fault.empty()) {

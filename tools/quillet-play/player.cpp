@@ -69,7 +69,14 @@ bool Player::load(const std::string& text) {
   return true;
 }
 
-void Player::fail(const std::string& problem) {
+namespace {
+Player::FailureHook failureHook = nullptr;
+}  // namespace
+
+void Player::setFailureHook(FailureHook hook) { failureHook = hook; }
+
+void Player::fail(const std::string& problem, bool fatal) {
+  if (failureHook) failureHook(problem, fatal);
   std::fflush(out_);
   if (currentLine_ == 0)
     std::fprintf(stderr, "quillet-play: %s: at start-up: %s\n", scriptName_.c_str(), problem.c_str());
@@ -102,7 +109,7 @@ void Player::startRun() {
   rt_ = std::make_unique<runtime::ScriptedRuntime>();
   rt_->setProblemHandler([this](const std::string& problem) { fail(problem); });
   rt_->setFatalHandler([this](const runtime::ScriptedRuntime::FatalErrorShown& shown) {
-    fail("Runtime error: " + shown.text);
+    fail("Runtime error: " + shown.text, true);
   });
   app::ResetAppState();
   app::PostError(0);

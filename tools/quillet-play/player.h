@@ -66,7 +66,12 @@ class Player {
   runtime::ScriptedRuntime& rt() { return *rt_; }
   std::FILE* out() const { return out_; }
   // Ends the run with a problem on the current line: message, exit status 2.
-  [[noreturn]] void fail(const std::string& problem);
+  // `fatal`: the program itself ended with a runtime error.
+  [[noreturn]] void fail(const std::string& problem, bool fatal = false);
+  // Replaces that end: a harness that plays many scripts in one process
+  // installs a hook that leaves by an exception (it must not return).
+  using FailureHook = void (*)(const std::string& problem, bool fatal);
+  static void setFailureHook(FailureHook hook);
   // The control named `name` in any window of the description: its window
   // and number; nothing when no window has it.
   struct NamedControl {
