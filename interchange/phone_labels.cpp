@@ -43,6 +43,7 @@ bool saysNothing(std::string_view type) {
 }
 
 void appendWord(std::string& label, std::string_view word) {
+  if (word.empty()) return;  // a type of blanks says nothing (and no word would end the search below)
   // A type given twice ("TYPE=cell;TYPE=CELL") counts once.
   std::size_t at = 0;
   while ((at = label.find(word, at)) != std::string::npos) {

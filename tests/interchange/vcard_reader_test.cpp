@@ -115,6 +115,14 @@ TEST(VCardReader, VCard21In8BitWindowsText) {
   EXPECT_EQ(text(cards[0].record.CONTENTS), "Straße");
 }
 
+TEST(VCardReader, ATypeOfBlanksLabelsNothing) {
+  ReadResult r = readVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Adams\r\nN:Adams;Ann;;;\r\n"
+                            "TEL;TYPE=WORK;TYPE= :555\r\nEND:VCARD\r\n");
+  std::vector<MappedCard> cards = cardsOf(r);
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(text(cards[0].record.PHONES), "Work: 555");
+}
+
 TEST(VCardReader, BrokenEntriesArePassedOverWithTheirLine) {
   const std::string good = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Good One\r\nEND:VCARD\r\n";
   const struct {
