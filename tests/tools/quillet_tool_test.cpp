@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "locale/collation.h"
 #include "storage/disk_file.h"
 #include "storage/flush.h"
 #include "storage/record_node.h"
@@ -68,7 +69,12 @@ TEST_F(QuilletTool, NewSampleListCheck) {
   ASSERT_EQ(list.status, 0);
   std::vector<std::string> rows = lines(list.out);
   EXPECT_GE(rows.size(), 50u);  // live cards, some listed twice
-  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+  // In the root order of the tests' C.UTF-8 locale: "Brown, Élodie" before
+  // "Brown, John", "van der Berg" among the V's, not after "Young".
+  const quillet::locale::Collation root("");
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [&](const std::string& a, const std::string& b) {
+    return root.less(a.substr(0, a.find('\t')), b.substr(0, b.find('\t')));
+  }));
   ToolRun check = tool("check " + file("cards.qlt"));
   EXPECT_EQ(check.status, 0) << check.out;
 
