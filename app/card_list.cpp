@@ -69,7 +69,7 @@ bool insertCategory() {
   ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
   if (s.CategoryList.find(&CategoryEntry::Name) == 0) return false;
   ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
-  s.CategoryList.addSorted(&CategoryEntry::Name);
+  s.CategoryList.addSorted(&CategoryEntry::Name, ListTextLess<sizeof(CategoryEntry::Name)>);
   return true;
 }
 

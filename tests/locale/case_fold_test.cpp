@@ -40,7 +40,8 @@ TEST_P(FindIgnoringCase, MarksTheMatchInTheTextsOwnBytes) {
   EXPECT_EQ(text.substr(found->start, found->length), c.marked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FindIgnoringCase, ::testing::ValuesIn(kFinds));
+INSTANTIATE_TEST_SUITE_P(Texts, FindIgnoringCase, ::testing::ValuesIn(kFinds),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(CaseFold, TheFirstMatchIsFoundAfterMultiByteCharacters) {
   const std::string text = "Ærø, Åse; åse";
@@ -80,7 +81,8 @@ TEST_P(CharacterPrefix, CutsOnCharacterBoundaries) {
   EXPECT_EQ(text.substr(0, characterPrefixLength(text, c.maxBytes)), c.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, CharacterPrefix, ::testing::ValuesIn(kCuts));
+INSTANTIATE_TEST_SUITE_P(Texts, CharacterPrefix, ::testing::ValuesIn(kCuts),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
 }  // namespace quillet::locale

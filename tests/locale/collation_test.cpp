@@ -35,7 +35,10 @@ TEST_P(CollationOrder, SortsAsTheLocaleDoes) {
   EXPECT_EQ(names, c.sorted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, CollationOrder, ::testing::ValuesIn(kOrders));
+INSTANTIATE_TEST_SUITE_P(Locales, CollationOrder, ::testing::ValuesIn(kOrders),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) {
+                           return *info.param.locale ? std::string(info.param.locale) : std::string("root");
+                         });
 
 TEST(Collation, TrailingBlanksOfFixedFieldsDoNotCountAndEqualTextsAreTiedByBytes) {
   const Collation root("");

@@ -38,7 +38,10 @@ TEST_P(PhoneLayout, LaysOutValidNumbersOfTheRegion) {
   EXPECT_EQ(*laid, c.laid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, PhoneLayout, ::testing::ValuesIn(kLayouts));
+INSTANTIATE_TEST_SUITE_P(Numbers, PhoneLayout, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                           return std::string(info.param.region) + "_case" + std::to_string(info.index);
+                         });
 
 TEST(PhoneLayout, NorthAmericaIsTheDefault) {
   for (const char* region : {"", "US", "CA", "XX"}) EXPECT_TRUE(dialsNorthAmerican(region)) << region;

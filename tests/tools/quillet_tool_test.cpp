@@ -84,6 +84,29 @@ TEST_F(QuilletTool, NewSampleListCheck) {
   EXPECT_EQ(tool("list " + file("again.qlt")).out, list.out);
 }
 
+// The list follows the locale the tool runs in: Å and Ø after Z in Swedish,
+// among the A's and O's in German, names in other scripts last.
+TEST_F(QuilletTool, ListFollowsTheCollationOfTheLocale) {
+  std::ofstream(dir + "/names.csv") << "Last Name,First Name\r\nØster,Per\r\nZimmer,Di\r\nÅngström,Eva\r\n"
+                                       "李,小龙\r\nOlsen,Bo\r\nAdams,Cy\r\nvan der Berg,Anna\r\n";
+  ASSERT_EQ(tool("new " + file("cards.qlt")).status, 0);
+  ASSERT_EQ(tool("import " + file("names.csv") + " " + file("cards.qlt")).status, 0);
+  const struct {
+    const char* locale;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"sv_SE.UTF-8",
+       {"Adams, Cy", "Olsen, Bo", "van der Berg, Anna", "Zimmer, Di", "Ångström, Eva", "Øster, Per", "李, 小龙"}},
+      {"de_DE.UTF-8",
+       {"Adams, Cy", "Ångström, Eva", "Olsen, Bo", "Øster, Per", "van der Berg, Anna", "Zimmer, Di", "李, 小龙"}},
+  };
+  for (const auto& c : cases) {
+    ToolRun list = run(std::string("LC_ALL=") + c.locale + " " + program() + " list " + file("cards.qlt"));
+    ASSERT_EQ(list.status, 0) << list.out;
+    EXPECT_EQ(lines(list.out), c.rows) << c.locale;
+  }
+}
+
 TEST_F(QuilletTool, CheckReportsAMissingIndexRecord) {
   ASSERT_EQ(tool("new " + file("cards.qlt")).status, 0);
   ASSERT_EQ(tool("sample " + file("cards.qlt") + " 5").status, 0);
