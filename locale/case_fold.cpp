@@ -28,6 +28,13 @@ Folded fold(std::string_view utf8) {
   const auto length = static_cast<int32_t>(utf8.size());
   for (int32_t i = 0; i < length;) {
     const int32_t start = i;
+    if (bytes[i] < 0x80) {  // ASCII folds to itself but for A-Z
+      const uint8_t b = bytes[i++];
+      out.text.append(static_cast<UChar>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      out.from.push_back(static_cast<std::size_t>(start));
+      out.to.push_back(static_cast<std::size_t>(i));
+      continue;
+    }
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
     if (c < 0) c = 0xFFFD;  // a byte that is no UTF-8 (never stored by the program)
