@@ -154,7 +154,8 @@ void FindCommand() {
   AppState& s = App();
   if (!FindDialog() || ui::isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
   // Ignoring case, the text is kept and shown upper-cased by Unicode rules.
-  if (s.IgnoreCase == 1) ui::assignFixed(s.FindText, cutToCharacters(locale::upperCase(searchText()), sizeof s.FindText));
+  if (s.IgnoreCase == 1)
+    ui::assignFixed(s.FindText, cutToCharacters(locale::upperCase(searchText()), sizeof s.FindText));
   findMatchingCards(s);
   if (s.ShownList.count() == 0)
     reportNoMatch(s);
