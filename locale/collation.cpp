@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,11 @@ std::unique_ptr<icu::Collator> makeCollator(const std::string& localeId, icu::Co
   }
   if (U_FAILURE(status) || !collator) throw std::runtime_error("no collation data (ICU)");
   collator->setStrength(strength);
+  // Latin first, as the letter bar's A to Z: names in other scripts follow
+  // Z in every locale, in that locale's order among themselves.
+  const int32_t latinFirst[] = {USCRIPT_LATIN};
+  collator->setReorderCodes(latinFirst, 1, status);
+  if (U_FAILURE(status)) throw std::runtime_error("no script reordering (ICU)");
   return collator;
 }
 

@@ -12,8 +12,8 @@ namespace quillet::locale {
 class Collation {
  public:
   // The collation of `localeId` ("" for the root order, which a locale
-  // naming no language gets too). A locale ICU does not know falls back to
-  // the root order.
+  // naming no language gets too), Latin letters before every other script.
+  // A locale ICU does not know falls back to the root order.
   explicit Collation(const std::string& localeId);
   ~Collation();
   Collation(const Collation&) = delete;

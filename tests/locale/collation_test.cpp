@@ -21,6 +21,10 @@ const OrderCase kOrders[] = {
           "Walker", "Young", "Zimmer", "李"}},
     {"de_DE", {"Adams", "Ångström", "Mueller", "Muller", "Müller", "Müller, Jörg", "Øster", "Zimmer", "李"}},
     {"sv_SE", {"Adams", "Olsen", "Young", "Zimmer", "Ångström", "Öberg", "Øster", "李"}},
+    // Latin first also where the locale's own script leads: the letter bar
+    // runs from A to Z, and the other names follow in the locale's order.
+    {"ru_RU", {"Adams", "Zimmer", "Ёлкин", "Иванов", "Яковлев", "李"}},
+    {"ja_JP", {"Adams", "Zimmer", "さとう", "佐藤"}},
 };
 
 class CollationOrder : public ::testing::TestWithParam<OrderCase> {};
