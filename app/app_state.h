@@ -36,7 +36,7 @@ struct AppState {
   std::int16_t FindTab = 0;
   bool FindTabShown = false;  // the find-result tab is on the sheet (FindTab outlives it)
   std::int32_t CurrentPosition = 0;
-  char CurrentText[40];
+  char CurrentText[kListTextSize];
   std::uint8_t CurrentKind = 0;
   cards::CardRecord ShownCopy;
   std::uint8_t CardChanged = 0;

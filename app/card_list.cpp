@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::string_view kAllCategory = "ALL";
 constexpr int kLoadLockSeconds = 1;
-constexpr int kFirstLetter = 'A' - 1;  // a letter's value is its code minus 64
 
 // While the load builds the lists, entries are appended and sorted once at
 // the end: inserting each in order would move entries n^2 times.
@@ -41,12 +40,8 @@ bool isBlank(std::string_view text) { return ui::isBlank(text); }
 
 bool showingAll(const AppState& s) { return ui::clip(view(s.CurrentCategory)) == kAllCategory; }
 
-// The letter value of a list text: the upper-cased first character's code
-// minus 64 (A = 1 ... Z = 26).
-std::int32_t letterOf(const char (&text)[40]) {
-  auto first = static_cast<unsigned char>(ui::CaseTable::standard().toUpper(text[0]));
-  return static_cast<std::int32_t>(first) - kFirstLetter;
-}
+// The letter bar's value of a list text (A = 1 ... Z = 26).
+std::int32_t letterOf(const char (&text)[kListTextSize]) { return LetterOfText(view(text)); }
 
 std::int32_t shownCount(AppState& s) {
   return WithCurrentList(s, [](auto& list) { return list.count(); });
@@ -63,7 +58,7 @@ void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position) {
   if (buildingInBulk)
     list.add();
   else
-    list.addSorted(&CardEntry::Text);
+    list.addSorted(&CardEntry::Text, ListTextLess<kListTextSize>);
 }
 
 // Inserts the buffer's category into CategoryList unless it is there; true
@@ -74,7 +69,7 @@ bool insertCategory() {
   ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
   if (s.CategoryList.find(&CategoryEntry::Name) == 0) return false;
   ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
-  s.CategoryList.addSorted(&CategoryEntry::Name);
+  s.CategoryList.addSorted(&CategoryEntry::Name, ListTextLess<sizeof(CategoryEntry::Name)>);
   return true;
 }
 
@@ -142,7 +137,7 @@ void scanCardFile(AppState& s) {
     AddCardEntries();
   }
   buildingInBulk = false;
-  s.CardList.sortStable(&CardEntry::Text);
+  s.CardList.sortStable(&CardEntry::Text, ListTextLess<kListTextSize>);
 }
 
 }  // namespace
@@ -285,7 +280,7 @@ void ShowSelectedCard() {
   std::int32_t row = rt.choice(control::CardListBox);
   struct Picked {
     std::int32_t position;
-    char text[40];
+    char text[kListTextSize];
     std::uint8_t kind;
   } picked{};
   WithCurrentList(s, [&](auto& list) {
@@ -416,7 +411,7 @@ void LetterChosen() {
   std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
     std::int32_t i = 1;
     for (; i <= list.count(); ++i)
-      if (letterOf(list.at(i).Text) >= s.LetterChoice) return i;
+      if (AtOrAfterLetter(view(list.at(i).Text), s.LetterChoice)) return i;
     return list.count();  // none matched: the last entry read
   });
   if (row == 0) return;

@@ -23,6 +23,7 @@
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
+#include "ui/date_time_picture.h"
 #include "ui/standard_date.h"
 
 namespace quillet::app {
@@ -77,12 +78,20 @@ bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
   return Runtime().fileDialog(title, kFilter, runtime::Binding::text(s.ChangeFileName), style);
 }
 
+// The stamp the card file holds, in words no order of day and month can
+// misread: "Stored: 6 January 2025, 9:00".
+std::string StoredStampText(std::int32_t date, std::int32_t time) {
+  const std::string day = ui::dateWithMonthName(date);
+  if (day.empty()) return "Stored: no date (every card is exported)";
+  return "Stored: " + day + ", " + std::string(ui::left(ui::formatTime(time, ui::timePicture())));
+}
+
 // OK of the dialog: the typed stamp becomes the header's changed stamp. A
 // date or time that does not read as one is refused and the dialog stays.
 bool AcceptTypedStamp(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
   if (s.LastExportDate == ui::kInvalidValue || s.LastExportTime == ui::kInvalidValue) {
-    rt.messageBox("Enter a date as month/day/year and a time as hours:minutes.", kDialogTitle,
+    rt.messageBox("Enter a real date as month/day/year, such as 12/31/2026, and a time as hours:minutes.", kDialogTitle,
                   runtime::MessageIcon::Exclamation, runtime::ButtonOk);
     rt.select(s.LastExportDate == ui::kInvalidValue ? dialog::DateEntry : dialog::TimeEntry);
     return false;
@@ -109,6 +118,7 @@ void LastExportDialog() {
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kExportDialog,
                      {runtime::Binding::longNumber(&s.LastExportDate), runtime::Binding::longNumber(&s.LastExportTime)}))
     return;
+  rt.setCaption(dialog::StoredStampString, StoredStampText(s.LastExportDate, s.LastExportTime));
   runtime::LoopEvent event;
   while (rt.eventLoopPass(event)) {
     // Closing the dialog by its frame or Escape is its Cancel: a stamp typed

@@ -1,9 +1,7 @@
 #include "app/find.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,7 +13,7 @@
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
-#include "tables/char_settings.h"
+#include "locale/case_fold.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::app {
@@ -35,30 +33,28 @@ std::string_view view(const char (&field)[N]) {
 
 std::string searchText() { return std::string(ui::clip(view(App().FindText))); }
 
-// The program's upper-case table as one array: a find upper-cases every
-// byte of every card.
-using UpperTable = std::array<char, 256>;
-UpperTable upperTable() {
-  const tables::CharSettings& settings = tables::charSettings();
-  UpperTable upper;
-  for (int c = 0; c < 256; ++c) upper[c] = static_cast<char>(settings.toUpper(static_cast<std::uint8_t>(c)));
-  return upper;
+// Where `text` lies in one field: as typed, or by Unicode case folding
+// when case is ignored. Fields are searched one by one, so that a match
+// never runs from one field into the next.
+std::optional<locale::ByteSpan> matchIn(std::string_view field, std::string_view text, bool ignoreCase) {
+  if (ignoreCase) return locale::findIgnoringCase(field, text);
+  const std::size_t at = field.find(text);
+  if (at == std::string_view::npos) return std::nullopt;
+  return locale::ByteSpan{at, text.size()};
 }
 
-void upperCase(std::span<char> bytes, const UpperTable& upper) {
-  for (char& c : bytes) c = upper[static_cast<unsigned char>(c)];
+// A text field of the card holds the text: a name, the company, the
+// phones, the category, the contents, or a list text.
+bool cardHolds(const cards::CardRecord& r, std::string_view text, bool ignoreCase) {
+  for (std::string_view field : {view(r.NAMEKEY), view(r.COMPANYKEY), view(r.LASTNAME), view(r.FIRSTNAME),
+                                 view(r.COMPANY), view(r.PHONES), view(r.CATEGORY), view(r.CONTENTS)})
+    if (matchIn(field, text, ignoreCase)) return true;
+  return false;
 }
 
-// The table when case is ignored, else none.
-std::optional<UpperTable> caseFolding(const AppState& s) {
-  if (s.IgnoreCase != 1) return std::nullopt;
-  return upperTable();
-}
-
-// CHG := the card record buffer, upper-cased when case is ignored.
-void copyForSearch(AppState& s, const std::optional<UpperTable>& upper) {
-  s.CHG = s.QLT;
-  if (upper) upperCase(s.CHG.bytes(), *upper);
+// `text` cut to at most `bytes` bytes, whole characters kept.
+std::string_view cutToCharacters(std::string_view text, std::size_t bytes) {
+  return text.substr(0, locale::characterPrefixLength(text, bytes));
 }
 
 // The find dialog, opened with the previous find's values. Cancel, or
@@ -85,7 +81,7 @@ bool FindDialog() {
 // under its name key or else its company key, in text order.
 void findMatchingCards(AppState& s) {
   const std::string text = searchText();
-  const std::optional<UpperTable> upper = caseFolding(s);
+  const bool ignoreCase = s.IgnoreCase == 1;
   s.ShownList.clearBuffer();
   ui::blankFixed(s.ShownList.buffer().Text);
   s.ShownList.free();
@@ -96,9 +92,7 @@ void findMatchingCards(AppState& s) {
     if (LastError().code != 0) break;  // the end, or a read error: what was found stays
     const cards::CardRecord& r = s.QLT;
     if (r.DELETED != 0 || (ui::isBlank(view(r.NAMEKEY)) && ui::isBlank(view(r.COMPANYKEY)))) continue;
-    copyForSearch(s, upper);
-    std::string_view record(s.CHG.bytes().data(), cards::kRecordSize);
-    if (record.find(text) == std::string_view::npos) continue;
+    if (!cardHolds(r, text, ignoreCase)) continue;
     ShownEntry& e = s.ShownList.buffer();
     e.Position = CurrentRecordPosition();
     ui::assignFixed(e.Text, view(r.NAMEKEY));
@@ -111,7 +105,7 @@ void findMatchingCards(AppState& s) {
   }
   // Appended in record order, then sorted stably: the order of inserting
   // each in ascending order, without moving entries n^2 times.
-  s.ShownList.sortStable(&ShownEntry::Text);
+  s.ShownList.sortStable(&ShownEntry::Text, ListTextLess<kListTextSize>);
 }
 
 void reportNoMatch(AppState& s) {
@@ -137,7 +131,7 @@ void reportNoMatch(AppState& s) {
 // first, so there is never a second tab of the same number.
 void showResultTab(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
-  const std::string shown(ui::clip(ui::fixedText("Has \"" + searchText() + "\"", kCaptionLength)));
+  const std::string shown(ui::clip(cutToCharacters("Has \"" + searchText() + "\"", kCaptionLength)));
   DestroyFindTab();
   s.FindTab = static_cast<std::int16_t>(s.CategoryList.count() + 23);
   rt.createTab(s.FindTab, control::TabSheet);
@@ -159,7 +153,9 @@ void showResultTab(AppState& s) {
 void FindCommand() {
   AppState& s = App();
   if (!FindDialog() || ui::isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
-  if (s.IgnoreCase == 1) upperCase(s.FindText, upperTable());
+  // Ignoring case, the text is kept and shown upper-cased by Unicode rules.
+  if (s.IgnoreCase == 1)
+    ui::assignFixed(s.FindText, cutToCharacters(locale::upperCase(searchText()), sizeof s.FindText));
   findMatchingCards(s);
   if (s.ShownList.count() == 0)
     reportNoMatch(s);
@@ -171,8 +167,8 @@ void MarkFindText() {
   AppState& s = App();
   const std::string text = searchText();
   if (text.empty()) return;
-  copyForSearch(s, caseFolding(s));
-  const cards::CardRecord& r = s.CHG;
+  const bool ignoreCase = s.IgnoreCase == 1;
+  const cards::CardRecord& r = s.QLT;
   struct Field {
     std::string_view text;
     int control;
@@ -184,10 +180,10 @@ void MarkFindText() {
                           {view(r.PHONES), control::PhoneBox}};
   runtime::WindowRuntime& rt = Runtime();
   for (const Field& f : fields) {
-    std::size_t at = f.text.find(text);
-    if (at == std::string_view::npos) continue;
-    auto first = static_cast<std::int32_t>(at) + 1;
-    rt.select(f.control, first, first + static_cast<std::int32_t>(text.size()) - 1);
+    const std::optional<locale::ByteSpan> match = matchIn(f.text, text, ignoreCase);
+    if (!match) continue;
+    auto first = static_cast<std::int32_t>(match->start) + 1;
+    rt.select(f.control, first, first + static_cast<std::int32_t>(match->length) - 1);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/list_order.h"
 #include "runtime/ordered_list.h"
 
 namespace quillet::app {
@@ -15,7 +16,7 @@ struct CardEntry {
   // Record position of the card's live version. 32-bit: record numbers are
   // drawn for every add and never reused, so they soon pass 32,767.
   std::int32_t Position;
-  char Text[40];          // first 40 bytes of NAMEKEY (Kind 1) or COMPANYKEY (Kind 2)
+  char Text[kListTextSize];  // NAMEKEY (Kind 1) or COMPANYKEY (Kind 2)
   std::uint8_t Kind;      // 1 = under the name, 2 = under the company, 0 = new card
   char Category[15];
 };
@@ -23,7 +24,7 @@ struct CardEntry {
 // A row of a category tab or of the find-result tab.
 struct ShownEntry {
   std::int32_t Position;
-  char Text[40];
+  char Text[kListTextSize];
   std::uint8_t Kind;
 };
 
@@ -35,7 +36,7 @@ struct CategoryEntry {
 // One operation the Undo command can take back.
 struct UndoEntry {
   std::uint8_t Op;  // 1 = new or duplicated card, 3 = save, 4 = delete
-  char Text[40];
+  char Text[kListTextSize];
   std::uint8_t Kind;
   std::int32_t NewPosition;
   std::int32_t OldPosition;

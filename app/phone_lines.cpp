@@ -11,6 +11,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/handlers.h"
+#include "locale/phone_layout.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
 #include "ui/fixed_text.h"
@@ -56,14 +57,39 @@ std::optional<std::int64_t> readNumber(std::string_view text) {
 struct PhoneLayout {
   std::size_t length;    // characters of the bare number
   const char* picture;   // its telephone layout
-  std::int16_t added;    // characters the layout adds
 };
 
 constexpr PhoneLayout kLayouts[] = {
-    {7, "P###-####P", 1},
-    {10, "P(###) ###-####P", 4},
-    {11, "P# (###) ###-####P", 5},
+    {7, "P###-####P"},
+    {10, "P(###) ###-####P"},
+    {11, "P# (###) ###-####P"},
 };
+
+// A line of digits alone, perhaps after a "+": what is read as a number
+// of the user's region.
+bool digitsOnly(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The line laid out as a telephone number, or none when it stays as typed:
+// for the North American plan the line that reads as one number of 7, 10
+// or 11 characters, elsewhere a valid number of the region in its national
+// form (a foreign one in the international form), within a line's length.
+std::optional<std::string> laidOut(std::string_view text) {
+  const std::string& region = locale::phoneRegion();
+  if (!locale::dialsNorthAmerican(region)) {
+    if (!digitsOnly(text)) return std::nullopt;
+    std::optional<std::string> laid = locale::phoneLayout(text, region);
+    if (!laid || laid->size() > kPhoneLineLength) return std::nullopt;
+    return laid;
+  }
+  const std::optional<std::int64_t> number = readNumber(text);
+  if (!number) return std::nullopt;
+  for (const PhoneLayout& layout : kLayouts)
+    if (text.size() == layout.length) return ui::FORMAT(*number, *ui::parsePicture(layout.picture));
+  return std::nullopt;
+}
 
 std::span<char> lineField(PhoneLineArea& area, int i) { return area.PhoneLines[i - 1]; }
 
@@ -129,16 +155,13 @@ void FormatPhoneNumbers() {
     std::string_view text = ui::clip(area.line(i));
     const bool beforeCursor = lineStart < cursor;
     lineStart += static_cast<std::int32_t>(text.size() + kSeparator.size());
-    std::optional<std::int64_t> number = readNumber(text);
-    if (!number) continue;
-    for (const PhoneLayout& layout : kLayouts) {
-      if (text.size() != layout.length) continue;
-      if (length + layout.added > sizeof App().QLT.PHONES) break;
-      length += layout.added;
-      ui::assignFixed(lineField(area, i), ui::FORMAT(*number, *ui::parsePicture(layout.picture)));
-      if (beforeCursor) area.PhoneCursor = static_cast<std::int16_t>(area.PhoneCursor + layout.added);
-      break;
-    }
+    const std::optional<std::string> laid = laidOut(text);
+    if (!laid) continue;
+    const auto added = static_cast<std::int64_t>(laid->size()) - static_cast<std::int64_t>(text.size());
+    if (static_cast<std::int64_t>(length) + added > static_cast<std::int64_t>(sizeof App().QLT.PHONES)) continue;
+    length = static_cast<std::size_t>(static_cast<std::int64_t>(length) + added);
+    ui::assignFixed(lineField(area, i), *laid);
+    if (beforeCursor) area.PhoneCursor = static_cast<std::int16_t>(area.PhoneCursor + added);
   }
 }
 

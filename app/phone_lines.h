@@ -1,6 +1,6 @@
 // The phone box's text (QLT:PHONES, lines separated by CR LF) split into at
-// most eleven short lines, tidied and joined again; bare 7-, 10- and
-// 11-digit lines are laid out as telephone numbers. The three phone box
+// most eleven short lines, tidied and joined again; a line holding one bare
+// number is laid out as a telephone number of the user's region. The three phone box
 // handlers are declared with the other handlers in app/handlers.h.
 #pragma once
 
@@ -33,8 +33,10 @@ void SplitPhoneLines();
 void TrimPhoneLines();
 // The lines back into QLT:PHONES, each without trailing blanks.
 void JoinPhoneLines();
-// Lays out every line that reads as one number of 7, 10 or 11 characters;
-// PhoneCursor moves along by the characters added to the lines that begin
+// Lays out every line that reads as one telephone number: for the North
+// American plan (the default) one number of 7, 10 or 11 characters, for
+// another region a valid number in the region's national form; PhoneCursor
+// moves along by the characters added to the lines that begin
 // before it.
 // A layout that would make the joined text longer than QLT:PHONES is
 // left out.

@@ -7,29 +7,27 @@
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
 #include "interchange/vcard_writer.h"
-#include "tables/char_settings.h"
+#include "locale/collation.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::interchange {
 
 namespace {
 
-// List rows show this many characters of a list text and sort by them.
-constexpr std::size_t kListText = 40;
-
 struct Listed {
   std::string text;  // the card's first list text
   cards::CardRecord card;
 };
 
-bool before(std::string_view a, std::string_view b) { return tables::collatingCompare(a, b) < 0; }
+// The card list's order: whole list keys by the user's collation.
+bool before(std::string_view a, std::string_view b) { return locale::userCollation().less(a, b); }
 
 // The card's first row in the card list, or nothing for a card listed nowhere.
 std::optional<std::string> firstListText(const cards::CardRecord& r) {
   std::optional<std::string> first;
   for (std::string_view key : {ui::textOf(r.NAMEKEY), ui::textOf(r.COMPANYKEY)}) {
     if (ui::isBlank(key)) continue;
-    std::string text = ui::fixedText(key, kListText);
+    std::string text(key);
     if (!first || before(text, *first)) first = text;
   }
   return first;

@@ -70,6 +70,7 @@ inline constexpr int DateEntry = 1;
 inline constexpr int TimeEntry = 2;
 inline constexpr int ExportOkButton = 3;
 inline constexpr int ExportCancelButton = 4;
+inline constexpr int StoredStampString = 5;  // the stamp in the file, unambiguous
 }  // namespace export_dialog
 
 // The find dialog "GETFINDSTRING$FIND".

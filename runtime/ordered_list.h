@@ -35,6 +35,11 @@ std::strong_ordering compareField(const Field& a, const Field& b) {
   }
 }
 
+template <typename Field>
+bool fieldLess(const Field& a, const Field& b) {
+  return compareField(a, b) < 0;
+}
+
 }  // namespace detail
 
 template <typename Entry>
@@ -63,25 +68,32 @@ class OrderedList : public ListSource {
   }
 
   // Inserts the buffer in ascending order of `field`, after every entry
-  // whose field is equal to or less than the buffer's.
-  template <typename Field>
-  void addSorted(Field Entry::*field) {
-    auto at = std::upper_bound(entries_.begin(), entries_.end(), buffer_, [field](const Entry& a, const Entry& b) {
-      return detail::compareField(a.*field, b.*field) < 0;
-    });
+  // whose field is equal to or less than the buffer's. `less` orders two
+  // fields; by default text fields compare as bytes.
+  template <typename Field, typename Less>
+  void addSorted(Field Entry::*field, Less less) {
+    auto at = std::upper_bound(entries_.begin(), entries_.end(), buffer_,
+                               [&](const Entry& a, const Entry& b) { return less(a.*field, b.*field); });
     position_ = static_cast<std::int32_t>(at - entries_.begin()) + 1;
     entries_.insert(at, buffer_);
+  }
+  template <typename Field>
+  void addSorted(Field Entry::*field) {
+    addSorted(field, detail::fieldLess<Field>);
   }
 
   // Sorts the entries in ascending order of `field`, equal ones keeping the
   // order they were added in: the order addSorted() would have made one
   // entry at a time, in n log n instead of n^2 moves. position() becomes 0.
+  template <typename Field, typename Less>
+  void sortStable(Field Entry::*field, Less less) {
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [&](const Entry& a, const Entry& b) { return less(a.*field, b.*field); });
+    position_ = 0;
+  }
   template <typename Field>
   void sortStable(Field Entry::*field) {
-    std::stable_sort(entries_.begin(), entries_.end(), [field](const Entry& a, const Entry& b) {
-      return detail::compareField(a.*field, b.*field) < 0;
-    });
-    position_ = 0;
+    sortStable(field, detail::fieldLess<Field>);
   }
 
   // Copies the entry at `position` into the buffer.

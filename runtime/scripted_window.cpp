@@ -27,7 +27,7 @@ bool takesText(ui::ControlKind kind) {
 
 std::size_t ScriptedControl::capacity() const {
   if (!bindings.empty() && bindings[0].kind() == Binding::Kind::Text) return bindings[0].size();
-  if (picture) return picture->length;
+  if (picture) return picture->typedLength();
   return 0;
 }
 

@@ -6,7 +6,8 @@ set -euo pipefail
 # The install test also renders the man pages (man-db, groff-base) and runs
 # quillet-tool's shell completion in zsh.
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
-          libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh)
+          libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh
+          libicu-dev libphonenumber-dev fonts-droid-fallback)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

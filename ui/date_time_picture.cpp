@@ -1,6 +1,9 @@
 #include "ui/date_time_picture.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "ui/standard_date.h"
 
@@ -48,6 +51,47 @@ std::array<int, kFieldCount> readFields(std::string_view text, const Picture& pi
     } else {
       ended[f] = true;
     }
+  }
+  return value;
+}
+
+// The month, day and year of a typed date, in the picture's order: three
+// runs of digits between other characters ("1/5/97", "12-31-2026",
+// " 1/05/97"), two (the year left out, year 0), or the digits alone as
+// "123197" or "12312026". The year has two digits or four. None for any
+// other text; a text without digits is all zeros.
+std::optional<std::array<int, kFieldCount>> readDateFields(std::string_view text, const Picture& picture) {
+  std::vector<std::string_view> runs;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] < '0' || text[at] > '9') {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    runs.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  if (runs.size() == 1 && (runs[0].size() == 6 || runs[0].size() == 8)) {
+    const std::string_view digits = runs[0];
+    runs = {digits.substr(0, 2), digits.substr(2, 2), digits.substr(4)};
+  }
+  if (runs.size() > kFieldCount || runs.size() == 1) return std::nullopt;
+  // The picture's order of its digit fields.
+  std::vector<std::size_t> order;
+  for (const PicturePosition& pos : picture.positions) {
+    if (!pos.isDigit()) continue;
+    const std::size_t f = fieldIndex(pos.kind);
+    if (std::find(order.begin(), order.end(), f) == order.end()) order.push_back(f);
+  }
+  std::array<int, kFieldCount> value{};
+  for (std::size_t i = 0; i < runs.size() && i < order.size(); ++i) {
+    const std::string_view run = runs[i];
+    const bool year = order[i] == fieldIndex(PositionKind::Year);
+    if (run.size() > (year ? 4u : 2u) || (year && run.size() == 3)) return std::nullopt;
+    int n = 0;
+    for (char c : run) n = n * 10 + (c - '0');
+    value[order[i]] = n;
   }
   return value;
 }
@@ -115,20 +159,13 @@ std::string formatTime(std::int32_t time, const Picture& picture) {
 }
 
 std::int32_t deformatDate(std::string_view text, const Picture& picture, int currentYear) {
-  auto [month, day, year] = readFields(text, picture);
+  const std::optional<std::array<int, kFieldCount>> fields = readDateFields(text, picture);
+  if (!fields) return kInvalidValue;
+  auto [month, day, year] = *fields;
   if (month == 0 && day == 0 && year == 0) return 0;
-  if (month == 0 || day == 0) return kInvalidValue;
-  year = widenTwoDigitYear(year, currentYear);
-  // Surplus months carry into years, surplus days into months.
-  year += (month - 1) / 12;
-  month = (month - 1) % 12 + 1;
-  while (day > daysInMonth(year, month)) {
-    day -= daysInMonth(year, month);
-    if (++month > 12) {
-      month = 1;
-      ++year;
-    }
-  }
+  if (year < 100) year = widenTwoDigitYear(year, currentYear);
+  // Month and day as typed: month 15 or day 31 of a shorter month is no
+  // date, never carried into the next year or month.
   return standardDate(year, month, day);
 }
 

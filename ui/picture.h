@@ -9,8 +9,7 @@
 //
 // The letter's case is ignored and a leading "@" is allowed. A picture is
 // parsed once into a `Picture`, a sequence of display positions that entry
-// widgets also use for their length and, when editing masked, for the places
-// of the literals.
+// widgets also use for their length.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +55,9 @@ struct Picture {
     return index < positions.size() && !positions[index].isDigit();
   }
   std::size_t digitCount() const;
+  // Characters a user may type: the length, and for a date two more, so
+  // that a four-digit year fits ("12/31/2026").
+  std::size_t typedLength() const { return kind == PictureKind::Date ? length + 2 : length; }
 };
 
 // Patterns hold at most this many digit positions, so that their values fit

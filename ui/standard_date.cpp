@@ -64,4 +64,12 @@ int widenTwoDigitYear(int year, int currentYear) {
   return full;
 }
 
+std::string dateWithMonthName(std::int32_t date) {
+  static constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+  const std::optional<CalendarDate> d = calendarDate(date);
+  if (!d) return {};
+  return std::to_string(d->day) + " " + kMonths[d->month - 1] + " " + std::to_string(d->year);
+}
+
 }  // namespace quillet::ui

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "clock/clock.h"
 
@@ -46,6 +47,10 @@ inline std::int32_t standardTime(TimeOfDay t) {
 
 // The time of day of a standard time in 1..8640000; 0:00:00.00 for any other.
 TimeOfDay timeOfDay(std::int32_t time);
+
+// A standard date with the month's name, "6 January 2025", which reads the
+// same in every order of day and month; "" for no date.
+std::string dateWithMonthName(std::int32_t date);
 
 // A two-digit year placed in the window from 79 years before `currentYear`
 // to 20 years after it.

@@ -164,7 +164,6 @@ bool applyWindow(const Token& t, WindowDescription& w) {
   else if (t.hasValue) return false;
   else if (t.key == "centered") w.centered = true;
   else if (t.key == "systemmodal") w.systemModal = true;
-  else if (t.key == "masked") w.maskedEntries = true;
   else if (t.key == "maxbox") w.maximizeBox = true;
   else if (t.key == "sysmenu") w.systemMenu = true;
   else if (t.key == "resizable") w.resizable = true;

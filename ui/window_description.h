@@ -107,7 +107,6 @@ struct WindowDescription {
   int timer = 0;  // hundredths of a second, 0 = none
   bool centered = false;   // on the screen, or over the window that opens it
   bool systemModal = false;
-  bool maskedEntries = false;
   bool maximizeBox = false;
   bool systemMenu = false;
   bool resizable = false;

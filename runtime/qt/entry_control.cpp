@@ -1,8 +1,8 @@
 // One-line entries: the bound value through the picture, at most as many
-// characters as the picture shows, masked editing where the window asks.
-#include <QKeyEvent>
+// characters as the picture lets a user type. What is typed stays as typed
+// until it is stored.
+#include <QFocusEvent>
 #include <QLineEdit>
-#include <functional>
 
 #include "runtime/events.h"
 #include "runtime/qt/control.h"
@@ -12,41 +12,17 @@
 namespace quillet::runtime::qt {
 namespace {
 
-// A line edit for masked dates and times: a typed separator ends a field
-// early, a digit that cannot go on a field completes it, and the focus
-// coming in selects the whole entry, so that what is typed first is taken.
-class MaskedLineEdit : public QLineEdit {
+// The focus coming in selects the whole entry, so that what is typed first
+// replaces the text; a click places the caret where it lands, and coming
+// back to the window leaves a half-typed entry as it was.
+class SelectingLineEdit : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
-  const ui::Picture* picture = nullptr;  // set while editing masked
-  std::function<void()> edited;
   bool fresh = true;  // nothing typed since the program set the text
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    const QString typed = event->text();
-    if (picture && typed.size() == 1 && typed.at(0).unicode() < 0x80) {
-      const char key = char(typed.at(0).unicode());
-      const bool digit = key >= '0' && key <= '9';
-      if (digit && hasSelectedText()) del();  // the digit replaces the selection
-      if (!hasSelectedText()) {
-        std::string shown = fromQt(displayText());
-        int cursor = cursorPosition();
-        if (digit ? placeMaskedDigit(*picture, shown, cursor, key) : endMaskedField(*picture, shown, cursor, key)) {
-          setText(toQt(shown));
-          setCursorPosition(cursor);
-          edited();
-          return;
-        }
-      }
-    }
-    QLineEdit::keyPressEvent(event);
-  }
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    if (!picture) return;
-    // A click places the caret where it lands; coming back to the window
-    // leaves a half-typed entry as it was.
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) return;
     if (reason == Qt::ActiveWindowFocusReason && !fresh) return;
@@ -57,17 +33,8 @@ class MaskedLineEdit : public QLineEdit {
 class EntryControl : public Control {
  public:
   EntryControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
-    edit_ = new MaskedLineEdit(host.client());
+    edit_ = new SelectingLineEdit(host.client());
     picture_ = ui::parsePicture(d.picture).value_or(ui::Picture{});
-    masked_ = host.description().maskedEntries && !inputMask(picture_).isEmpty();
-    if (masked_) {
-      edit_->setInputMask(inputMask(picture_));
-      edit_->picture = &picture_;
-    }
-    edit_->edited = [this] {
-      dirty_ = true;
-      edit_->fresh = false;
-    };
     QObject::connect(edit_, &QLineEdit::textEdited, [this] {
       dirty_ = true;
       edit_->fresh = false;
@@ -88,13 +55,12 @@ class EntryControl : public Control {
     Control::bind(bindings);
     if (bindings.empty()) return;
     picture_ = controlPicture(description().picture, bindings[0]);
-    if (!masked_) edit_->setValidator(new ByteLimitValidator(typingLimit(picture_, bindings[0]), edit_));
+    edit_->setValidator(new ByteLimitValidator(typingLimit(picture_, bindings[0]), edit_));
   }
 
   void refresh() override {
     if (bindings_.empty()) return;
     edit_->setText(toQt(shownText(bindings_[0], picture_)));
-    if (masked_) edit_->setCursorPosition(0);
     edit_->fresh = true;
     if (auto* limit = dynamic_cast<const ByteLimitValidator*>(edit_->validator())) limit->reset();
     dirty_ = false;
@@ -138,11 +104,10 @@ class EntryControl : public Control {
   }
 
  private:
-  std::string typedText() const { return fromQt(masked_ ? edit_->displayText() : edit_->text()); }
+  std::string typedText() const { return fromQt(edit_->text()); }
 
-  MaskedLineEdit* edit_;
+  SelectingLineEdit* edit_;
   ui::Picture picture_;
-  bool masked_ = false;
   bool dirty_ = false;
 };
 

@@ -35,7 +35,7 @@ class ByteLimitValidator : public QValidator {
 // bound field.
 ui::Picture controlPicture(const std::string& picture, const Binding& binding);
 
-// How many bytes the user may type: the picture's length, and never more
+// How many bytes the user may type: the picture's typed length, never more
 // than a bound text field holds.
 std::size_t typingLimit(const ui::Picture& picture, const Binding& binding);
 
@@ -44,26 +44,6 @@ std::string shownText(const Binding& binding, const ui::Picture& picture);
 
 // Writes typed `text` into the bound variable.
 void storeTyped(const Binding& binding, const ui::Picture& picture, const std::string& text);
-
-// An input mask for masked editing of a date or time picture ("00/00/00; "),
-// or an empty text for pictures that are not edited masked.
-QString inputMask(const ui::Picture& picture);
-
-// Masked editing: a separator typed inside a date or time field that holds
-// fewer digits than it has places ends that field, as "1/5/97" and "9:30"
-// are meant. The field's digits move to its last places, the places before
-// them take the picture's fill, and the cursor goes past the separator.
-// `shown` is the entry's text, `cursor` its cursor index. False when the key
-// does not end a field that way (the mask then handles it as usual).
-bool endMaskedField(const ui::Picture& picture, std::string& shown, int& cursor, char typed);
-
-// Masked editing: a digit that no value of its field can begin, or that
-// would take the field past its largest value (month 12, day 31, hour 23,
-// minute 59), completes the field with the digits typed so far, as "930"
-// is meant to be 9:30, and goes on into the next field. A digit that fits
-// nowhere is refused (the entry stays as it was). False when the digit is
-// typed as usual.
-bool placeMaskedDigit(const ui::Picture& picture, std::string& shown, int& cursor, char digit);
 
 // What is wrong with the typed text of a date or time entry, to tell the
 // user, or an empty text when it reads as a value (or the picture is not a

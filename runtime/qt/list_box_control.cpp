@@ -1,5 +1,6 @@
 // List boxes: one column of the bound in-memory list's lines, indented as
-// the format says and cut at the right edge; a vertical scroll bar only.
+// the format says; a line wider than the list ends in an ellipsis at the
+// right edge, so a wider list shows more. A vertical scroll bar only.
 // Registered alert keys are not processed by the list: each raises an
 // alert-key event with its code.
 #include <QAbstractListModel>
@@ -45,7 +46,7 @@ class IndentDelegate : public QStyledItemDelegate {
   IndentDelegate(int indent, QObject* parent) : QStyledItemDelegate(parent), indent_(indent) {}
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->textElideMode = Qt::ElideNone;
+    option->textElideMode = Qt::ElideRight;
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem shifted(option);
@@ -66,7 +67,7 @@ class ListBoxControl : public Control, public QObject {
     view_->setModel(model_);
     view_->setUniformItemSizes(true);
     view_->setWordWrap(false);
-    view_->setTextElideMode(Qt::ElideNone);
+    view_->setTextElideMode(Qt::ElideRight);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(d.vscroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -121,6 +121,37 @@ TEST(ProgramOnACardFile, ShowsItsListAndTabsAndBrowsesByTabAndLetter) {
   std::filesystem::remove_all(home);
 }
 
+TEST(ProgramOnACardFile, ListsNamesOfEveryScriptInTheRootOrder) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-world-names";
+  homeWithCardFile(home, {{"Young", "Ann", ""},
+                          {"van der Berg", "Anna", ""},
+                          {"Øster", "Per", ""},
+                          {"Ångström", "Eva", ""},
+                          {"Müller", "Jörg", ""},
+                          {"李", "小龙", ""},
+                          {"佐藤", "花子", ""},
+                          {"Adams", "Zoë", ""}});
+
+  ProgramRun program;
+  program.then([](QtRuntime& rt) {
+    // The tests' C.UTF-8 locale: the root collation.
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Adams, Zoë", "Ångström, Eva", "Müller, Jörg", "Øster, Per",
+                                                  "van der Berg, Anna", "Young, Ann", "佐藤, 花子", "李, 小龙"}));
+    saveScreenshot(rt.windowWidget(), "program_world_names");
+    QTest::mouseClick(rt.controlWidget(control::LetterA + ('O' - 'A')), Qt::LeftButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(shownLastName(rt), "Øster");
+    QTest::mouseClick(rt.controlWidget(control::LetterA + ('V' - 'A')), Qt::LeftButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(shownLastName(rt), "van der Berg");
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  std::filesystem::remove_all(home);
+}
+
 TEST(ProgramOnACardFile, EscapeInTheLastExportDialogForgetsTheTypedStamp) {
   std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-last-export";
   homeWithCardFile(home, {{"Nolan", "Ann", "Work"}});

@@ -120,6 +120,23 @@ TEST(CardImport, ExportsInListOrderAndByCategory) {
   EXPECT_NE(rows.text.find("FN:Jörg Müller"), std::string::npos);
 }
 
+TEST(CardImport, ExportsInTheCollationOrderOfTheTestsLocale) {
+  // LC_ALL=C.UTF-8: the root order, the card list's; bytes would put
+  // "van der Berg" after "Young" and Ångström and 李 after Zimmer.
+  TestCardFile file;
+  file.add({makeCard("Young", "Ann", "", 0, "", "", "", stamp(1, 0), stamp(1, 0)),
+            makeCard("李", "小龙", "", 0, "", "", "", stamp(2, 0), stamp(2, 0)),
+            makeCard("van der Berg", "Anna", "", 0, "", "", "", stamp(3, 0), stamp(3, 0)),
+            makeCard("Zimmer", "Di", "", 0, "", "", "", stamp(4, 0), stamp(4, 0)),
+            makeCard("Ångström", "Eva", "", 0, "", "", "", stamp(5, 0), stamp(5, 0))});
+  ExportOutcome all = exportCards(file.declaration, file.record, ExportFormat::Csv);
+  ASSERT_TRUE(all.ok);
+  std::vector<std::size_t> at;
+  for (const char* name : {"Ångström", "van der Berg", "Young", "Zimmer", "李"}) at.push_back(all.text.find(name));
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << all.text;
+  EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0);
+}
+
 std::string vcard(std::string_view uidAndRev, std::string_view name = "New Name") {
   return "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + std::string(name) + "\r\n" + std::string(uidAndRev) +
          "END:VCARD\r\n";

@@ -1,4 +1,4 @@
-// The three dialogs over the main window: masked date and time editing,
+// The three dialogs over the main window: dates and times kept as typed,
 // the default button, modality; and the desktop's boxes and file dialogs.
 #include <QDialog>
 #include <QLabel>
@@ -15,13 +15,14 @@
 #include "runtime/qt/desktop_dialogs.h"
 #include "support/window_fixture.h"
 #include "ui/fixed_text.h"
+#include "ui/standard_date.h"
 
 namespace quillet::runtime::qt::testing {
 namespace {
 
 using DialogTest = MainWindowOpen;
 
-TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
+TEST_F(DialogTest, ExportDialogKeepsWhatIsTypedAndTakesTheMonthFirst) {
   std::int32_t date = 0, time = 0;
   ASSERT_TRUE(runtime.openWindow(kWindowDescription, kExportDialog,
                                  {Binding::longNumber(&date), Binding::longNumber(&time)}));
@@ -31,45 +32,41 @@ TEST_F(DialogTest, ExportDialogEditsDateAndTimeMasked) {
   EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
   auto* dateEntry = static_cast<QLineEdit*>(widget(export_dialog::DateEntry));
   auto* timeEntry = static_cast<QLineEdit*>(widget(export_dialog::TimeEntry));
-  EXPECT_EQ(dateEntry->displayText(), "  /  /  ");
-  EXPECT_EQ(timeEntry->displayText(), " 0:00");
-  saveScreenshot(dialog, "export_dialog");
+  EXPECT_EQ(dateEntry->text(), "  /  /  ");
+  EXPECT_EQ(timeEntry->text(), " 0:00");
+  runtime.setCaption(export_dialog::StoredStampString, "Stored: 1 January 1997, 9:30");
 
   date = 71592;     // 1 January 1997
   time = 3420001;   // 9:30
   runtime.refresh(kAllControls);
-  EXPECT_EQ(dateEntry->displayText(), " 1/01/97");
-  EXPECT_EQ(timeEntry->displayText(), " 9:30");
+  EXPECT_EQ(dateEntry->text(), " 1/01/97");
+  EXPECT_EQ(timeEntry->text(), " 9:30");
 
-  // Typing "0:00" is no time at all, not midnight.
-  timeEntry->setFocus();
-  timeEntry->selectAll();
-  QTest::keyClicks(timeEntry, "0000");
-  dateEntry->setFocus();
-  dateEntry->selectAll();
-  QTest::keyClicks(dateEntry, "022900");
-  drain();
-  QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
-  EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
-  EXPECT_EQ(time, 0);
-  EXPECT_EQ(date, 72746);  // 29 February 2000
-
-  // A separator typed after one digit ends the field, as the user means it.
-  for (QLineEdit* entry : {dateEntry, timeEntry}) {
-    entry->setFocus();
-    entry->selectAll();
-    QTest::keyClick(entry, Qt::Key_Delete);
-    entry->home(false);
+  // Each text stays as it is typed, four-digit years included, and is read
+  // month first when it is stored; what is no such date is not stored.
+  struct Case {
+    const char* typed;
+    std::int32_t stored;
+  };
+  const Case cases[] = {
+      {"12/31/2026", ui::standardDate(2026, 12, 31)},
+      {"1/15/2027", ui::standardDate(2027, 1, 15)},  // not 2020
+      {"1/5/97", ui::standardDate(1997, 1, 5)},
+      {"123197", ui::standardDate(1997, 12, 31)},
+      {"31/12/2026", ui::standardDate(1997, 12, 31)},  // day first: refused, the last date stays
+      {"2/30/2026", ui::standardDate(1997, 12, 31)},
+  };
+  for (const Case& c : cases) {
+    dateEntry->setFocus();
+    dateEntry->selectAll();
+    QTest::keyClicks(dateEntry, c.typed);
+    EXPECT_EQ(dateEntry->text().toStdString(), c.typed);
+    runtime.store(export_dialog::DateEntry);
+    EXPECT_EQ(date, c.stored) << c.typed;
   }
-  QTest::keyClicks(dateEntry, "1/5/97");
-  QTest::keyClicks(timeEntry, "9:30");
-  EXPECT_EQ(dateEntry->displayText(), " 1/05/97");
-  EXPECT_EQ(timeEntry->displayText(), " 9:30");
-  drain();
-  QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
-  EXPECT_EQ(nextOf(event::Accepted).control, export_dialog::ExportOkButton);
-  EXPECT_EQ(date, 71596);   // 5 January 1997
-  EXPECT_EQ(time, 3420001);
+  dateEntry->selectAll();
+  QTest::keyClicks(dateEntry, "12/31/2026");
+  saveScreenshot(dialog, "export_dialog");
 }
 
 TEST_F(DialogTest, ExportDialogTakesWhatIsTypedAndRefusesWhatCannotBeRead) {
@@ -82,31 +79,20 @@ TEST_F(DialogTest, ExportDialogTakesWhatIsTypedAndRefusesWhatCannotBeRead) {
   // The first digits typed after the dialog opens are taken.
   ASSERT_EQ(QApplication::focusWidget(), dateEntry);
   QTest::keyClicks(dateEntry, "123197");
-  EXPECT_EQ(dateEntry->displayText(), "12/31/97");
+  EXPECT_EQ(dateEntry->text(), "123197");
   // Coming back to the window leaves what was typed as it is, caret and all.
   QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
   QApplication::sendEvent(dateEntry, &back);
   EXPECT_FALSE(dateEntry->hasSelectedText());
-
-  // A digit no field value can begin or go on with completes the field.
-  struct Case { QLineEdit* entry; const char* typed; const char* shown; };
-  const Case cases[] = {
-      {timeEntry, "930", " 9:30"},    {timeEntry, "1745", "17:45"}, {timeEntry, "0930", "09:30"},
-      {timeEntry, "247", " 2:47"},    {timeEntry, "97", " 9:07"},   {timeEntry, "2399", "23:09"},
-      {dateEntry, "1597", " 1/05/97"}, {dateEntry, "1305", " 1/30/5 "}, {dateEntry, "4401", " 4/04/01"},
-  };
-  for (const Case& c : cases) {
-    c.entry->clearFocus();
-    c.entry->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(c.entry, c.typed);
-    EXPECT_EQ(c.entry->displayText(), c.shown) << c.typed;
-  }
-
-  // A date without its day is refused with a word, and kept from the variable.
   timeEntry->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(timeEntry, "17:45");
+  EXPECT_EQ(timeEntry->text(), "17:45");
+
+  // A date in the day's order is refused with a word on OK, and kept from
+  // the variable.
   QTest::keyClick(timeEntry, Qt::Key_Tab, Qt::ShiftModifier);
   ASSERT_EQ(QApplication::focusWidget(), dateEntry);
-  QTest::keyClicks(dateEntry, "12");
+  QTest::keyClicks(dateEntry, "31/12/97");
   runtime.answerMessageBox(ButtonOk);
   QTest::keyClick(dateEntry, Qt::Key_Return);
   ASSERT_EQ(runtime.shownMessages().size(), 1u);
@@ -114,10 +100,12 @@ TEST_F(DialogTest, ExportDialogTakesWhatIsTypedAndRefusesWhatCannotBeRead) {
   for (const LoopEvent& e : drain()) EXPECT_NE(e.control, export_dialog::ExportOkButton);
   EXPECT_EQ(date, 71592);
   EXPECT_EQ(QApplication::focusWidget(), dateEntry);
-  QTest::keyClicks(dateEntry, "123197");
+  dateEntry->selectAll();
+  QTest::keyClicks(dateEntry, "12/31/1997");
   QTest::mouseClick(widget(export_dialog::ExportOkButton), Qt::LeftButton);
   EXPECT_THAT(drain(), ::testing::Contains(LoopEvent{event::Accepted, export_dialog::ExportOkButton}));
   EXPECT_EQ(date, 71956);  // 31 December 1997
+  EXPECT_EQ(time, 6390001);  // 17:45
   EXPECT_EQ(runtime.shownMessages().size(), 1u);
 }
 

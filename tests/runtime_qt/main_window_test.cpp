@@ -1,6 +1,9 @@
 // The main window built by the Qt runtime: layout, menus and shortcuts,
 // the card form's limits, the list box's keys, the letter bar and tabs.
 #include <QAbstractItemView>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,13 +318,34 @@ TEST_F(MainWindowTest, ListBoxKeysRaiseAlertsAndClicksSelect) {
   for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::NewSelection);
 }
 
-TEST_F(MainWindowTest, LongListLinesAreCutAtTheRightEdge) {
-  vars.addRow(vars.cards, "Wolfeschlegelsteinhausenbergerdorff, Hubert");
+TEST_F(MainWindowTest, LongListLinesEndInAnEllipsisAtTheRightEdge) {
+  vars.addRow(vars.cards, "Wolfeschlegelsteinhausenberg, Hubert (Blue Harbor)");
+  vars.addRow(vars.cards, "Short, Ann");
   runtime.refresh(control::CardListBox);
   auto* list = static_cast<QListView*>(widget(control::CardListBox));
-  EXPECT_EQ(list->textElideMode(), Qt::ElideNone);
+  EXPECT_EQ(list->model()->index(0, 0).data().toString().trimmed().toStdString(),
+            "Wolfeschlegelsteinhausenberg, Hubert (Blue Harbor)");
+  EXPECT_EQ(list->textElideMode(), Qt::ElideRight);
   EXPECT_FALSE(list->wordWrap());
   EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  // A row drawn in the list's width against the same row drawn wide and
+  // cropped to that width: a line cut without a sign looks the same in
+  // both, a line ending in an ellipsis does not; a short row is the same.
+  auto drawn = [&](int row, int width, int cropTo) {
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    option.rect = QRect(0, 0, width, list->visualRect(list->model()->index(row, 0)).height());
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    list->itemDelegate()->paint(&painter, option, list->model()->index(row, 0));
+    return image.copy(0, 0, cropTo, image.height());
+  };
+  const int width = list->viewport()->width();
+  ASSERT_GT(QFontMetrics(list->font()).horizontalAdvance(list->model()->index(0, 0).data().toString()), width);
+  EXPECT_NE(drawn(0, width, width), drawn(0, width * 4, width));
+  EXPECT_EQ(drawn(1, width, width), drawn(1, width * 4, width));
   saveScreenshot(list, "card_list_long_line");
 }
 

@@ -11,6 +11,14 @@ get_filename_component(folder ${SCRIPT} DIRECTORY)
 file(COPY ${SCRIPT} DESTINATION ${WORK})
 set(ENV{XDG_STATE_HOME} ${WORK})
 set(ENV{XDG_CONFIG_HOME} ${WORK})
+# The locale: C.UTF-8 (the root collation, North American phone layouts),
+# or the one a script names on a line of its own "# locale: sv_SE.UTF-8".
+file(STRINGS ${SCRIPT} locale_line REGEX "^# locale: ")
+set(locale C.UTF-8)
+if(locale_line)
+  string(REGEX REPLACE "^# locale: *([^ ]+).*" "\\1" locale "${locale_line}")
+endif()
+set(ENV{LC_ALL} ${locale})
 execute_process(COMMAND ${PLAYER} ${name}.play
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

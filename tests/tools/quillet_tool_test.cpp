@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "locale/collation.h"
 #include "storage/disk_file.h"
 #include "storage/flush.h"
 #include "storage/record_node.h"
@@ -68,7 +69,12 @@ TEST_F(QuilletTool, NewSampleListCheck) {
   ASSERT_EQ(list.status, 0);
   std::vector<std::string> rows = lines(list.out);
   EXPECT_GE(rows.size(), 50u);  // live cards, some listed twice
-  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+  // In the root order of the tests' C.UTF-8 locale: "Brown, Élodie" before
+  // "Brown, John", "van der Berg" among the V's, not after "Young".
+  const quillet::locale::Collation root("");
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [&](const std::string& a, const std::string& b) {
+    return root.less(a.substr(0, a.find('\t')), b.substr(0, b.find('\t')));
+  }));
   ToolRun check = tool("check " + file("cards.qlt"));
   EXPECT_EQ(check.status, 0) << check.out;
 
@@ -76,6 +82,29 @@ TEST_F(QuilletTool, NewSampleListCheck) {
   ASSERT_EQ(tool("new " + file("again.qlt")).status, 0);
   ASSERT_EQ(tool("sample " + file("again.qlt") + " 60 --seed 3").status, 0);
   EXPECT_EQ(tool("list " + file("again.qlt")).out, list.out);
+}
+
+// The list follows the locale the tool runs in: Å and Ø after Z in Swedish,
+// among the A's and O's in German, names in other scripts last.
+TEST_F(QuilletTool, ListFollowsTheCollationOfTheLocale) {
+  std::ofstream(dir + "/names.csv") << "Last Name,First Name\r\nØster,Per\r\nZimmer,Di\r\nÅngström,Eva\r\n"
+                                       "李,小龙\r\nOlsen,Bo\r\nAdams,Cy\r\nvan der Berg,Anna\r\n";
+  ASSERT_EQ(tool("new " + file("cards.qlt")).status, 0);
+  ASSERT_EQ(tool("import " + file("names.csv") + " " + file("cards.qlt")).status, 0);
+  const struct {
+    const char* locale;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"sv_SE.UTF-8",
+       {"Adams, Cy", "Olsen, Bo", "van der Berg, Anna", "Zimmer, Di", "Ångström, Eva", "Øster, Per", "李, 小龙"}},
+      {"de_DE.UTF-8",
+       {"Adams, Cy", "Ångström, Eva", "Olsen, Bo", "Øster, Per", "van der Berg, Anna", "Zimmer, Di", "李, 小龙"}},
+  };
+  for (const auto& c : cases) {
+    ToolRun list = run(std::string("LC_ALL=") + c.locale + " " + program() + " list " + file("cards.qlt"));
+    ASSERT_EQ(list.status, 0) << list.out;
+    EXPECT_EQ(lines(list.out), c.rows) << c.locale;
+  }
 }
 
 TEST_F(QuilletTool, CheckReportsAMissingIndexRecord) {

@@ -96,11 +96,24 @@ TEST(Picture, DeformatDate) {
       {" 1/ 5/97", 1997, standardDate(1997, 1, 5)},
       {"  /  /  ", 1997, 0},
       {"", 1997, 0},
-      {"13/01/97", 1997, standardDate(1998, 1, 1)},  // surplus month carries into the year
-      {"25/01/97", 1997, standardDate(1999, 1, 1)},
-      {"2/30/97", 1997, standardDate(1997, 3, 2)},  // surplus day carries into the month
-      {"2/29/01", 1997, standardDate(2001, 3, 1)},
-      {"12/32/99", 1997, standardDate(2000, 1, 1)},
+      {"13/01/97", 1997, -1},  // month 13: no date, nothing carried into the year
+      {"25/01/97", 1997, -1},
+      {"2/30/97", 1997, -1},   // 30 February: nothing carried into March
+      {"2/29/01", 1997, -1},
+      {"12/32/99", 1997, -1},
+      {"31/12/2026", 2026, -1},  // day first: month 31
+      {"15/1/2027", 2026, -1},   // month 15
+      {"1/15/2027", 2026, standardDate(2027, 1, 15)},  // the whole year, not "20"
+      {"12/31/2026", 2026, standardDate(2026, 12, 31)},
+      {"1/15/27", 2026, standardDate(2027, 1, 15)},
+      {"01-15-27", 2026, standardDate(2027, 1, 15)},
+      {"1-5-2027", 2026, standardDate(2027, 1, 5)},
+      {"123197", 1997, standardDate(1997, 12, 31)},
+      {"12312026", 1997, standardDate(2026, 12, 31)},
+      {"1/5/197", 1997, -1},     // a year of three digits
+      {"1/5/97/3", 1997, -1},
+      {"105/5/97", 1997, -1},
+      {"15", 1997, -1},
       {"2/29/00", 1997, 72746},
       {"12/31/17", 1997, standardDate(2017, 12, 31)},
       {"1/1/18", 1997, standardDate(1918, 1, 1)},

@@ -102,7 +102,7 @@ TEST(WindowDescription, Dialogs) {
   const WindowDescription& exportDialog = *file.window("SETLASTEXPORT$EXPORT");
   EXPECT_EQ(exportDialog.title, "Set Last Export Date and Time");
   EXPECT_TRUE(exportDialog.systemModal);
-  EXPECT_TRUE(exportDialog.maskedEntries);
+  EXPECT_EQ(exportDialog.control(5)->kind, ControlKind::String);  // the stored stamp, in words
   EXPECT_EQ(exportDialog.control(1)->picture, "d1");
   EXPECT_EQ(exportDialog.control(2)->picture, "t1");
   EXPECT_TRUE(exportDialog.control(3)->isDefault);
@@ -110,7 +110,6 @@ TEST(WindowDescription, Dialogs) {
 
   const WindowDescription& find = *file.window("GETFINDSTRING$FIND");
   EXPECT_EQ(find.title, "Find Matching Card Entries");
-  EXPECT_FALSE(find.maskedEntries);
   EXPECT_EQ(find.control(1)->x, 47);
   EXPECT_EQ(find.control(1)->binds[0].size, 20);
   EXPECT_EQ(find.control(2)->text, "&Ignore Upper/Lower Case");

@@ -118,6 +118,9 @@ void PrintShow(Player& p, int) {
         case ControlKind::Check:
           std::fprintf(p.out(), "%s: %s\n", c.name.c_str(), r.checked(c.number) ? "on" : "off");
           break;
+        case ControlKind::String:
+          std::fprintf(p.out(), "%s: %s\n", c.name.c_str(), quoted(r.caption(c.number)).c_str());
+          break;
         default: break;
       }
       if ((c.kind == ControlKind::Button || c.kind == ControlKind::Item) && !r.enabled(c.number))

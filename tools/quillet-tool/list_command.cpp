@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "tables/char_settings.h"
+#include "locale/collation.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -17,16 +17,14 @@ namespace quillet::tool {
 
 namespace {
 
-constexpr size_t kListText = 40;
-
 struct Entry {
-  std::string text;  // the list text, kListText bytes
+  std::string text;  // the whole list key
   std::string category;
 };
 
 void addEntry(std::vector<Entry>& entries, std::string_view key, std::string_view category) {
   if (ui::isBlank(key)) return;
-  entries.push_back({ui::fixedText(key, kListText), std::string(category)});
+  entries.push_back({std::string(key), std::string(category)});
 }
 
 }  // namespace
@@ -60,9 +58,9 @@ int listCommand(const std::vector<std::string>& args) {
     addEntry(entries, std::string_view(r.NAMEKEY, sizeof r.NAMEKEY), category);
     addEntry(entries, std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY), category);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return tables::collatingCompare(a.text, b.text) < 0;
-  });
+  // The window's order: the user's collation (LC_COLLATE).
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return locale::userCollation().less(a.text, b.text); });
   for (const Entry& e : entries) {
     std::string text = clipped(e.text);
     if (e.category.empty())

@@ -18,7 +18,7 @@
 namespace quillet::runtime::qt::testing {
 
 struct Row {
-  char text[40];
+  char text[50];  // a whole list key
 };
 
 // The variables the main window's controls are bound to.

@@ -1,0 +1,80 @@
+#include "locale/collation.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+#include <unicode/uscript.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "locale/user_locale.h"
+
+namespace quillet::locale {
+namespace {
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::unique_ptr<icu::Collator> makeCollator(const std::string& localeId, icu::Collator::ECollationStrength strength) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale = localeId.empty() ? icu::Locale::getRoot() : icu::Locale::createFromName(localeId.c_str());
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !collator) {
+    status = U_ZERO_ERROR;
+    collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+  }
+  if (U_FAILURE(status) || !collator) throw std::runtime_error("no collation data (ICU)");
+  collator->setStrength(strength);
+  // Latin first, as the letter bar's A to Z: names in other scripts follow
+  // Z in every locale, in that locale's order among themselves.
+  const int32_t latinFirst[] = {USCRIPT_LATIN};
+  collator->setReorderCodes(latinFirst, 1, status);
+  if (U_FAILURE(status)) throw std::runtime_error("no script reordering (ICU)");
+  return collator;
+}
+
+int compareWith(const icu::Collator& collator, std::string_view a, std::string_view b) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult r = collator.compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                  icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+  if (U_FAILURE(status)) return 0;
+  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+}  // namespace
+
+struct Collation::Collators {
+  std::unique_ptr<icu::Collator> full;
+  std::unique_ptr<icu::Collator> primary;
+};
+
+Collation::Collation(const std::string& localeId)
+    : collators_(new Collators{makeCollator(localeId, icu::Collator::TERTIARY),
+                               makeCollator(localeId, icu::Collator::PRIMARY)}) {}
+
+Collation::~Collation() = default;
+
+int Collation::compare(std::string_view a, std::string_view b) const {
+  a = withoutTrailingBlanks(a);
+  b = withoutTrailingBlanks(b);
+  if (const int c = compareWith(*collators_->full, a, b); c != 0) return c;
+  const std::size_t common = std::min(a.size(), b.size());
+  const int bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (bytes != 0) return bytes < 0 ? -1 : 1;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+int Collation::comparePrimary(std::string_view a, std::string_view b) const {
+  return compareWith(*collators_->primary, withoutTrailingBlanks(a), withoutTrailingBlanks(b));
+}
+
+const Collation& userCollation() {
+  static const Collation collation(userLocale().collation);
+  return collation;
+}
+
+}  // namespace quillet::locale

@@ -1,0 +1,39 @@
+// The order of list texts: the collation of a locale (ICU), on UTF-8 text
+// with trailing blanks dropped, so that fixed fields of any width compare
+// as the texts they hold.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillet::locale {
+
+class Collation {
+ public:
+  // The collation of `localeId` ("" for the root order, which a locale
+  // naming no language gets too), Latin letters before every other script.
+  // A locale ICU does not know falls back to the root order.
+  explicit Collation(const std::string& localeId);
+  ~Collation();
+  Collation(const Collation&) = delete;
+  Collation& operator=(const Collation&) = delete;
+
+  // <0, 0 or >0 in the full order: letters, then accents, then case; texts
+  // equal in all of these compare by their bytes, so the order is total.
+  int compare(std::string_view a, std::string_view b) const;
+  bool less(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
+
+  // Letters alone decide: "Äbc" and "abc" are equal here. The letter bar
+  // compares a list text with its letter this way.
+  int comparePrimary(std::string_view a, std::string_view b) const;
+
+ private:
+  struct Collators;
+  std::unique_ptr<Collators> collators_;
+};
+
+// The collation of the user's locale (LC_COLLATE), made on first use.
+const Collation& userCollation();
+
+}  // namespace quillet::locale
