@@ -1,6 +1,8 @@
 #include "storage/regions.h"
 
 #include "storage/file_header.h"
+#include "storage/disk_file.h"
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/page_image.h"
 #include "storage/page_cache.h"
@@ -168,7 +170,8 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
     first = firstNode(page.tree);
   } else {
     RecordNode* found = nullptr;
-    if (const int code = firstInPageImage(page.image, file.lookupScratch, found); code != 0) internalError(code);
+    if (const int code = firstInPageImage(page.image, file.lookupScratch, found); code != 0)
+      fileDamaged(*file.disk, code);
     imageFirst.reset(found);
     first = found;
   }

@@ -48,6 +48,8 @@ class PhysicalFile : public RecordStore, public StorageControl {
   virtual void joinTransaction() = 0;
   // The last failed write of the file stopped at a full disk.
   [[nodiscard]] virtual bool stoppedAtFullDisk() const { return false; }
+  // Damage was found in the file since it was opened: it takes no write.
+  [[nodiscard]] virtual bool damaged() const { return false; }
 };
 
 class FileBackend {

@@ -1,0 +1,25 @@
+#include "storage/file_damage.h"
+
+#include "storage/disk_file.h"
+#include "storage/internal_error.h"
+
+namespace quillet::storage {
+namespace {
+int guards = 0;
+}  // namespace
+
+DamageGuard::DamageGuard() { ++guards; }
+DamageGuard::~DamageGuard() { --guards; }
+
+void fileDamaged(DiskFile& disk, int code) {
+  if (disk.damage == 0) disk.damage = code;
+  if (guards == 0) {
+    if (code == kReadFaultCode) fatalRuntimeError(kReadFaultCode, kDiskReadFailure);
+    internalError(code);
+  }
+  throw DamageFound{code};
+}
+
+int damageOf(const DiskFile& disk) { return disk.damage; }
+
+}  // namespace quillet::storage
