@@ -18,12 +18,12 @@ using exchange::Run;
 namespace message = exchange_message;
 
 // Reads the change file through once, so that a damaged one is refused
-// before the card file is touched.
+// as it is opened, before the card file is touched.
 bool ReadThrough(tables::TableDeclaration& changeFile, const ExchangeReport& report) {
-  if (!Run(changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
+  if (!Run(changeFile, tables::kSetRecordOrder, message::OpenImportFile, report).ok()) return false;
   while (true) {
     exchange::Outcome next =
-        Run(changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
+        Run(changeFile, tables::kNextRecord, message::OpenImportFile, report, 0, exchange::kEndOfScan);
     if (next.code == exchange::kEndOfScan) return true;
     if (!next.ok()) return false;
   }
@@ -75,16 +75,19 @@ exchange::Outcome FindLiveVersion(ExchangeFiles& f, std::optional<std::int32_t>&
   return found;
 }
 
-enum class Merge { Imported, Kept, PassedOver, WriteFailed };
+// Stopped: a write failed or the card file is damaged; the scan ends.
+enum class Merge { Imported, Kept, PassedOver, Stopped };
 
 // Merges the change record in the change buffer.
 Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition, exchange::WriteBatches& batches,
                   const ExchangeReport& report) {
   // The live version of the same card, if there is one.
   exchange::Outcome found = FindLiveVersion(f, headerPosition, report);
+  // A damaged card file fails every later read the same way.
+  if (found.code == tables::kFileDamaged) return Merge::Stopped;
   if (found.code != tables::kRecordNotFound && !found.ok()) return Merge::PassedOver;
   if (found.ok() && !(f.change.changed() > f.card.changed())) return Merge::Kept;
-  if (!batches.beforeWrite()) return Merge::WriteFailed;
+  if (!batches.beforeWrite()) return Merge::Stopped;
   // A new card is added; an older version is overwritten in place, not kept
   // as a deleted version.
   const bool added = found.code == tables::kRecordNotFound;
@@ -93,7 +96,7 @@ Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition,
                        : Run(f.cardFile, tables::kPutRecord, message::UpdateImportRecord, report).ok();
   if (written) return Merge::Imported;
   batches.abandon();
-  return Merge::WriteFailed;
+  return Merge::Stopped;
 }
 
 // The merge scan; ends early at a failed read of the change file or a
@@ -114,7 +117,7 @@ bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, 
       case Merge::Imported:
       case Merge::Kept: break;
       case Merge::PassedOver: ++result.passedOver; break;
-      case Merge::WriteFailed: ok = false; break;
+      case Merge::Stopped: ok = false; break;
     }
   }
   ok = batches.finish() && ok;
@@ -132,7 +135,8 @@ ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report, s
   }
   // Without an open card file every match would fail: one report, no scan.
   if (!Run(files.cardFile, tables::kRecordCount, message::GetMatchingCard, report).ok()) return result;
-  if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeOpenDenyWrite).ok())
+  // Read only: the import writes nothing to the file it was given.
+  if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeReadDenyWrite).ok())
     return result;
   if (ReadThrough(files.changeFile, report)) {
     result.opened = true;

@@ -22,4 +22,9 @@ void fileDamaged(DiskFile& disk, int code) {
 
 int damageOf(const DiskFile& disk) { return disk.damage; }
 
+std::string damageText(int code) {
+  return "the file is damaged (" + (code == kReadFaultCode ? std::string("read fault") : internalErrorText(code)) +
+         ")";
+}
+
 }  // namespace quillet::storage

@@ -12,6 +12,8 @@
 // file opened for reading) stay fatal everywhere.
 #pragma once
 
+#include <string>
+
 namespace quillet::storage {
 
 struct DiskFile;
@@ -38,5 +40,9 @@ class DamageGuard {
 
 // The internal-error code of the first damage found in the file, or 0.
 int damageOf(const DiskFile& disk);
+
+// A checker's line for damage found: "the file is damaged (Internal error :
+// ksfbt line 1601)", or "(read fault)".
+std::string damageText(int code);
 
 }  // namespace quillet::storage

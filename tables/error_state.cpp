@@ -27,12 +27,16 @@ std::string errorTextFor(uint16_t code) {
   return text;
 }
 
-void postError(uint16_t code, const TableDeclaration* file) {
+void postError(uint16_t code, const TableDeclaration* file, std::string_view note) {
   PostedError& posted = state();
   posted.code = code;
   posted.text = errorTextFor(code);
+  posted.text += note;
+  if (posted.text.size() > kMaxErrorText) posted.text.resize(kMaxErrorText);
   posted.file = file;
 }
+
+void restorePostedError(const PostedError& posted) { state() = posted; }
 
 void clearPostedError() { state() = PostedError{}; }
 

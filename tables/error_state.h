@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quillet::tables {
 
@@ -19,8 +20,11 @@ struct PostedError {
 
 // Posts code `code` (not 0) for `file`: the text is the string table's entry
 // without leading blanks, or "Unknown Error Posted <code>" when it has none,
+// then `note` (what happened, as ": the file is empty" or ": disk full"),
 // cut to 79 characters.
-void postError(uint16_t code, const TableDeclaration* file);
+void postError(uint16_t code, const TableDeclaration* file, std::string_view note = {});
+// Posts again what was posted before.
+void restorePostedError(const PostedError& posted);
 
 // Error code 0, no text, no file.
 void clearPostedError();

@@ -26,6 +26,8 @@ inline constexpr uint16_t kModeCreateDenyNone = kModeCreate | kModeOpenDenyNone;
 inline constexpr uint16_t kModeOpenDenyWrite = kModeReadWrite | storage::open_mode::kDenyWrite;
 inline constexpr uint16_t kModeReadDenyNone =
     storage::open_mode::kReadOnly | storage::open_mode::kDenyNone;
+inline constexpr uint16_t kModeReadDenyWrite =
+    storage::open_mode::kReadOnly | storage::open_mode::kDenyWrite;
 
 class PhysicalFile : public RecordStore, public StorageControl {
  public:

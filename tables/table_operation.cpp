@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "storage/disk_full.h"
 #include "storage/file_damage.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
@@ -118,6 +119,14 @@ void settleDamage(TableState& state) {
   }
 }
 
+constexpr std::string_view kDiskFullNote = ": disk full";
+
+bool fullDiskRefusal(uint16_t result, const TableState& state) {
+  const PhysicalFile* file = attachedFile(state);
+  return !storage::diskFullNote(result, (file != nullptr && file->stoppedAtFullDisk()) || writeStoppedAtFullDisk())
+              .empty();
+}
+
 struct Outcome {
   uint16_t result = kOk;
   int32_t value = 0;
@@ -133,6 +142,7 @@ Outcome failed(uint16_t result) {
 
 Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, const OperationArgs& args,
                      std::vector<std::string>&& texts) {
+  state.errorNote = {};
   if (refusedAsDamaged(state, code)) return failed(kFileDamaged);
   Outcome out;
   try {
@@ -152,10 +162,12 @@ Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, 
     settleDamage(state);
     return failed(kFileDamaged);
   }
-  // A failure on a file found damaged is told as its damage.
+  // A failure on a file found damaged is told as its damage; a refused
+  // write that was a full disk says so.
   if (out.result != kOk) {
     if (const PhysicalFile* file = attachedFile(state); file != nullptr && file->damaged()) out.result = kFileDamaged;
   }
+  if (state.errorNote.empty() && fullDiskRefusal(out.result, state)) state.errorNote = kDiskFullNote;
   return out;
 }
 
@@ -203,6 +215,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
   uint16_t result = kOk;
   bool skipped = false;
   bool freeState = false;
+  std::string_view note;
 
   TableState* state = findTableState(table);
   if (state == nullptr) {
@@ -222,6 +235,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
       value = out.value;
       textResult = std::move(out.textResult);
       freeState = out.freeState;
+      note = state->errorNote;
     } else {
       result = check.error;
       skipped = check.skip;
@@ -238,7 +252,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
     if (state->postFlags & kPostFreeState) tableStates().erase(&table);
   }
   bool posted = result != kOk && !skipped;
-  if (posted) postError(result, &table);
+  if (posted) postError(result, &table, note);
   if (code == kAtBeginning || code == kAtEnd) return posted ? 1 : value;
   return value;
 }
