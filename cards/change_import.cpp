@@ -6,6 +6,7 @@
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
+#include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "ui/fixed_text.h"
@@ -134,6 +135,9 @@ ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report, s
     return result;
   }
   // Without an open card file every match would fail: one report, no scan.
+  // The count posts nothing when it succeeds, so an earlier failure (a
+  // refused change file) must not stay posted to be taken for its own.
+  tables::clearPostedError();
   if (!Run(files.cardFile, tables::kRecordCount, message::GetMatchingCard, report).ok()) return result;
   // Read only: the import writes nothing to the file it was given.
   if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeReadDenyWrite).ok())

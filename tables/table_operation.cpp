@@ -160,7 +160,10 @@ Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, 
     }
   } catch (const storage::DamageFound&) {
     settleDamage(state);
-    return failed(kFileDamaged);
+    Outcome out = failed(kFileDamaged);
+    // An open cut short frees its state as every failed open does.
+    out.freeState = !state.isOpen();
+    return out;
   }
   // A failure on a file found damaged is told as its damage; a refused
   // write that was a full disk says so.

@@ -110,8 +110,10 @@ void beginTransaction(int seconds, std::span<TableDeclaration* const> tables) {
       }
     }
     if (!joined) {
+      // A damaged file is said as such; every other refusal is 48.
+      const bool damaged = entry != nullptr && lastResult(*table) == kFileDamaged;
       rollBackTransactions();
-      postError(kUnableToLogTransaction, table);
+      postError(damaged ? kFileDamaged : kUnableToLogTransaction, table);
       return;
     }
     findEntry(table)->joined = true;

@@ -1,0 +1,21 @@
+// The check of a card file chosen to be opened next, made before the card
+// file in use is given up: the chosen file is read through under a
+// declaration of its own, so that a damaged one is refused while the
+// program keeps its own card file and the form as they are.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quillet::app {
+
+// True when reading the file named by `nameVariable` through (in record
+// order, then in the order of its key) met damage. A file that cannot be
+// opened is not damaged here: the load reports it as before.
+bool ChosenFileIsDamaged(std::span<const char> nameVariable);
+
+// Tells the user that the file `name` is damaged and was not opened:
+// caption "Can't Open Quillet File", text "<name>: the file is damaged."
+void ShowDamagedFile(std::string_view name);
+
+}  // namespace quillet::app
