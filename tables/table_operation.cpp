@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "storage/disk_full.h"
+#include "storage/dos_codes.h"
 #include "storage/file_damage.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
@@ -105,10 +106,15 @@ bool refusedAsDamaged(const TableState& state, uint16_t code) {
 }
 
 // After damage met inside an operation: its changes are dropped, other
-// programs are let in again, and an open cut short gives its file back.
-void settleDamage(TableState& state) {
+// programs are let in again, a commit cut short ends the transaction as a
+// failed one does, and an open cut short gives its file back.
+void settleDamage(TableState& state, uint16_t code) {
   try {
     storage::DamageGuard guard;
+    if (code == kCommitTransaction && (state.fileState & kStateTransaction)) {
+      fileBackend().endTransaction();
+      state.fileState &= ~kStateTransaction;
+    }
     if (PhysicalFile* file = attachedFile(state)) {
       file->discardChanges();
       file->enterSharedMode();
@@ -159,7 +165,7 @@ Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, 
       if (out.result == kOk) out.result = flushed;
     }
   } catch (const storage::DamageFound&) {
-    settleDamage(state);
+    settleDamage(state, code);
     Outcome out = failed(kFileDamaged);
     // An open cut short frees its state as every failed open does.
     out.freeState = !state.isOpen();
@@ -169,6 +175,12 @@ Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, 
   // write that was a full disk says so.
   if (out.result != kOk) {
     if (const PhysicalFile* file = attachedFile(state); file != nullptr && file->damaged()) out.result = kFileDamaged;
+  }
+  // The operating system's "disk full" (a create or a commit on a full
+  // disk) has no text of its own: it is the refused write that it is.
+  if (out.result == storage::dos::kDiskFull) {
+    out.result = kAccessDenied;
+    state.errorNote = kDiskFullNote;
   }
   if (state.errorNote.empty() && fullDiskRefusal(out.result, state)) state.errorNote = kDiskFullNote;
   return out;
