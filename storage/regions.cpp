@@ -175,10 +175,12 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
     imageFirst.reset(found);
     first = found;
   }
-  if (first == nullptr) internalError(kErrRenumberEmpty);
+  // The separators were read from the file: one that does not lead to the
+  // page, found only now, is damage of the file.
+  if (first == nullptr) fileDamaged(*file.disk, kErrRenumberEmpty);
   PageBuffer* parent = &getPage(file, file.header.rootPage());
   for (;;) {
-    if (parent->level == 0) internalError(kErrNoSeparatorToPage);
+    if (parent->level == 0) fileDamaged(*file.disk, kErrNoSeparatorToPage);
     RecordNode* separator = floorNode(parent->tree, *first);
     if (separator != nullptr && separator->childPageNumber() == from) {
       separator->setChildPageNumber(to);
