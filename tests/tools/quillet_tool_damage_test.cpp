@@ -93,6 +93,9 @@ TEST_F(QuilletToolDamage, SeededDamageNeverEndsTheToolByAFatalReport) {
     WriteFileBytes(file("damaged.qlt"), RandomDamage(cards, seed));
     RunResult check = tool({"check", file("damaged.qlt")});
     EXPECT_TRUE(check.status == 0 || check.status == 1) << check.status << " " << check.err;
+    // Writes into the damaged card file, refused once the damage is met.
+    RunResult added = tool({"sample", file("damaged.qlt"), "300", "--seed", std::to_string(seed)});
+    EXPECT_TRUE(added.status == 0 || added.status == 1) << added.status << " " << added.err;
   }
 }
 
