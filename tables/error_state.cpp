@@ -1,6 +1,7 @@
 #include "tables/error_state.h"
 
 #include "resources/error_texts.h"
+#include "storage/dos_codes.h"
 #include "tables/error_codes.h"
 #include "tables/process_state.h"
 
@@ -23,6 +24,19 @@ std::string errorTextFor(uint16_t code) {
   }
   text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
                                                                 : text.find_first_not_of(' '));
+  if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
+  return text;
+}
+
+FileLayerFailure fileLayerFailure(uint16_t code) {
+  if (code == storage::dos::kDiskFull) return {kAccessDenied, kDiskFullNote};
+  return {code, {}};
+}
+
+std::string fileLayerFailureText(uint16_t code) {
+  const FileLayerFailure failure = fileLayerFailure(code);
+  std::string text = errorTextFor(failure.code);
+  text += failure.note;
   if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
   return text;
 }

@@ -37,4 +37,18 @@ const TableDeclaration* errorFile();
 // The text posting `code` gives.
 std::string errorTextFor(uint16_t code);
 
+// What a write that stopped at a full disk adds to the text of its 5.
+inline constexpr std::string_view kDiskFullNote = ": disk full";
+
+// A failure the file layer answered with DOS code `code`, as the table
+// layer tells it: the disk's own "disk full" (39, which has no text) is the
+// refused write it is, 5 with kDiskFullNote; any other code keeps its text.
+struct FileLayerFailure {
+  uint16_t code = 0;
+  std::string_view note;
+};
+FileLayerFailure fileLayerFailure(uint16_t code);
+// Its text: the code's text and the note.
+std::string fileLayerFailureText(uint16_t code);
+
 }  // namespace quillet::tables

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "storage/disk_full.h"
-#include "storage/dos_codes.h"
 #include "storage/file_damage.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
@@ -125,8 +124,6 @@ void settleDamage(TableState& state, uint16_t code) {
   }
 }
 
-constexpr std::string_view kDiskFullNote = ": disk full";
-
 bool fullDiskRefusal(uint16_t result, const TableState& state) {
   const PhysicalFile* file = attachedFile(state);
   return !storage::diskFullNote(result, (file != nullptr && file->stoppedAtFullDisk()) || writeStoppedAtFullDisk())
@@ -176,11 +173,10 @@ Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, 
   if (out.result != kOk) {
     if (const PhysicalFile* file = attachedFile(state); file != nullptr && file->damaged()) out.result = kFileDamaged;
   }
-  // The operating system's "disk full" (a create or a commit on a full
-  // disk) has no text of its own: it is the refused write that it is.
-  if (out.result == storage::dos::kDiskFull) {
-    out.result = kAccessDenied;
-    state.errorNote = kDiskFullNote;
+  // The disk's own "disk full" (a create or a commit on a full disk).
+  if (const FileLayerFailure failure = fileLayerFailure(out.result); failure.code != out.result) {
+    out.result = failure.code;
+    state.errorNote = failure.note;
   }
   if (state.errorNote.empty() && fullDiskRefusal(out.result, state)) state.errorNote = kDiskFullNote;
   return out;

@@ -301,6 +301,12 @@ TEST_F(ChangeExchange, TheExchangeSaysWhatStoppedIt) {
     std::uint16_t create(const std::string&, std::uint8_t, storage::DosHandle&) override {
       return storage::dos::kDiskFull;
     }
+    std::uint16_t createNew(const std::string&, std::uint8_t, std::uint32_t, storage::DosHandle&) override {
+      return storage::dos::kDiskFull;
+    }
+    std::uint16_t createUnnamed(const std::string&, std::uint8_t, std::uint32_t, storage::DosHandle&) override {
+      return storage::dos::kDiskFull;
+    }
   };
   struct Case {
     std::string name;
