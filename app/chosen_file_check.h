@@ -1,7 +1,8 @@
-// The check of a card file chosen to be opened next, made before the card
-// file in use is given up: the chosen file is read through under a
-// declaration of its own, so that a damaged one is refused while the
-// program keeps its own card file and the form as they are.
+// The check of a file chosen to be opened or imported next, made before the
+// card file in use or the form's edits are given up: the chosen file is read
+// through under a declaration of its own (a change file reads as a card
+// file), so that a damaged one is refused while the program keeps its own
+// card file and the form as they are.
 #pragma once
 
 #include <span>

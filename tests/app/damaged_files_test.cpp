@@ -96,10 +96,15 @@ class DamagedFilesTest : public CardFileApp {
     return files;
   }
 
-  // One box for each file, as `caption` and `text` say; each file as it was.
+  // Exit with the edit still in the form: its question is answered No.
+  void exitDroppingTheEdit() { rt.answerMessageBox(quillet::runtime::ButtonNo).click(control::ExitItem); }
+
+  // The boxes before the exit's question: one for each file, as `caption`
+  // and `text` say; each file as it was.
   void expectRefusals(const std::vector<std::string>& files, const std::string& caption,
                       const std::function<std::string(const std::string&)>& text) {
-    ASSERT_EQ(rt.messageBoxes().size(), files.size());
+    ASSERT_EQ(rt.messageBoxes().size(), files.size() + 1);
+    EXPECT_EQ(rt.messageBoxes().back().text, "Save changes to this card?");
     for (std::size_t i = 0; i < files.size(); ++i) {
       SCOPED_TRACE(PageDamages()[i].name);
       EXPECT_EQ(rt.messageBoxes()[i].caption, caption);
@@ -115,7 +120,7 @@ TEST_F(DamagedFilesTest, OpenRefusesADamagedCardFileAndStaysOnItsOwn) {
   editForm();
   std::vector<std::string> files = chooseEachDamage("damaged", control::OpenFileItem);
   expectFormAndListKept();
-  rt.click(control::ExitItem);
+  exitDroppingTheEdit();
   app::MainProcedure();
 
   expectRefusals(files, "Can't Open Quillet File", [](const std::string& file) {
@@ -129,7 +134,7 @@ TEST_F(DamagedFilesTest, ImportRefusesADamagedChangeFileAndWritesNothing) {
   editForm();
   std::vector<std::string> files = chooseEachDamage("changes", control::ImportChangesItem);
   expectFormAndListKept();
-  rt.click(control::ExitItem);
+  exitDroppingTheEdit();
   app::MainProcedure();
 
   expectRefusals(files, "Can't Open Import File", [](const std::string&) { return "          File Is Damaged"; });
@@ -170,11 +175,11 @@ TEST_F(DamagedFilesTest, DamageMetLaterInTheCardFileIsReportedAndNothingMoreIsWr
   // The disk reads again, but the file found damaged takes no write.
   rt.answerMessageBox().click(control::SaveButton);
   expectFormKept();
-  rt.click(control::ExitItem);
+  exitDroppingTheEdit();
   app::MainProcedure();
 
-  ASSERT_EQ(rt.messageBoxes().size(), 2u);
-  for (const auto& box : rt.messageBoxes()) {
+  ASSERT_EQ(rt.messageBoxes().size(), 3u);
+  for (const auto& box : std::vector(rt.messageBoxes().begin(), rt.messageBoxes().end() - 1)) {
     EXPECT_EQ(box.caption.rfind("Can't", 0), 0u) << box.caption;
     EXPECT_EQ(box.text, "          File Is Damaged");
   }
@@ -192,10 +197,10 @@ TEST_F(DamagedFilesTest, ASaveStoppedByAFullDiskSaysSo) {
   rt.answerMessageBox().click(control::SaveButton);
   expectFormAndListKept();
   rt.then([&](ScriptedRuntime&) { layer.reset(); });
-  rt.click(control::ExitItem);
+  exitDroppingTheEdit();
   app::MainProcedure();
 
-  ASSERT_EQ(rt.messageBoxes().size(), 1u);
+  ASSERT_EQ(rt.messageBoxes().size(), 2u);
   EXPECT_EQ(rt.messageBoxes()[0].caption, "Can't Commit Saved Card");
   EXPECT_EQ(rt.messageBoxes()[0].text, "          Access Denied: disk full");
 }
