@@ -1,7 +1,7 @@
 // The check of a file chosen to be opened or imported next, made before the
 // card file in use or the form's edits are given up: the chosen file is read
-// through under a declaration of its own (a change file reads as a card
-// file), so that a damaged one is refused while the program keeps its own
+// through (every page, by the table layer's VALIDATEFILE) under a
+// declaration of its own (a change file reads as a card file), so that a damaged one is refused while the program keeps its own
 // card file and the form as they are.
 #pragma once
 
@@ -10,9 +10,9 @@
 
 namespace quillet::app {
 
-// True when reading the file named by `nameVariable` through (in record
-// order, then in the order of its key) met damage. A file that cannot be
-// opened is not damaged here: the load reports it as before.
+// True when reading every page of the file named by `nameVariable` met
+// damage. A file that cannot be opened for another reason is not damaged
+// here: the load reports it as before.
 bool ChosenFileIsDamaged(std::span<const char> nameVariable);
 
 // Tells the user that the file `name` is damaged and was not opened:

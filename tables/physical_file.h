@@ -52,6 +52,9 @@ class PhysicalFile : public RecordStore, public StorageControl {
   [[nodiscard]] virtual bool stoppedAtFullDisk() const { return false; }
   // Damage was found in the file since it was opened: it takes no write.
   [[nodiscard]] virtual bool damaged() const { return false; }
+  // Every page of the file reads and decodes, and the tree they make holds
+  // (the pages are read for the check alone); false when damage was found.
+  [[nodiscard]] virtual bool pagesSound() { return true; }
 };
 
 class FileBackend {

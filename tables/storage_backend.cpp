@@ -9,6 +9,7 @@
 #include "storage/lock_area.h"
 #include "storage/storage_file.h"
 #include "storage/transaction.h"
+#include "storage/tree_check.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
 #include "tables/storage_record_store.h"
@@ -58,6 +59,7 @@ class StoragePhysicalFile : public PhysicalFile {
   void joinTransaction() override { storage::transactionJoin(transactionList(), file_); }
   bool stoppedAtFullDisk() const override { return storage::stoppedAtFullDisk(file_); }
   bool damaged() const override { return file_.disk && storage::damageOf(*file_.disk) != 0; }
+  bool pagesSound() override { return storage::checkRecordTree(file_).empty(); }
 
  private:
   storage::StorageFile file_;

@@ -81,5 +81,22 @@ TEST_F(DamagedFile, DamageMetLaterRefusesEveryOperationButTheClose) {
   EXPECT_EQ(ReadFileBytes(path), damaged);
 }
 
+// VALIDATEFILE reads every page: damage that the open does not meet is
+// found, and the file is closed again either way.
+TEST_F(DamagedFile, ValidateFileFindsDamageBeyondWhatTheOpenReads) {
+  const std::string sound = make(3000);
+  PeopleTable t(path);
+  t.op(kSendCommand, std::string("VALIDATEFILE"));
+  EXPECT_EQ(posted(), 0);
+  WriteFileBytes(path, PageDamages().back().apply(sound));
+  t.op(kOpenTable, kModeOpenDenyWrite);
+  ASSERT_EQ(posted(), 0) << "the open itself met the damage";
+  t.op(kCloseTable);
+  t.op(kSendCommand, std::string("VALIDATEFILE"));
+  EXPECT_EQ(posted(), kFileDamaged);
+  EXPECT_EQ(findTableState(t.declaration), nullptr);
+  EXPECT_EQ(ReadFileBytes(path), PageDamages().back().apply(sound));
+}
+
 }  // namespace
 }  // namespace quillet::tables::testing
