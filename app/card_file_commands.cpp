@@ -6,6 +6,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/card_list.h"
+#include "app/chosen_file_check.h"
 #include "app/error_state.h"
 #include "app/file_to_make.h"
 #include "app/main_procedure.h"
@@ -72,6 +73,7 @@ void LoadCardFile() {
   ResetListsForLoad();
   CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
   if (LastError().code != 0) {
+    if (LastError().code == tables::kFileDamaged) ShowDamagedFile(clipped(s.CardFileName));
     // Another copy of the program (or another program) has the file open:
     // say so, or the open dialog alone would leave the user guessing.
     if (LastError().code == tables::kFileAlreadyLocked)
@@ -121,9 +123,17 @@ void OpenCardFile() {
   rt.setFileDialogHint(kNewFileHint);
   const std::string previous = clipped(s.CardFileName);
   if (!rt.fileDialog("Open a Diffferent Quillet File", kFilter, runtime::Binding::text(s.CardFileName),
-                     runtime::FileDialogStyle::Open) ||
-      !settleChangesBeforeUsing(s.CardFileName, previous))
+                     runtime::FileDialogStyle::Open))
     return;
+  // A damaged file is refused before the card file in use is given up (and
+  // before the form's edits are asked about): the program goes on with it
+  // and with the form as it was.
+  if (ChosenFileIsDamaged(s.CardFileName)) {
+    ShowDamagedFile(clipped(s.CardFileName));
+    ui::assignFixed(s.CardFileName, previous);
+    return;
+  }
+  if (!settleChangesBeforeUsing(s.CardFileName, previous)) return;
   CloseCardFile();
   LoadCardFile();
 }

@@ -9,6 +9,7 @@
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/chosen_file_check.h"
 #include "app/error_state.h"
 #include "app/find.h"
 #include "app/handlers.h"
@@ -19,6 +20,7 @@
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
+#include "tables/error_codes.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"
@@ -159,8 +161,16 @@ void ExportChanges() {
 
 void ImportChanges() {
   AppState& s = App();
+  if (!ChooseChangeFile("Import Quillet Changes", runtime::FileDialogStyle::Open)) return;
+  // A damaged change file changes nothing: it is refused before the form's
+  // edits are asked about, and they stay as they are.
+  if (HasUnsavedChanges() && ChosenFileIsDamaged(s.ChangeFileName)) {
+    PostError(tables::kFileDamaged);
+    ReportFailure(cards::exchange_message::OpenImportFile);
+    return;
+  }
   // The import may replace the shown card, and the load after it does.
-  if (!ChooseChangeFile("Import Quillet Changes", runtime::FileDialogStyle::Open) || !AskToSaveChanges()) return;
+  if (!AskToSaveChanges()) return;
   cards::ExchangeFiles files = Files(s);
   cards::ImportResult result = cards::ImportChanges(files, Report);
   // A change file that could not be opened or read has changed nothing.

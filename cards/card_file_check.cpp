@@ -4,6 +4,7 @@
 
 #include "cards/card_declarations.h"
 #include "cards/records.h"
+#include "storage/file_damage.h"
 #include "storage/file_header.h"
 #include "storage/format.h"
 #include "storage/storage_file.h"
@@ -24,14 +25,25 @@ namespace {
 constexpr std::size_t kNameVariableLength = 4096;
 constexpr std::uint16_t kEngineReadDenyNone = storage::open_mode::kReadOnly | storage::open_mode::kDenyNone;
 
-// The engine's check of the whole file; empty when it holds.
+std::string engineFault(storage::StorageFile& file, const std::string& path) {
+  if (int rc = storage::openStorageFile(file, path.c_str(), "", kEngineReadDenyNone))
+    return "cannot open the file for its check: " + std::to_string(rc);
+  if (!storage::headerIsSound(file.header)) return "header: not sound";
+  return storage::checkRecordTree(file);
+}
+
+// The engine's check of the whole file; empty when it holds. Damage it
+// meets is one more fault found.
 std::string engineCheck(const std::string& path) {
   storage::StorageFile file;
   storage::initStorageFile(file);
-  if (int rc = storage::openStorageFile(file, path.c_str(), "", kEngineReadDenyNone))
-    return "cannot open the file for its check: " + std::to_string(rc);
-  std::string fault = storage::headerIsSound(file.header) ? "" : "header: not sound";
-  if (fault.empty()) fault = storage::checkRecordTree(file);
+  std::string fault;
+  try {
+    storage::DamageGuard guard;
+    fault = engineFault(file, path);
+  } catch (const storage::DamageFound& damage) {
+    fault = storage::damageText(damage.code);
+  }
   storage::closeStorageFile(file);
   return fault;
 }
@@ -72,11 +84,12 @@ CardFileCheck CheckCardFile(const std::string& path) {
     if (tables::findTableState(file)) tables::discardTableState(file);
     return result;
   }
-  result.problems = tables::checkTable(file);
-  checkLiveVersions(file, record, result.problems);
-  // The name the open resolved (a folder and extension added).
+  // The name the open resolved (a folder and extension added), asked first:
+  // once damage is met, the file answers nothing but its close.
   tables::tableOperation(tables::kTableName, file);
   std::string resolved = tables::popText();
+  result.problems = tables::checkTable(file);
+  checkLiveVersions(file, record, result.problems);
   tables::tableOperation(tables::kCloseTable, file);
   tables::discardTableState(file);
   if (std::string fault = engineCheck(resolved); !fault.empty()) result.problems.push_back(fault);

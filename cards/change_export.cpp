@@ -69,7 +69,7 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
 
 // A refused target's reason, else the table layer's text of the code.
 std::string FailureText(const storage::ReplacementFile& replacement, std::uint16_t code) {
-  return replacement.refusal().empty() ? tables::errorTextFor(code) : replacement.refusal();
+  return replacement.refusal().empty() ? tables::fileLayerFailureText(code) : replacement.refusal();
 }
 
 // Writes the change file through `staged`, whose change file is the hidden
@@ -111,7 +111,7 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
   }
   storage::ReplacementFile replacement;
   if (std::uint16_t code = replacement.begin(*target, storage::ReplacementFile::Kind::kNamedForEngine)) {
-    report({message::CreateExportFile, code, FailureText(replacement, code)});
+    report({message::CreateExportFile, tables::fileLayerFailure(code).code, FailureText(replacement, code)});
     return result;
   }
   // The same record buffer under a declaration of the hidden file, which
@@ -120,7 +120,7 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
   const std::string& hiddenName = replacement.temporaryName();
   storage::FileIdentity identity;
   if (std::uint16_t code = replacement.identify(identity)) {
-    report({message::CreateExportFile, code, tables::errorTextFor(code)});
+    report({message::CreateExportFile, tables::fileLayerFailure(code).code, tables::fileLayerFailureText(code)});
     return result;
   }
   tables::TableDeclaration hidden = ChangeFileDeclaration(hiddenName, files.change);

@@ -6,6 +6,7 @@
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
+#include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "ui/fixed_text.h"
@@ -18,12 +19,12 @@ using exchange::Run;
 namespace message = exchange_message;
 
 // Reads the change file through once, so that a damaged one is refused
-// before the card file is touched.
+// as it is opened, before the card file is touched.
 bool ReadThrough(tables::TableDeclaration& changeFile, const ExchangeReport& report) {
-  if (!Run(changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
+  if (!Run(changeFile, tables::kSetRecordOrder, message::OpenImportFile, report).ok()) return false;
   while (true) {
     exchange::Outcome next =
-        Run(changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
+        Run(changeFile, tables::kNextRecord, message::OpenImportFile, report, 0, exchange::kEndOfScan);
     if (next.code == exchange::kEndOfScan) return true;
     if (!next.ok()) return false;
   }
@@ -75,16 +76,19 @@ exchange::Outcome FindLiveVersion(ExchangeFiles& f, std::optional<std::int32_t>&
   return found;
 }
 
-enum class Merge { Imported, Kept, PassedOver, WriteFailed };
+// Stopped: a write failed or the card file is damaged; the scan ends.
+enum class Merge { Imported, Kept, PassedOver, Stopped };
 
 // Merges the change record in the change buffer.
 Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition, exchange::WriteBatches& batches,
                   const ExchangeReport& report) {
   // The live version of the same card, if there is one.
   exchange::Outcome found = FindLiveVersion(f, headerPosition, report);
+  // A damaged card file fails every later read the same way.
+  if (found.code == tables::kFileDamaged) return Merge::Stopped;
   if (found.code != tables::kRecordNotFound && !found.ok()) return Merge::PassedOver;
   if (found.ok() && !(f.change.changed() > f.card.changed())) return Merge::Kept;
-  if (!batches.beforeWrite()) return Merge::WriteFailed;
+  if (!batches.beforeWrite()) return Merge::Stopped;
   // A new card is added; an older version is overwritten in place, not kept
   // as a deleted version.
   const bool added = found.code == tables::kRecordNotFound;
@@ -93,7 +97,7 @@ Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition,
                        : Run(f.cardFile, tables::kPutRecord, message::UpdateImportRecord, report).ok();
   if (written) return Merge::Imported;
   batches.abandon();
-  return Merge::WriteFailed;
+  return Merge::Stopped;
 }
 
 // The merge scan; ends early at a failed read of the change file or a
@@ -114,7 +118,7 @@ bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, 
       case Merge::Imported:
       case Merge::Kept: break;
       case Merge::PassedOver: ++result.passedOver; break;
-      case Merge::WriteFailed: ok = false; break;
+      case Merge::Stopped: ok = false; break;
     }
   }
   ok = batches.finish() && ok;
@@ -131,8 +135,12 @@ ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report, s
     return result;
   }
   // Without an open card file every match would fail: one report, no scan.
+  // The count posts nothing when it succeeds, so an earlier failure (a
+  // refused change file) must not stay posted to be taken for its own.
+  tables::clearPostedError();
   if (!Run(files.cardFile, tables::kRecordCount, message::GetMatchingCard, report).ok()) return result;
-  if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeOpenDenyWrite).ok())
+  // Read only: the import writes nothing to the file it was given.
+  if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeReadDenyWrite).ok())
     return result;
   if (ReadThrough(files.changeFile, report)) {
     result.opened = true;

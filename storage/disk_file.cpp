@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 
@@ -19,7 +20,7 @@ std::uint32_t readRaw(DiskFile& disk, std::uint32_t position, std::uint32_t coun
   if (disk.handle == kNoHandle || count == 0) return 0;
   std::size_t done = 0;
   if (fileSystem().readAt(disk.handle, position, buffer, count, done) != dos::kOk) {
-    fatalRuntimeError(kReadFaultCode, kDiskReadFailure);
+    fileDamaged(disk, kReadFaultCode);
   }
   return static_cast<std::uint32_t>(done);
 }
@@ -27,6 +28,12 @@ std::uint32_t readRaw(DiskFile& disk, std::uint32_t position, std::uint32_t coun
 std::uint32_t writeRaw(DiskFile& disk, std::uint32_t position, std::uint32_t count,
                        const std::uint8_t* buffer) {
   if (disk.handle == kNoHandle || count == 0 || disk.writeError != 0) return 0;
+  // invariant: nothing more reaches a file once damage was found in it.
+  if (disk.damage != 0) {
+    disk.writeError = dos::kAccessDenied;
+    disk.diskFull = false;
+    return 0;
+  }
   // invariant: nothing is ever written at or beyond the lock area. Only a
   // damaged file (a log entry's home, a region table) or a file grown to its
   // limit can ask for it; the write fails like one to a full disk.
@@ -79,7 +86,8 @@ void writeBlocks(DiskFile& disk, std::uint32_t position, std::uint32_t count,
 }
 
 void readExact(DiskFile& disk, std::uint32_t position, std::uint32_t count, std::uint8_t* buffer) {
-  if (readBlocks(disk, position, count, buffer) != count) internalError(kErrShortRead);
+  // A file shorter than its header or a reference says is damaged.
+  if (readBlocks(disk, position, count, buffer) != count) fileDamaged(disk, kErrShortRead);
 }
 
 void commitToDisk(DiskFile& disk) {

@@ -21,6 +21,9 @@ struct DiskFile {
   // The last write failure was a write stopped short, as by a full disk (it
   // latches 5, the code the error texts have for it).
   bool diskFull = false;
+  // Internal-error code of the first damage found in the file (file_damage.h),
+  // or 0. A damaged file takes no further write.
+  int damage = 0;
   std::uint16_t readerSlot = 0;   // 0..1023, this process's byte in the slot area
   DosHandle handle = kNoHandle;
   std::unique_ptr<KeyBlock> keyBlock;  // null when the file is not enciphered
@@ -33,9 +36,9 @@ std::unique_ptr<DiskFile> newDiskFile();
 
 // Moves `count` bytes at `position` without the cipher. 0 when there is no
 // handle, count is 0, or (for a write) the latch is set. A failed write
-// latches its code and transfers 0; a short write, or one that would reach
-// the lock area, latches 5. A failed read
-// ends the program with the read-fault runtime error.
+// latches its code and transfers 0; a short write, a write to a damaged
+// file, or one that would reach the lock area, latches 5. A failed read is
+// damage of the file (file_damage.h).
 std::uint32_t rawTransfer(DiskFile& disk, std::uint32_t position, bool write, std::uint32_t count,
                           std::uint8_t* buffer);
 

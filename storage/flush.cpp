@@ -8,6 +8,7 @@
 #include "storage/endian.h"
 #include "storage/file_header.h"
 #include "storage/format.h"
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 #include "storage/log_entry.h"
@@ -111,6 +112,11 @@ int flush(StorageFile& file) {
 
 int writeLog(StorageFile& file) {
   if (!file.modified) return 0;
+  // invariant: nothing more is written to a file found damaged (file_damage.h).
+  if (damageOf(*file.disk) != 0) {
+    discardChanges(file);
+    return dos::kAccessDenied;
+  }
   if (!file.opened) {
     discardChanges(file);
     return file.disk->writeError;
@@ -199,7 +205,7 @@ void applyLog(StorageFile& file) {
     readExact(*file.disk, pos, kBlockSize, buffer.data());
     const std::uint32_t n = roundToBlock(loadLe16(buffer.data() + page_format::kStoredSizeOffset));
     // invariant: every log entry is 1 to 59 blocks and lies inside the log
-    if (n == 0 || n > kMaxEntrySize || n > end - pos) internalError(kErrLogEntry);
+    if (n == 0 || n > kMaxEntrySize || n > end - pos) fileDamaged(*file.disk, kErrLogEntry);
     if (n > kBlockSize) readExact(*file.disk, pos + kBlockSize, n - kBlockSize, buffer.data() + kBlockSize);
     writeBlocks(*file.disk, loadLe32(buffer.data() + page_format::kHomeAddressOffset), n, buffer.data());
     pos += n;

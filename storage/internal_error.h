@@ -1,7 +1,9 @@
 // The storage engine's fatal reports.
 //
-// Inconsistencies inside the engine and failed disk reads are not returned to
-// callers: they end the program. The report goes through one replaceable hook
+// Inconsistencies inside the engine are not returned to callers: they end
+// the program. Damage found in a file (a page that does not decode, a file
+// cut short, a failed read) ends it the same way unless a caller guards
+// against it (file_damage.h). The report goes through one replaceable hook
 // so that the program can show it in its "Runtime error" box and tests can
 // observe it; storage itself knows nothing of windows.
 #pragma once

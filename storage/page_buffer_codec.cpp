@@ -1,5 +1,7 @@
 // The page image codec applied to cached pages.
 #include "storage/endian.h"
+#include "storage/disk_file.h"
+#include "storage/file_damage.h"
 #include "storage/file_header.h"
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
@@ -31,7 +33,7 @@ bool belongsTo(const PageImage& image, const PageBuffer& page) {
 void checkImage(PageBuffer& page, const PageImage& image) {
   const int code = belongsTo(image, page) ? checkPageImage(image, page.file->lookupScratch)
                                           : page_format::kErrorHomeAddress;
-  if (code != 0) internalError(code);
+  if (code != 0) fileDamaged(*page.file->disk, code);
   page.level = image[page_format::kLevelOffset];
   page.sizeEstimate = loadLe16(image.data() + page_format::kSizeEstimateOffset);
 }
@@ -41,7 +43,7 @@ void decodePage(PageBuffer& page, PageImage&& image) {
   const int code = belongsTo(image, page) ? decodePageImage(image, page.file->sentinel, decoded)
                                           : page_format::kErrorHomeAddress;
   PageImage().swap(image);
-  if (code != 0) internalError(code);
+  if (code != 0) fileDamaged(*page.file->disk, code);
   page.tree = decoded.tree;
   page.level = decoded.level;
   page.sizeEstimate = decoded.sizeEstimate;

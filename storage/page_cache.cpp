@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "storage/disk_file.h"
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/page_ring.h"
 #include "storage/page_tree.h"
@@ -82,26 +83,47 @@ PageBuffer& noteUse(StorageFile& file, PageBuffer& page) {
   return page;
 }
 
+// Reads a page just made for number n; one whose image is damaged leaves
+// the cache again, which holds only pages on its rings.
+template <class Read>
+void readFresh(PageBuffer& page, Read read) {
+  try {
+    read();
+  } catch (const DamageFound&) {
+    dropPage(page);
+    delete &page;
+    throw;
+  }
+}
+
+void readAndDecode(StorageFile& file, PageBuffer& page) {
+  loadPageImage(file, page);
+  decodePage(page, std::move(page.image));
+  if (page.modified) linkDecodedLeaf(file, page);
+}
+
 }  // namespace
 
 PageBuffer& getPage(StorageFile& file, std::int32_t n) {
   trimCache(file);
   PageBuffer* page = findCachedPage(file, n);
+  bool fresh = false;
   if (page == nullptr) {
     // Only the root of a tree not yet flushed may be missing under a
     // temporary number; any other one comes from a damaged reference.
-    if (n < 0 && n != file.header.rootPage()) internalError(kErrUnknownTemporary);
+    if (n < 0 && n != file.header.rootPage()) fileDamaged(*file.disk, kErrUnknownTemporary);
     if (n < file.tempPageCounter) file.tempPageCounter = n;
     page = &makeBuffer(file, n);
+    fresh = true;
   }
   if (page->tree == nullptr) {
     // A modified page may be held encoded (clean_pages.h) under any number.
     if (n < 0 && page->image.empty()) {
       plantEmptyTree(file, *page);
+    } else if (fresh) {
+      readFresh(*page, [&] { readAndDecode(file, *page); });
     } else {
-      loadPageImage(file, *page);
-      decodePage(*page, std::move(page->image));
-      if (page->modified) linkDecodedLeaf(file, *page);
+      readAndDecode(file, *page);
     }
   }
   return noteUse(file, *page);
@@ -113,7 +135,7 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   PageBuffer* page = findCachedPage(file, n);
   if (page == nullptr) {
     page = &makeBuffer(file, n);
-    checkImage(*page, loadPageImage(file, *page));
+    readFresh(*page, [&] { checkImage(*page, loadPageImage(file, *page)); });
   } else if (page->tree == nullptr && page->image.empty()) {
     return getPage(file, n);
   }
@@ -198,10 +220,10 @@ PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
   if (!page.image.empty()) return page.image;
   // A number from a damaged reference may lie in no region or inside a page.
   const int c = sizeClassOf(file, page.pageNumber);
-  if (c == 0) internalError(kErrPageInNoRegion);
+  if (c == 0) fileDamaged(*file.disk, kErrPageInNoRegion);
   const auto n = static_cast<std::uint32_t>(page.pageNumber);
   if ((n - file.header.regionStart(c)) % static_cast<std::uint32_t>(c) != 0)
-    internalError(kErrPageInNoRegion);
+    fileDamaged(*file.disk, kErrPageInNoRegion);
   const std::uint32_t length = static_cast<std::uint32_t>(c) * kBlockSize;
   std::uint32_t position = pageOffset(n);
   for (const Redirect& r : file.redirects) {
@@ -212,7 +234,7 @@ PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
   }
   PageImage image(length);
   readExact(*file.disk, position, length, image.data());
-  if (roundToBlock(imageStoredSize(image)) != length) internalError(kErrImageSlotSize);
+  if (roundToBlock(imageStoredSize(image)) != length) fileDamaged(*file.disk, kErrImageSlotSize);
   page.image.swap(image);
   return page.image;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/disk_file.h"
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/page_cache.h"
 #include "storage/page_format.h"
@@ -32,7 +34,7 @@ PageBuffer* rootForSearch(StorageFile& file) {
 
 PageBuffer& childByNumber(StorageFile& file, std::uint8_t parentLevel, std::int32_t number) {
   PageBuffer& child = getPage(file, number);
-  if (child.level + 1 != parentLevel) internalError(tree_error::kChildLevel);
+  if (child.level + 1 != parentLevel) fileDamaged(*file.disk, tree_error::kChildLevel);
   return child;
 }
 
@@ -110,7 +112,7 @@ void removeAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, Page
 }  // namespace
 
 PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordNode* separator) {
-  if (separator == nullptr) internalError(tree_error::kNoSeparator);
+  if (separator == nullptr) fileDamaged(*file.disk, tree_error::kNoSeparator);
   return childByNumber(file, parent.level, separator->childPageNumber());
 }
 
@@ -137,15 +139,15 @@ const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key) {
   while (page->level > 1) page = &childPage(file, *page, floorNode(page->tree, key));
   if (page->level == 1) {
     const RecordNode* s = floorNode(page->tree, key);
-    if (s == nullptr) internalError(tree_error::kNoSeparator);
+    if (s == nullptr) fileDamaged(*file.disk, tree_error::kNoSeparator);
     // A leaf read just now was checked, its area expanded into the scratch.
     const bool read = findCachedPage(file, s->childPageNumber()) == nullptr;
     PageBuffer& leaf = getPageImage(file, s->childPageNumber());
-    if (leaf.level != 0) internalError(tree_error::kChildLevel);
+    if (leaf.level != 0) fileDamaged(*file.disk, tree_error::kChildLevel);
     if (leaf.tree == nullptr) {
       RecordNode* found = nullptr;
       if (const int code = findInPageImage(leaf.image, key.key(), file.lookupScratch, found, read); code != 0)
-        internalError(code);
+        fileDamaged(*file.disk, code);
       file.lookupResult.reset(found);
       return found;
     }

@@ -1,6 +1,8 @@
 #include "storage/regions.h"
 
 #include "storage/file_header.h"
+#include "storage/disk_file.h"
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/page_image.h"
 #include "storage/page_cache.h"
@@ -168,14 +170,17 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
     first = firstNode(page.tree);
   } else {
     RecordNode* found = nullptr;
-    if (const int code = firstInPageImage(page.image, file.lookupScratch, found); code != 0) internalError(code);
+    if (const int code = firstInPageImage(page.image, file.lookupScratch, found); code != 0)
+      fileDamaged(*file.disk, code);
     imageFirst.reset(found);
     first = found;
   }
-  if (first == nullptr) internalError(kErrRenumberEmpty);
+  // The separators were read from the file: one that does not lead to the
+  // page, found only now, is damage of the file.
+  if (first == nullptr) fileDamaged(*file.disk, kErrRenumberEmpty);
   PageBuffer* parent = &getPage(file, file.header.rootPage());
   for (;;) {
-    if (parent->level == 0) internalError(kErrNoSeparatorToPage);
+    if (parent->level == 0) fileDamaged(*file.disk, kErrNoSeparatorToPage);
     RecordNode* separator = floorNode(parent->tree, *first);
     if (separator != nullptr && separator->childPageNumber() == from) {
       separator->setChildPageNumber(to);

@@ -4,6 +4,7 @@
 #include "storage/dos_codes.h"
 #include "storage/file_header.h"
 #include "storage/format.h"
+#include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/lock_area.h"
 #include "storage/new_file.h"
@@ -104,7 +105,9 @@ int syncHeader(StorageFile& file) {
 void requireHeader(StorageFile& file, int invalidCode) {
   const int result = syncHeader(file);
   if (result == dos::kSharingViolation) internalError(kErrLockWait);
-  if (result != 0) internalError(invalidCode);
+  // A header that no longer reads as one (the file was cut or overwritten
+  // behind the program) is damage of the file.
+  if (result != 0) fileDamaged(*file.disk, invalidCode);
 }
 
 }  // namespace quillet::storage

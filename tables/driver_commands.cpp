@@ -3,6 +3,7 @@
 #include "tables/error_codes.h"
 #include "tables/operation_registry.h"
 #include "tables/physical_file.h"
+#include "tables/table_attachment.h"
 #include "tables/table_format.h"
 #include "tables/table_open.h"
 #include "tables/table_state.h"
@@ -60,7 +61,10 @@ uint16_t sendCommand(OperationContext& op) {
     op.freeState = true;
     uint16_t rc = openTableSteps(op.state, kModeOpenDenyNone, OpenForm::Plain);
     if (rc != kOk) return rc;
-    return closeTableSteps(op.state);
+    // Every page is read once: a file that opens may still be damaged further in.
+    const bool sound = physicalFile(op.state).pagesSound();
+    rc = closeTableSteps(op.state);
+    return sound ? rc : uint16_t{kFileDamaged};
   }
   if (size_t at = command.find("TCF="); at != std::string::npos) {
     fileBackend().setTransactionFile(command.substr(at + 4));

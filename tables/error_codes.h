@@ -32,6 +32,9 @@ enum ErrorCode : uint16_t {
   kUnsupportedFunction = 80,
   kUnknownErrorPosted = 81,
   kRecordChanged = 89,
+  // Damage was found in the file (a page that does not decode, a file cut
+  // short): the operation is refused and nothing more is written to it.
+  kFileDamaged = 90,
 };
 
 }  // namespace quillet::tables

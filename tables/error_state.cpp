@@ -1,6 +1,7 @@
 #include "tables/error_state.h"
 
 #include "resources/error_texts.h"
+#include "storage/dos_codes.h"
 #include "tables/error_codes.h"
 #include "tables/process_state.h"
 
@@ -27,12 +28,29 @@ std::string errorTextFor(uint16_t code) {
   return text;
 }
 
-void postError(uint16_t code, const TableDeclaration* file) {
+FileLayerFailure fileLayerFailure(uint16_t code) {
+  if (code == storage::dos::kDiskFull) return {kAccessDenied, kDiskFullNote};
+  return {code, {}};
+}
+
+std::string fileLayerFailureText(uint16_t code) {
+  const FileLayerFailure failure = fileLayerFailure(code);
+  std::string text = errorTextFor(failure.code);
+  text += failure.note;
+  if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
+  return text;
+}
+
+void postError(uint16_t code, const TableDeclaration* file, std::string_view note) {
   PostedError& posted = state();
   posted.code = code;
   posted.text = errorTextFor(code);
+  posted.text += note;
+  if (posted.text.size() > kMaxErrorText) posted.text.resize(kMaxErrorText);
   posted.file = file;
 }
+
+void restorePostedError(const PostedError& posted) { state() = posted; }
 
 void clearPostedError() { state() = PostedError{}; }
 

@@ -26,6 +26,8 @@ inline constexpr uint16_t kModeCreateDenyNone = kModeCreate | kModeOpenDenyNone;
 inline constexpr uint16_t kModeOpenDenyWrite = kModeReadWrite | storage::open_mode::kDenyWrite;
 inline constexpr uint16_t kModeReadDenyNone =
     storage::open_mode::kReadOnly | storage::open_mode::kDenyNone;
+inline constexpr uint16_t kModeReadDenyWrite =
+    storage::open_mode::kReadOnly | storage::open_mode::kDenyWrite;
 
 class PhysicalFile : public RecordStore, public StorageControl {
  public:
@@ -48,6 +50,11 @@ class PhysicalFile : public RecordStore, public StorageControl {
   virtual void joinTransaction() = 0;
   // The last failed write of the file stopped at a full disk.
   [[nodiscard]] virtual bool stoppedAtFullDisk() const { return false; }
+  // Damage was found in the file since it was opened: it takes no write.
+  [[nodiscard]] virtual bool damaged() const { return false; }
+  // Every page of the file reads and decodes, and the tree they make holds
+  // (the pages are read for the check alone); false when damage was found.
+  [[nodiscard]] virtual bool pagesSound() { return true; }
 };
 
 class FileBackend {

@@ -4,10 +4,12 @@
 #include "storage/disk_file.h"
 #include "storage/disk_full.h"
 #include "storage/dos_file.h"
+#include "storage/file_damage.h"
 #include "storage/flush.h"
 #include "storage/lock_area.h"
 #include "storage/storage_file.h"
 #include "storage/transaction.h"
+#include "storage/tree_check.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
 #include "tables/storage_record_store.h"
@@ -43,7 +45,7 @@ class StoragePhysicalFile : public PhysicalFile {
   void close() override { storage::closeStorageFile(file_); }
   uint16_t remove() override { return static_cast<uint16_t>(storage::removeStorageFile(file_)); }
   void truncateToData() override {
-    if (file_.opened && writable_) storage::truncateToData(file_);
+    if (file_.opened && writable_ && !damaged()) storage::truncateToData(file_);
   }
   void release() override { (void)storage::release(file_); }
   void setIdCounter(uint32_t value) override {
@@ -56,6 +58,8 @@ class StoragePhysicalFile : public PhysicalFile {
   void unlockRecord(uint32_t id) override { storage::unlockRecord(file_, id); }
   void joinTransaction() override { storage::transactionJoin(transactionList(), file_); }
   bool stoppedAtFullDisk() const override { return storage::stoppedAtFullDisk(file_); }
+  bool damaged() const override { return file_.disk && storage::damageOf(*file_.disk) != 0; }
+  bool pagesSound() override { return storage::checkRecordTree(file_).empty(); }
 
  private:
   storage::StorageFile file_;

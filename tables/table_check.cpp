@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "storage/file_damage.h"
 #include "tables/index_key.h"
 #include "tables/key_maintenance.h"
 #include "tables/record_image.h"
@@ -97,7 +98,12 @@ std::vector<std::string> checkTable(const TableDeclaration& table) {
   const TableState* state = findTableState(table);
   if (state == nullptr || !state->isOpen() || state->storage == nullptr) return {"table not open"};
   Checker checker(*state);
-  checker.run();
+  try {
+    storage::DamageGuard guard;
+    checker.run();
+  } catch (const storage::DamageFound& damage) {
+    checker.problems.push_back(storage::damageText(damage.code));
+  }
   return std::move(checker.problems);
 }
 

@@ -1,5 +1,6 @@
 #include "tables/table_open.h"
 
+#include "storage/disk_full.h"
 #include "tables/definition_stream.h"
 #include "tables/error_codes.h"
 #include "tables/file_names.h"
@@ -35,7 +36,11 @@ uint16_t prepareTable(TableState& state, PhysicalFile& file, const std::string& 
     file.insert(nameKey, tableNameData(state.tableNumber));
     return writeNewTable(state);
   }
-  if (!number) return kFileNotFound;
+  if (!number) {
+    // The file is there: say what it lacks.
+    state.errorNote = file.findNext(Bytes{}) ? ": the file holds no such table" : ": the file is empty";
+    return kFileNotFound;
+  }
   state.tableNumber = *number;
   StoredDefinitionBlocks blocks(file, state.tableNumber);
   if (form != OpenForm::Remove &&
@@ -135,6 +140,8 @@ uint16_t closeTableSteps(TableState& state, bool cut) {
 
   PhysicalFile& file = physicalFile(state);
   uint16_t rc = file.flush();
+  // The file is given up below: what stopped its last write is said now.
+  if (rc != kOk && file.stoppedAtFullDisk()) state.errorNote = storage::diskFullNote(rc, true);
   if (cut) file.truncateToData();
   for (MemoInfo& memo : state.description.memos) memo.blob.clear();
   releaseFile(state.attachment->file);

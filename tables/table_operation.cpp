@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "storage/disk_full.h"
+#include "storage/file_damage.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/evaluation_stack.h"
@@ -10,8 +12,11 @@
 #include "tables/operations.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
+#include "tables/open_files.h"
 #include "tables/record_store.h"
+#include "tables/table_attachment.h"
 #include "tables/table_declaration.h"
+#include "tables/table_open.h"
 #include "tables/table_state.h"
 
 namespace quillet::tables {
@@ -80,6 +85,103 @@ void noteOpenMode(TableState& state, uint16_t mode) {
     state.fileState &= ~kStateWrite;
 }
 
+// Damage found in a file (storage/file_damage.h) is an error of the
+// operation that met it, never the end of the program: the engine unwinds
+// to here, the file keeps its damaged mark and takes no further write. Only
+// the operations that end its use still run on it.
+
+PhysicalFile* attachedFile(const TableState& state) {
+  return state.attachment && state.attachment->file ? state.attachment->file->file.get() : nullptr;
+}
+
+bool endsUse(uint16_t code) {
+  return code == kCloseTable || code == kCommitTransaction || code == kRollbackTransaction ||
+         code == kUnlockTable;
+}
+
+bool refusedAsDamaged(const TableState& state, uint16_t code) {
+  const PhysicalFile* file = attachedFile(state);
+  return file != nullptr && file->damaged() && !endsUse(code);
+}
+
+// After damage met inside an operation: its changes are dropped, other
+// programs are let in again, a commit cut short ends the transaction as a
+// failed one does, and an open cut short gives its file back.
+void settleDamage(TableState& state, uint16_t code) {
+  try {
+    storage::DamageGuard guard;
+    if (code == kCommitTransaction && (state.fileState & kStateTransaction)) {
+      fileBackend().endTransaction();
+      state.fileState &= ~kStateTransaction;
+    }
+    if (PhysicalFile* file = attachedFile(state)) {
+      file->discardChanges();
+      file->enterSharedMode();
+    }
+    if (!state.isOpen()) (void)closeTableSteps(state, false);
+  } catch (const storage::DamageFound&) {
+    // Nothing of the file is read or written any more.
+  }
+}
+
+bool fullDiskRefusal(uint16_t result, const TableState& state) {
+  const PhysicalFile* file = attachedFile(state);
+  return !storage::diskFullNote(result, (file != nullptr && file->stoppedAtFullDisk()) || writeStoppedAtFullDisk())
+              .empty();
+}
+
+struct Outcome {
+  uint16_t result = kOk;
+  int32_t value = 0;
+  std::string textResult;
+  bool freeState = false;
+};
+
+Outcome failed(uint16_t result) {
+  Outcome out;
+  out.result = result;
+  return out;
+}
+
+Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, const OperationArgs& args,
+                     std::vector<std::string>&& texts) {
+  state.errorNote = {};
+  if (refusedAsDamaged(state, code)) return failed(kFileDamaged);
+  Outcome out;
+  try {
+    storage::DamageGuard guard;
+    OperationHandler handler = operationRow(code) ? operationHandler(code) : nullptr;
+    OperationContext op{state, table, args, std::move(texts), 0, {}};
+    out.result = handler ? handler(op) : uint16_t{kUnsupportedFunction};
+    out.value = op.value;
+    out.textResult = std::move(op.textResult);
+    out.freeState = op.freeState;
+    // Attached to its file (also right after the open itself).
+    if (state.control != nullptr) {
+      uint16_t flushed = storageStep(state);
+      if (out.result == kOk) out.result = flushed;
+    }
+  } catch (const storage::DamageFound&) {
+    settleDamage(state, code);
+    Outcome out = failed(kFileDamaged);
+    // An open cut short frees its state as every failed open does.
+    out.freeState = !state.isOpen();
+    return out;
+  }
+  // A failure on a file found damaged is told as its damage; a refused
+  // write that was a full disk says so.
+  if (out.result != kOk) {
+    if (const PhysicalFile* file = attachedFile(state); file != nullptr && file->damaged()) out.result = kFileDamaged;
+  }
+  // The disk's own "disk full" (a create or a commit on a full disk).
+  if (const FileLayerFailure failure = fileLayerFailure(out.result); failure.code != out.result) {
+    out.result = failure.code;
+    state.errorNote = failure.note;
+  }
+  if (state.errorNote.empty() && fullDiskRefusal(out.result, state)) state.errorNote = kDiskFullNote;
+  return out;
+}
+
 void updateState(TableState& state, const OperationRow& row, uint16_t code, const Check& check,
                  uint16_t result, const OperationArgs& args) {
   state.postFlags = 0;
@@ -124,6 +226,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
   uint16_t result = kOk;
   bool skipped = false;
   bool freeState = false;
+  std::string_view note;
 
   TableState* state = findTableState(table);
   if (state == nullptr) {
@@ -138,17 +241,12 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
   if (state != nullptr) {
     Check check = checkState(row, state->fileState);
     if (check.run) {
-      OperationHandler handler = found ? operationHandler(code) : nullptr;
-      OperationContext op{*state, table, args, std::move(texts), 0, {}};
-      result = handler ? handler(op) : uint16_t{kUnsupportedFunction};
-      value = op.value;
-      textResult = std::move(op.textResult);
-      freeState = op.freeState;
-      // Attached to its file (also right after the open itself).
-      if (state->control != nullptr) {
-        uint16_t flushed = storageStep(*state);
-        if (result == kOk) result = flushed;
-      }
+      Outcome out = runOperation(code, *state, table, args, std::move(texts));
+      result = out.result;
+      value = out.value;
+      textResult = std::move(out.textResult);
+      freeState = out.freeState;
+      note = state->errorNote;
     } else {
       result = check.error;
       skipped = check.skip;
@@ -165,7 +263,7 @@ int32_t tableOperation(uint16_t code, TableDeclaration& table, const OperationAr
     if (state->postFlags & kPostFreeState) tableStates().erase(&table);
   }
   bool posted = result != kOk && !skipped;
-  if (posted) postError(result, &table);
+  if (posted) postError(result, &table, note);
   if (code == kAtBeginning || code == kAtEnd) return posted ? 1 : value;
   return value;
 }

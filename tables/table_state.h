@@ -48,6 +48,8 @@ struct TableState {
   uint16_t fileState = 0;
   uint16_t postFlags = 0;
   uint16_t lastError = 0;
+  // Said after the text of the operation's failure (error_state.h).
+  std::string_view errorNote;
   uint16_t tableFlags = 0;
   TableNumber tableNumber{};
 

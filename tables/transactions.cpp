@@ -35,20 +35,21 @@ void endJoined(uint16_t operation) {
   runTime().active = false;
   auto& open = runTime().open;
   uint16_t failure = kOk;
-  const TableDeclaration* failed = nullptr;
+  PostedError failurePosted;
   for (size_t i = open.size(); i-- > 0;) {
     if (!open[i].joined) continue;
     TableDeclaration& table = *open[i].table;
     tableOperation(operation, table);
     if (failure == kOk && lastResult(table) != kOk) {
       failure = lastResult(table);
-      failed = &table;
+      failurePosted = postedError();
+      if (failurePosted.code != failure) failurePosted = {failure, errorTextFor(failure), &table};
     }
     tableOperation(kUnlockTable, table);
     // The entry may have gone if the table's state was freed meanwhile.
     if (i < open.size()) open[i].joined = false;
   }
-  if (failure != kOk && errorCode() == kOk) postError(failure, failed);
+  if (failure != kOk && errorCode() == kOk) restorePostedError(failurePosted);
 }
 
 uint16_t joinTransaction(OperationContext& op) {
@@ -109,8 +110,10 @@ void beginTransaction(int seconds, std::span<TableDeclaration* const> tables) {
       }
     }
     if (!joined) {
+      // A damaged file is said as such; every other refusal is 48.
+      const bool damaged = entry != nullptr && lastResult(*table) == kFileDamaged;
       rollBackTransactions();
-      postError(kUnableToLogTransaction, table);
+      postError(damaged ? kFileDamaged : kUnableToLogTransaction, table);
       return;
     }
     findEntry(table)->joined = true;

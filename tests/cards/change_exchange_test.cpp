@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
 
+#include "storage/dos_codes.h"
 #include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
 #include "support/card_file_fixture.h"
@@ -270,18 +273,71 @@ TEST_F(ChangeExchange, AChangeFileThatIsNoneIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(x.failures[0], c.failure);
   }
   // A change file damaged inside: the import reads it through before it
-  // writes, so whether it ends with an error or the engine's fatal report,
-  // the card file is untouched.
+  // writes and refuses it as damaged; neither file is touched, and the
+  // process goes on.
   std::string damaged = FileBytes(path("changes.qlt"));
   for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 200 && i < damaged.size(); ++i) damaged[i] = '\x5a';
   testing::WriteFileBytes(path("changes.qlt"), damaged);
   int status = testing::InChild([&] {
     Exchange x(path("cards.qlt"), path("changes.qlt"));
     EXPECT_FALSE(x.importChanges().opened);
+    EXPECT_EQ(x.failures, std::vector<std::string>{"Can't Open Import File: File Is Damaged"});
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   });
-  EXPECT_TRUE(status == 0 || status == storage::kFatalExitStatus) << status;
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
+  EXPECT_EQ(FileBytes(path("changes.qlt")), damaged);
+}
+
+// A refused create or write says what stopped it: a full disk, the disk
+// layer's own "disk full", an empty change file.
+TEST_F(ChangeExchange, TheExchangeSaysWhatStoppedIt) {
+  MakeCardFile(path("cards.qlt"), at(4, 0), {{"Kept", at(10, 1), at(10, 1)}});
+  testing::WriteFileBytes(path("empty.qlt"), "");
+  // The create itself refused as on a disk without a free block.
+  class NoRoomForFiles final : public storage::ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    std::uint16_t create(const std::string&, std::uint8_t, storage::DosHandle&) override {
+      return storage::dos::kDiskFull;
+    }
+    std::uint16_t createNew(const std::string&, std::uint8_t, std::uint32_t, storage::DosHandle&) override {
+      return storage::dos::kDiskFull;
+    }
+    std::uint16_t createUnnamed(const std::string&, std::uint8_t, std::uint32_t, storage::DosHandle&) override {
+      return storage::dos::kDiskFull;
+    }
+  };
+  struct Case {
+    std::string name;
+    std::function<std::unique_ptr<storage::ForwardingFileSystem>()> disk;
+    bool exports;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"a full disk",
+       [] { return std::make_unique<storage::FullDiskFileSystem>(storage::fileSystem(), 1, true); }, true,
+       "Can't Create Export File: Access Denied: disk full"},
+      {"no room for a file", [] { return std::make_unique<NoRoomForFiles>(storage::fileSystem()); }, true,
+       "Can't Create Export File: Access Denied: disk full"},
+      {"an empty change file", [] { return nullptr; }, false,
+       "Can't Open Import File: File Not Found: the file is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path("changes.qlt"));
+    Exchange x(path("cards.qlt"), c.exports ? path("changes.qlt") : path("empty.qlt"));
+    std::unique_ptr<storage::ForwardingFileSystem> disk = c.disk();
+    storage::DosFileSystem* before = disk ? storage::setFileSystem(disk.get()) : nullptr;
+    if (c.exports)
+      EXPECT_FALSE(x.exportChanges(at(4, 0)).complete);
+    else
+      EXPECT_FALSE(x.importChanges().opened);
+    if (disk) storage::setFileSystem(before);
+    ASSERT_FALSE(x.failures.empty());
+    EXPECT_EQ(x.failures[0], c.failure);
+  }
+  EXPECT_EQ(FileBytes(path("empty.qlt")), "");
 }
 
 TEST_F(ChangeExchange, TheCardFileIsNeverTheExportTarget) {

@@ -257,6 +257,8 @@ TEST(CardImport, AFullDiskWhileTheCardsLandLeavesTheCardFileAsItWas) {
     if (out.ok) continue;  // the import needed fewer writes
     ++failed;
     EXPECT_NE(out.error.find("Can't"), std::string::npos) << out.error;
+    // The refused write is told as the full disk it was.
+    EXPECT_NE(out.error.find(": Access Denied: disk full (5)"), std::string::npos) << out.error;
     // What is on disk, read afresh.
     tables::tableOperation(tables::kCloseTable, file.declaration);
     tables::OperationArgs shared;

@@ -16,6 +16,7 @@ TEST(ErrorTexts, EntriesByCode) {
       {78, "Invalid Number Of Parameters "},  // ends with a blank
       {81, "Unknown Error Posted"},
       {89, "Record Changed By Another Station"},
+      {90, "File Is Damaged"},
       {301, "Invalid Function"},
       {339, "Handle Disk Full"},
       {350, "Not Supported "},
@@ -29,7 +30,7 @@ TEST(ErrorTexts, EntriesByCode) {
 }
 
 TEST(ErrorTexts, CodesWithoutEntry) {
-  for (int code : {0, 1, 6, 9, 31, 34, 90, 99, 300, 314, 340, 349, 373, 379, 389, 392, 401, -5})
+  for (int code : {0, 1, 6, 9, 31, 34, 91, 99, 300, 314, 340, 349, 373, 379, 389, 392, 401, -5})
     EXPECT_FALSE(errorText(code).has_value()) << code;
 }
 
@@ -39,7 +40,7 @@ TEST(ErrorTexts, TableIsComplete) {
     if (!errorText(code)) continue;
     (code < 300 ? low : dos) += 1;
   }
-  EXPECT_EQ(low, 38);  // 2 ... 89
+  EXPECT_EQ(low, 39);  // 2 ... 90
   EXPECT_EQ(dos, 72);  // 301 ... 391
 }
 

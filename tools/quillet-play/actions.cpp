@@ -7,6 +7,7 @@
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "tools/quillet-play/card_files.h"
+#include "tools/quillet-play/damage_actions.h"
 #include "tools/quillet-play/player.h"
 
 namespace quillet::play {
@@ -320,6 +321,7 @@ std::map<std::string, ActionSpec> makeActions() {
   t["selection"] = selection;
 
   AddCardFileActions(t);
+  AddDamageActions(t);
   return t;
 }
 

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "storage/disk_full.h"
 #include "tables/error_state.h"
-#include "tables/physical_file.h"
 #include "ui/program_clock.h"
 
 namespace quillet::tool {
@@ -30,9 +28,7 @@ bool CardFile::run(uint16_t code, std::string_view what, int32_t number) {
 }
 
 void reportFailure(std::string_view what, unsigned code, const std::string& text) {
-  const std::string_view note = storage::diskFullNote(static_cast<int>(code), tables::writeStoppedAtFullDisk());
-  std::fprintf(stderr, "quillet-tool: %.*s: %u %s%.*s\n", static_cast<int>(what.size()), what.data(), code,
-               text.c_str(), static_cast<int>(note.size()), note.data());
+  std::fprintf(stderr, "quillet-tool: %.*s: %u %s\n", static_cast<int>(what.size()), what.data(), code, text.c_str());
 }
 
 void reportPosted(std::string_view what) { reportFailure(what, tables::errorCode(), tables::errorText()); }
