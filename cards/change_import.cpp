@@ -2,6 +2,7 @@
 // card file by their created stamp, the later changed version winning.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
@@ -96,26 +97,126 @@ Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition,
   return Merge::WriteFailed;
 }
 
-// The merge scan; ends early at a failed read of the change file or a
-// failed write, which the following writes would meet as well. False when
-// it ended so. Counts the cards imported in the batches committed.
-bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, const ExchangeReport& report) {
-  if (!Run(f.changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
+// A write the merge will make: the change record at `changePosition` added
+// as a new card, or put over the live version at `cardPosition`.
+struct PlannedWrite {
+  Stamp created;
+  std::int32_t changePosition = 0;
+  std::int32_t cardPosition = 0;  // 0 for an add
+};
+
+enum class Planned { Done, Failed, TwoLiveVersions };
+
+// The first scan of the merge: each live change record matched here and its
+// write planned, nothing written. A change file with two live versions of
+// one card is merged record by record instead, since the later's outcome
+// depends on the earlier's write.
+Planned PlanMerge(ExchangeFiles& f, std::vector<PlannedWrite>& puts, std::vector<PlannedWrite>& adds,
+                  ImportResult& result, const ExchangeReport& report) {
+  if (!Run(f.changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return Planned::Failed;
   std::optional<std::int32_t> headerPosition;  // looked up when first needed
-  exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
-  bool ok = true;
-  for (bool header = true; ok; header = false) {
+  for (bool header = true;; header = false) {
     exchange::Outcome next =
         Run(f.changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
     if (next.code == exchange::kEndOfScan) break;
-    ok = next.ok();
-    if (!ok || header || f.change.DELETED != 0) continue;
+    if (!next.ok()) return Planned::Failed;
+    if (header || f.change.DELETED != 0) continue;
+    const std::int32_t changePosition = exchange::RunQuietly(f.changeFile, tables::kRecordPointer).value;
+    exchange::Outcome found = FindLiveVersion(f, headerPosition, report);
+    if (found.code == tables::kRecordNotFound) {
+      adds.push_back({f.change.created(), changePosition, 0});
+    } else if (!found.ok()) {
+      ++result.passedOver;
+    } else if (f.change.changed() > f.card.changed()) {
+      puts.push_back({f.change.created(), changePosition,
+                      exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value});
+    }
+  }
+  // Adds in created-key order, so the card file's index takes them in order.
+  auto byCreated = [](const PlannedWrite& a, const PlannedWrite& b) {
+    return a.created < b.created || (a.created == b.created && a.changePosition < b.changePosition);
+  };
+  std::sort(adds.begin(), adds.end(), byCreated);
+  std::vector<Stamp> written;
+  written.reserve(adds.size() + puts.size());
+  for (const auto* list : {&adds, &puts})
+    for (const PlannedWrite& w : *list) written.push_back(w.created);
+  std::sort(written.begin(), written.end());
+  if (std::adjacent_find(written.begin(), written.end()) != written.end()) return Planned::TwoLiveVersions;
+  // Puts in record order, so that each batch rewrites neighbouring pages.
+  std::sort(puts.begin(), puts.end(),
+            [](const PlannedWrite& a, const PlannedWrite& b) { return a.cardPosition < b.cardPosition; });
+  return Planned::Done;
+}
+
+// Makes one planned write; false when a read of the change file or the
+// write failed (a card that cannot be read here is passed over).
+bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& batches, ImportResult& result,
+               const ExchangeReport& report) {
+  if (!Run(f.changeFile, tables::kGetByPointer, message::GetImportRecord, report, w.changePosition).ok())
+    return false;
+  if (w.cardPosition != 0 &&
+      !Run(f.cardFile, tables::kGetByPointer, message::GetMatchingCard, report, w.cardPosition).ok()) {
+    ++result.passedOver;
+    return true;
+  }
+  if (!batches.beforeWrite()) return false;
+  // A new card is added; an older version is overwritten in place, not kept
+  // as a deleted version.
+  f.card = f.change;
+  const bool written = w.cardPosition == 0
+                           ? Run(f.cardFile, tables::kAddRecord, message::AddImportRecord, report).ok()
+                           : Run(f.cardFile, tables::kPutRecord, message::UpdateImportRecord, report).ok();
+  if (!written) batches.abandon();
+  return written;
+}
+
+// The merge scan record by record; ends early at a failed read of the
+// change file or a failed write, which the following writes would meet as
+// well. False when it ended so.
+bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, ImportResult& result,
+                        const ExchangeReport& report) {
+  if (!Run(f.changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
+  std::optional<std::int32_t> headerPosition;  // looked up when first needed
+  for (bool header = true;; header = false) {
+    exchange::Outcome next =
+        Run(f.changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
+    if (next.code == exchange::kEndOfScan) return true;
+    if (!next.ok()) return false;
+    if (header || f.change.DELETED != 0) continue;
     switch (MergeRecord(f, headerPosition, batches, report)) {
       case Merge::Imported:
       case Merge::Kept: break;
       case Merge::PassedOver: ++result.passedOver; break;
-      case Merge::WriteFailed: ok = false; break;
+      case Merge::WriteFailed: return false;
     }
+  }
+}
+
+// The merge: planned first, then the writes made in an order that keeps
+// each batch's pages together (the change file's order says nothing about
+// where its cards lie here). Ends early as MergeInRecordOrder does. Counts
+// the cards imported in the batches committed.
+bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, const ExchangeReport& report) {
+  std::vector<PlannedWrite> puts, adds;
+  // The plan's failures are held back: a merge record by record meets them again.
+  std::vector<ExchangeFailure> failures;
+  ImportResult plannedResult = result;
+  const Planned planned = PlanMerge(f, puts, adds, plannedResult, [&](const ExchangeFailure& failure) {
+    failures.push_back(ExchangeFailure{failure.message, failure.code, failure.text});
+  });
+  if (planned != Planned::TwoLiveVersions) {
+    for (const ExchangeFailure& failure : failures) report(failure);
+    result = plannedResult;
+  }
+  if (planned == Planned::Failed) return false;
+  exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
+  bool ok = true;
+  if (planned == Planned::TwoLiveVersions) {
+    ok = MergeInRecordOrder(f, batches, result, report);
+  } else {
+    for (const auto* list : {&puts, &adds})
+      for (auto w = list->begin(); ok && w != list->end(); ++w) ok = MakeWrite(f, *w, batches, result, report);
   }
   ok = batches.finish() && ok;
   result.imported = static_cast<std::uint32_t>(batches.committed());
