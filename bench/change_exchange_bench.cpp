@@ -12,6 +12,7 @@
 
 #include "bench/card_store.h"
 #include "bench/child_run.h"
+#include "bench/figure_rows.h"
 #include "bench/sqlite_journal.h"
 #include "bench/sample_card_file.h"
 #include "cards/card_declarations.h"
@@ -203,33 +204,16 @@ Measurement exchangeOnce(const Files& f, const Contender& who) {
   return m;
 }
 
-void printFigures(const std::vector<Contender>& who, const std::vector<Measurement>& all) {
-  std::printf("%-38s", "workload (lower is better)");
-  for (const Contender& c : who) std::printf(" %22s", c.name.c_str());
-  std::printf("   ours / best peer\n");
-  auto row = [&](const char* label, Field f) {
-    std::printf("%-38s", label);
-    for (const Measurement& m : all)
-      std::printf(" %9.1fms %8.1fMB", m.seconds[f] * 1000, m.workPeakBytes[f] / 1048576.0);
-    std::size_t best = 1;
-    for (std::size_t i = 2; i < all.size(); ++i)
-      if (all[i].seconds[f] < all[best].seconds[f]) best = i;
-    std::printf("   %6.2fx %s\n", all[0].seconds[f] / all[best].seconds[f], who[best].name.c_str());
-  };
-  auto written = [&](const char* label, Field f) {
-    std::printf("%-38s", label);
-    for (const Measurement& m : all) std::printf(" %20.1fMB", m.writtenBytes[f] / 1048576.0);
-    std::printf("\n");
-  };
-  row("export the changed cards (time, peak)", kExport);
-  written("  bytes written by the export", kExport);
-  row("import: match, replace, add (time, peak)", kImport);
-  written("  bytes written by the import", kImport);
-  std::printf("%-38s", "change file size");
-  for (const Measurement& m : all) std::printf(" %20.1fMB", static_cast<double>(m.diskBytes) / 1048576.0);
-  std::printf("\n%-38s", "cards imported");
-  for (const Measurement& m : all) std::printf(" %22.0f", m.count);
-  std::printf("\n");
+void printFigures(const std::vector<std::string>& names, const std::vector<Measurement>& all) {
+  const FigureTable t{names, all, 40};
+  constexpr double kMB = 1.0 / (1 << 20);
+  printHeading(t);
+  printWorkload(t, "export the changed cards", kExport, 1000, "ms");
+  printRow(t, "  bytes written by the export", fieldOf(&Measurement::writtenBytes, kExport, kMB), "MB");
+  printWorkload(t, "import: match, replace older, add new", kImport, 1000, "ms");
+  printRow(t, "  bytes written by the import", fieldOf(&Measurement::writtenBytes, kImport, kMB), "MB");
+  printRow(t, "change file size", [](const Measurement& m) { return static_cast<double>(m.diskBytes) * kMB; }, "MB");
+  printRow(t, "cards imported", [](const Measurement& m) { return m.count; }, "", false);
 }
 
 }  // namespace
@@ -256,22 +240,15 @@ int runChangeExchange(const ExchangeBenchOptions& o) {
       std::fprintf(stderr, "exchange: writing the card files failed\n");
       return 1;
     }
-    std::vector<std::vector<Measurement>> rounds(who.size());
-    for (std::size_t round = 0; round < o.rounds; ++round)
-      for (std::size_t i = 0; i < who.size(); ++i) {
-        Measurement m = inChild([&] { return exchangeOnce(f, who[i]); });
-        if (!m.ok) {
-          std::fprintf(stderr, "exchange: %s\n", m.error);
-          return 1;
-        }
-        rounds[i].push_back(m);
-      }
+    std::vector<std::string> names;
+    for (const Contender& c : who) names.push_back(c.name);
+    std::optional<std::vector<Measurement>> medians =
+        interleavedMedians(names, o.rounds, [&](std::size_t i) { return exchangeOnce(f, who[i]); });
     std::filesystem::remove_all(f.folder);
-    std::vector<Measurement> medians;
-    for (const auto& r : rounds) medians.push_back(medianOf(r));
+    if (!medians) return 1;
     std::printf("\n%s\n", order);
-    printFigures(who, medians);
-    for (const Measurement& m : medians) ok = ok && m.count == medians[0].count;
+    printFigures(names, *medians);
+    for (const Measurement& m : *medians) ok = ok && m.count == medians->front().count;
   }
   return ok ? 0 : 1;
 }

@@ -132,4 +132,22 @@ Measurement medianOf(const std::vector<Measurement>& rounds) {
   return m;
 }
 
+std::optional<std::vector<Measurement>> interleavedMedians(const std::vector<std::string>& names,
+                                                           std::size_t rounds,
+                                                           const std::function<Measurement(std::size_t)>& measure) {
+  std::vector<std::vector<Measurement>> taken(names.size());
+  for (std::size_t round = 0; round < rounds; ++round)
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Measurement m = inChild([&] { return measure(i); });
+      if (!m.ok) {
+        std::fprintf(stderr, "%s failed: %s\n", names[i].c_str(), m.error);
+        return std::nullopt;
+      }
+      taken[i].push_back(m);
+    }
+  std::vector<Measurement> medians;
+  for (const auto& r : taken) medians.push_back(medianOf(r));
+  return medians;
+}
+
 }  // namespace quillet::bench

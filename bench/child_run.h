@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ inline std::function<double(const Measurement&)> megabytes(double Measurement::*
 
 // Median of each field over the rounds (the rounds must be ok).
 Measurement medianOf(const std::vector<Measurement>& rounds);
+
+// Measures each of the named stores `rounds` times, each time in a child of
+// its own, the stores taking turns (A B C A B C ...); answers the medians in
+// the stores' order, or nothing when a store failed (its reason on stderr).
+std::optional<std::vector<Measurement>> interleavedMedians(const std::vector<std::string>& names,
+                                                           std::size_t rounds,
+                                                           const std::function<Measurement(std::size_t)>& measure);
 
 // Reader of one field of the per-workload arrays, in the given unit.
 inline std::function<double(const Measurement&)> fieldOf(double (Measurement::*array)[Measurement::kFields],

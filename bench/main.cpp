@@ -21,11 +21,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/child_run.h"
+#include "bench/figure_rows.h"
+#include "bench/sample_card_file.h"
 #include "bench/peer.h"
 #include "bench/workload.h"
 
@@ -74,18 +77,10 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// A fresh, empty folder for one store.
-std::string freshFolder(const Options& o, const std::string& name) {
-  std::string folder = o.dir + "/quillet-bench-" + name;
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 Measurement measure(Peer& peer, const Options& o, const std::vector<BenchRecord>& records,
                     const std::vector<BenchRecord>& shuffled, const std::vector<std::string>& keys) {
   Measurement m;
-  std::string folder = freshFolder(o, peer.name());
+  std::string folder = freshFolder(o.dir, ("quillet-bench-" + peer.name()).c_str());
   bool ok = peer.create(folder);
   std::size_t found = 0, seen = 0;
   std::uint64_t scanned = 0;
@@ -111,7 +106,7 @@ Measurement measure(Peer& peer, const Options& o, const std::vector<BenchRecord>
     return m;
   }
   // The same records again into a fresh store, in shuffled key order.
-  folder = freshFolder(o, peer.name() + "-shuffled");
+  folder = freshFolder(o.dir, ("quillet-bench-" + peer.name() + "-shuffled").c_str());
   ok = ok && peer.create(folder);
   m.run(kInsertShuffled, ok, [&] { return peer.insertAll(shuffled); });
   peer.close();
@@ -119,41 +114,6 @@ Measurement measure(Peer& peer, const Options& o, const std::vector<BenchRecord>
   m.ok = ok;
   if (!ok) m.fail(peer.error());
   return m;
-}
-
-using Get = std::function<double(const Measurement&)>;
-
-// The peer (from 1 on) with the lowest figure.
-std::size_t bestPeer(const std::vector<Measurement>& all, const Get& get) {
-  std::size_t best = 1;
-  for (std::size_t i = 2; i < all.size(); ++i)
-    if (get(all[i]) < get(all[best])) best = i;
-  return best;
-}
-
-void printRatio(const std::vector<std::string>& names, const std::vector<Measurement>& all, const Get& get) {
-  const std::size_t best = bestPeer(all, get);
-  std::printf("   %6.2fx %s\n", get(all[best]) > 0 ? get(all[0]) / get(all[best]) : 0.0, names[best].c_str());
-}
-
-// A timed workload: time and peak memory of each store, then the ratio.
-void printWorkload(const char* label, const std::vector<std::string>& names, const std::vector<Measurement>& all,
-                   Field f, double scale, const char* unit) {
-  const Get get = fieldOf(&Measurement::seconds, f, scale);
-  std::printf("%-30s", label);
-  for (const Measurement& m : all) std::printf(" %9.3f%-2s %7.1fMB", get(m), unit, m.workPeakBytes[f] / (1 << 20));
-  printRatio(names, all, get);
-}
-
-// A count or size of each store; `ratio` adds ours against the best peer.
-void printRow(const char* label, const std::vector<std::string>& names, const std::vector<Measurement>& all,
-              const Get& get, const char* unit, bool ratio = true) {
-  std::printf("%-30s", label);
-  for (const Measurement& m : all) std::printf(" %19.3f%-2s", get(m), unit);
-  if (ratio)
-    printRatio(names, all, get);
-  else
-    std::printf("\n");
 }
 
 }  // namespace
@@ -171,40 +131,29 @@ int benchMain(int argc, char** argv, std::vector<std::unique_ptr<Peer>> peers, b
   std::vector<BenchRecord> shuffled = records;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(4));
   std::vector<std::string> keys = randomKeys(o.reads, o.records, 2);
-  std::vector<std::vector<Measurement>> rounds(peers.size());
   std::vector<std::string> names;
   for (auto& peer : peers) names.push_back(peer->name());
-  for (std::size_t round = 0; round < o.rounds; ++round) {
-    for (std::size_t i = 0; i < peers.size(); ++i) {
-      Measurement m = inChild([&] { return measure(*peers[i], o, records, shuffled, keys); });
-      if (!m.ok) {
-        std::fprintf(stderr, "%s failed: %s\n", names[i].c_str(), m.error);
-        return 1;
-      }
-      rounds[i].push_back(m);
-    }
-  }
-  std::vector<Measurement> all;
-  for (const auto& r : rounds) all.push_back(medianOf(r));
+  std::optional<std::vector<Measurement>> medians = interleavedMedians(
+      names, o.rounds, [&](std::size_t i) { return measure(*peers[i], o, records, shuffled, keys); });
+  if (!medians) return 1;
+  const FigureTable t{names, *medians, 30};
   std::printf("%zu records of %zu-byte keys and %zu-byte values, %zu random point reads, %zu durable commits;\n"
               "medians of %zu interleaved rounds; each time with the peak memory of its workload (above the\n"
               "process's start); the last column is %s against the best peer configuration, named\n",
               o.records, kKeyBytes, kValueBytes, o.reads, o.commits, o.rounds, names[0].c_str());
-  std::printf("%-30s", "workload (lower is better)");
-  for (const std::string& n : names) std::printf(" %21s", n.c_str());
-  std::printf("   %s / best peer\n", names[0].c_str());
-  printWorkload("bulk insert, ascending keys", names, all, kInsert, 1, "s");
-  printWorkload("bulk insert, shuffled keys", names, all, kInsertShuffled, 1, "s");
-  printWorkload("random point reads", names, all, kRead, 1, "s");
-  printWorkload("full ordered scan", names, all, kScan, 1, "s");
-  printWorkload("durable commit, per commit", names, all, kCommit, 1000.0 / static_cast<double>(o.commits), "ms");
-  printRow("sync calls per commit", names, all, [](const Measurement& m) { return m.syncs; }, "", false);
-  printRow("synchronous writes per commit", names, all, [](const Measurement& m) { return m.syncWrites; }, "", false);
+  printHeading(t);
+  printWorkload(t, "bulk insert, ascending keys", kInsert, 1, "s");
+  printWorkload(t, "bulk insert, shuffled keys", kInsertShuffled, 1, "s");
+  printWorkload(t, "random point reads", kRead, 1, "s");
+  printWorkload(t, "full ordered scan", kScan, 1, "s");
+  printWorkload(t, "durable commit, per commit", kCommit, 1000.0 / static_cast<double>(o.commits), "ms");
+  printRow(t, "sync calls per commit", [](const Measurement& m) { return m.syncs; }, "", false);
+  printRow(t, "synchronous writes per commit", [](const Measurement& m) { return m.syncWrites; }, "", false);
   std::printf("%-30s (sync calls: fsync, fdatasync, synchronous msync; synchronous writes: writes through a\n"
               "%-30s  descriptor opened O_SYNC or O_DSYNC, each as durable as a sync: LMDB fdatasyncs its\n"
               "%-30s  data pages, then writes its meta page so, which is its commit point)\n", "", "", "");
-  printRow("peak memory, whole run", names, all, megabytes(&Measurement::peakBytes), "MB");
-  printRow("file size", names, all, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
+  printRow(t, "peak memory, whole run", megabytes(&Measurement::peakBytes), "MB");
+  printRow(t, "file size", [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
   return 0;
 }
 std::uint64_t folderBytes(const std::string& dir) {

@@ -64,9 +64,11 @@ inline constexpr std::string_view WriteImportedCards = "Can't Write Imported Car
 }  // namespace exchange_message
 
 // Records written per committed batch: each batch reaches the disk whole or
-// not at all. Larger batches flush less often and hold more pages in memory
-// until their commit (some 250 bytes a card, compressed).
-inline constexpr std::size_t kExchangeBatchRecords = 4000;
+// not at all. Larger batches flush less often, and each flush rewrites
+// pages the earlier ones wrote (the last pages of the trees, the pages the
+// new ones move aside); they hold more pages in memory until their commit,
+// some 2 KB a card as the pages are held before the flush.
+inline constexpr std::size_t kExchangeBatchRecords = 16000;
 
 struct ExportResult {
   std::uint32_t read = 0;      // card versions looked at (of the category)
