@@ -18,18 +18,6 @@ namespace {
 using exchange::Run;
 namespace message = exchange_message;
 
-// Reads the change file through once, so that a damaged one is refused
-// before the card file is touched.
-bool ReadThrough(tables::TableDeclaration& changeFile, const ExchangeReport& report) {
-  if (!Run(changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
-  while (true) {
-    exchange::Outcome next =
-        Run(changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) return true;
-    if (!next.ok()) return false;
-  }
-}
-
 // Record position of the card file's header, the first record in record
 // order; 0 when there is none.
 std::int32_t HeaderPosition(tables::TableDeclaration& cardFile) {
@@ -150,23 +138,19 @@ Planned PlanMerge(ExchangeFiles& f, std::vector<PlannedWrite>& puts, std::vector
 }
 
 // Makes one planned write; false when a read of the change file or the
-// write failed (a card that cannot be read here is passed over).
-bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& batches, ImportResult& result,
+// write failed.
+bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& batches,
                const ExchangeReport& report) {
   if (!Run(f.changeFile, tables::kGetByPointer, message::GetImportRecord, report, w.changePosition).ok())
     return false;
-  if (w.cardPosition != 0 &&
-      !Run(f.cardFile, tables::kGetByPointer, message::GetMatchingCard, report, w.cardPosition).ok()) {
-    ++result.passedOver;
-    return true;
-  }
   if (!batches.beforeWrite()) return false;
   // A new card is added; an older version is overwritten in place, not kept
   // as a deleted version.
   f.card = f.change;
-  const bool written = w.cardPosition == 0
-                           ? Run(f.cardFile, tables::kAddRecord, message::AddImportRecord, report).ok()
-                           : Run(f.cardFile, tables::kPutRecord, message::UpdateImportRecord, report).ok();
+  const bool written =
+      w.cardPosition == 0
+          ? Run(f.cardFile, tables::kAddRecord, message::AddImportRecord, report).ok()
+          : Run(f.cardFile, tables::kPutByPointer, message::UpdateImportRecord, report, w.cardPosition).ok();
   if (!written) batches.abandon();
   return written;
 }
@@ -193,34 +177,21 @@ bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, Impor
   }
 }
 
-// The merge: planned first, then the writes made in an order that keeps
-// each batch's pages together (the change file's order says nothing about
-// where its cards lie here). Ends early as MergeInRecordOrder does. Counts
-// the cards imported in the batches committed.
-bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, const ExchangeReport& report) {
-  std::vector<PlannedWrite> puts, adds;
-  // The plan's failures are held back: a merge record by record meets them again.
-  std::vector<ExchangeFailure> failures;
-  ImportResult plannedResult = result;
-  const Planned planned = PlanMerge(f, puts, adds, plannedResult, [&](const ExchangeFailure& failure) {
-    failures.push_back(ExchangeFailure{failure.message, failure.code, failure.text});
-  });
-  if (planned != Planned::TwoLiveVersions) {
-    for (const ExchangeFailure& failure : failures) report(failure);
-    result = plannedResult;
-  }
-  if (planned == Planned::Failed) return false;
+// The merge after its plan: the planned writes in their order, or the
+// merge record by record. Ends early as MergeInRecordOrder does. Counts the
+// cards imported in the batches committed.
+void MergeAll(ExchangeFiles& f, std::size_t batchRecords, Planned planned, const std::vector<PlannedWrite>& puts,
+              const std::vector<PlannedWrite>& adds, ImportResult& result, const ExchangeReport& report) {
   exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
   bool ok = true;
   if (planned == Planned::TwoLiveVersions) {
     ok = MergeInRecordOrder(f, batches, result, report);
   } else {
     for (const auto* list : {&puts, &adds})
-      for (auto w = list->begin(); ok && w != list->end(); ++w) ok = MakeWrite(f, *w, batches, result, report);
+      for (auto w = list->begin(); ok && w != list->end(); ++w) ok = MakeWrite(f, *w, batches, report);
   }
-  ok = batches.finish() && ok;
+  batches.finish();
   result.imported = static_cast<std::uint32_t>(batches.committed());
-  return ok;
 }
 
 }  // namespace
@@ -235,11 +206,24 @@ ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report, s
   if (!Run(files.cardFile, tables::kRecordCount, message::GetMatchingCard, report).ok()) return result;
   if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeOpenDenyWrite).ok())
     return result;
-  if (ReadThrough(files.changeFile, report)) {
+  // The plan reads the change file through before anything is written, so
+  // a damaged one changes nothing. Its failures are held back: a failed
+  // read is the one reported, and a merge record by record meets the
+  // others again.
+  std::vector<PlannedWrite> puts, adds;
+  std::vector<ExchangeFailure> failures;
+  ImportResult planResult;
+  const Planned planned = PlanMerge(files, puts, adds, planResult, [&](const ExchangeFailure& failure) {
+    failures.push_back(ExchangeFailure{failure.message, failure.code, failure.text});
+  });
+  for (const ExchangeFailure& failure : failures)
+    if (planned == Planned::Done || failure.message == message::GetImportRecord) report(failure);
+  if (planned != Planned::Failed) {
     result.opened = true;
     std::int32_t count = exchange::RunQuietly(files.changeFile, tables::kRecordCount).value;
     result.read = static_cast<std::uint32_t>(std::max(count - 1, 0));
-    MergeAll(files, batchRecords, result, report);
+    if (planned == Planned::Done) result.passedOver = planResult.passedOver;
+    MergeAll(files, batchRecords, planned, puts, adds, result, report);
   }
   exchange::RunQuietly(files.changeFile, tables::kCloseTable);
   return result;
