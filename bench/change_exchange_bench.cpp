@@ -213,7 +213,7 @@ void printFigures(const std::vector<std::string>& names, const std::vector<Measu
   printWorkload(t, "import: match, replace older, add new", kImport, 1000, "ms");
   printRow(t, "  bytes written by the import", fieldOf(&Measurement::writtenBytes, kImport, kMB), "MB");
   printRow(t, "change file size", [](const Measurement& m) { return static_cast<double>(m.diskBytes) * kMB; }, "MB");
-  printRow(t, "cards imported", [](const Measurement& m) { return m.count; }, "", false);
+  printRow(t, "cards imported", [](const Measurement& m) { return m.count; }, "", false, 0);
 }
 
 }  // namespace

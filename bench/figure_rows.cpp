@@ -29,9 +29,9 @@ void printWorkload(const FigureTable& t, const char* label, int field, double sc
   printRatio(t, get);
 }
 
-void printRow(const FigureTable& t, const char* label, const Get& get, const char* unit, bool ratio) {
+void printRow(const FigureTable& t, const char* label, const Get& get, const char* unit, bool ratio, int decimals) {
   std::printf("%-*s", t.labelWidth, label);
-  for (const Measurement& m : t.all) std::printf(" %19.3f%-2s", get(m), unit);
+  for (const Measurement& m : t.all) std::printf(" %19.*f%-2s", decimals, get(m), unit);
   if (ratio)
     printRatio(t, get);
   else

@@ -25,7 +25,9 @@ void printHeading(const FigureTable& t);
 // each store beside its time.
 void printWorkload(const FigureTable& t, const char* label, int field, double scale, const char* unit);
 
-// A count or size of each store; `ratio` adds ours against the best peer.
-void printRow(const FigureTable& t, const char* label, const Get& get, const char* unit, bool ratio = true);
+// A count or size of each store with `decimals` places; `ratio` adds ours
+// against the best peer.
+void printRow(const FigureTable& t, const char* label, const Get& get, const char* unit, bool ratio = true,
+              int decimals = 3);
 
 }  // namespace quillet::bench
