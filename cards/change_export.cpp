@@ -94,7 +94,8 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
   while (true) {
     exchange::Outcome next =
         Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) return CopyVersions(f, versions, batches, result, report) && batches.finish();
+    if (next.code == exchange::kEndOfScan)
+      return CopyVersions(f, versions, batches, result, report) && batches.finish();
     if (!next.ok()) return false;
     const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
     if (position == header) continue;  // the card file's header is no card
