@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_journal.h"
 #include "cards/records.h"
 
 namespace quillet::bench {
@@ -38,6 +39,6 @@ class CardStore {
   std::string error_;
 };
 
-std::unique_ptr<CardStore> makeSqliteCardStore();
+std::unique_ptr<CardStore> makeSqliteCardStore(Journal journal = Journal::Rollback);
 
 }  // namespace quillet::bench

@@ -3,13 +3,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "bench/card_store.h"
+#include "bench/child_run.h"
+#include "bench/figure_rows.h"
+#include "bench/sqlite_journal.h"
 #include "bench/sample_card_file.h"
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
@@ -22,11 +26,7 @@ namespace quillet::bench {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 3;  // the best counts
 constexpr cards::Stamp kLongAgo{4, 0};  // a last export stamp before every card
-
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A card file open for an exchange with a change file, as the program has them.
 struct ExchangePair {
@@ -65,17 +65,18 @@ bool exec(sqlite3* db, const char* sql) {
 }
 
 // SQLite's export: the rows changed at or after the stamp into a new
-// database of the same table, in one transaction.
-bool sqliteExport(const std::string& source, const std::string& target) {
+// database of the same table with the same index, in one transaction.
+bool sqliteExport(const std::string& source, const std::string& target, Journal journal) {
   std::filesystem::remove(target);
   sqlite3* db = nullptr;
   bool ok = sqlite3_open(source.c_str(), &db) == SQLITE_OK && exec(db, "PRAGMA synchronous=FULL");
   std::string attach = "ATTACH '" + target + "' AS changes";
-  ok = ok && exec(db, attach.c_str()) && exec(db, "PRAGMA changes.journal_mode=DELETE") &&
+  ok = ok && exec(db, attach.c_str()) && exec(db, journalPragma(journal, "changes").c_str()) &&
        exec(db, "PRAGMA changes.synchronous=FULL") && exec(db, "BEGIN") &&
        exec(db, "CREATE TABLE changes.cards AS SELECT * FROM main.cards WHERE 0") &&
        exec(db, "INSERT INTO changes.cards SELECT * FROM main.cards WHERE changeddate > 4 OR "
                 "(changeddate = 4 AND changedtime >= 0) ORDER BY rowid") &&
+       exec(db, "CREATE INDEX changes.createdkey ON cards(createddate, createdtime, deleted)") &&
        exec(db, "COMMIT");
   sqlite3_close(db);
   return ok;
@@ -84,9 +85,10 @@ bool sqliteExport(const std::string& source, const std::string& target) {
 // SQLite's import: each live change row looked up by its created stamp
 // through the index, added when missing, replacing an older version; one
 // transaction.
-bool sqliteImport(const std::string& target, const std::string& changes, std::size_t& imported) {
+bool sqliteImport(const std::string& target, const std::string& changes, Journal journal, std::size_t& imported) {
   sqlite3* db = nullptr;
-  bool ok = sqlite3_open(target.c_str(), &db) == SQLITE_OK && exec(db, "PRAGMA synchronous=FULL");
+  bool ok = sqlite3_open(target.c_str(), &db) == SQLITE_OK && exec(db, journalPragma(journal).c_str()) &&
+            exec(db, "PRAGMA synchronous=FULL");
   std::string attach = "ATTACH '" + changes + "' AS changes";
   ok = ok && exec(db, attach.c_str()) && exec(db, "BEGIN");
   sqlite3_stmt *scan = nullptr, *find = nullptr, *insert = nullptr, *update = nullptr;
@@ -134,88 +136,121 @@ bool sqliteStore(const std::string& dir, const std::vector<cards::CardRecord>& c
   return ok;
 }
 
-struct Figures {
-  double exportSeconds = 1e9, importSeconds = 1e9;
-  std::size_t exported = 0, imported = 0;
-  std::uintmax_t changeBytes = 0;
+enum Field { kExport, kImport };
+
+// The stores of one run: ours, then SQLite in each journal mode.
+struct Contender {
+  std::string name;
+  std::optional<Journal> sqlite;
 };
 
-double best(double a, double b) { return std::min(a, b); }
+// The files of one size and order, written once; each run works on copies.
+struct Files {
+  std::string folder;
+  std::string source() const { return folder + "/source.qlt"; }
+  std::string target() const { return folder + "/target.qlt"; }
+  std::string targetTemplate() const { return folder + "/target-template.qlt"; }
+  std::string changes() const { return folder + "/changes.qlt"; }
+  std::string sqliteSource() const { return folder + "/sqlite-source/cards.sqlite"; }
+  std::string sqliteTemplate() const { return folder + "/sqlite-target/cards.sqlite"; }
+  std::string sqliteTarget() const { return folder + "/target.sqlite"; }
+  std::string sqliteChanges() const { return folder + "/changes.sqlite"; }
+};
+
+// Every card changed since the last export; the other copy holds every
+// second one in an older version and lacks the rest.
+bool writeFiles(const Files& f, std::vector<cards::CardRecord> all) {
+  std::vector<cards::CardRecord> older;
+  for (std::size_t i = 0; i < all.size(); i += 2) {
+    older.push_back(all[i]);
+    older.back().CHANGEDDATE = all[i].CHANGEDDATE - 1;
+  }
+  bool ok = writeCardFile(f.source(), all) && writeCardFile(f.targetTemplate(), older) &&
+            sqliteStore(f.folder + "/sqlite-source", all) && sqliteStore(f.folder + "/sqlite-target", older);
+  ExchangePair stamp(f.source(), "");
+  std::optional<std::int32_t> header = cards::ReadHeaderRecord(stamp.cardFile, stamp.report());
+  return ok && header && cards::SetLastExportStamp(stamp.cardFile, stamp.card, *header, kLongAgo, stamp.report());
+}
+
+// One export and import by `who`, in the child process it runs in.
+Measurement exchangeOnce(const Files& f, const Contender& who) {
+  Measurement m;
+  bool ok = true;
+  std::size_t imported = 0;
+  const auto copy = std::filesystem::copy_options::overwrite_existing;
+  if (!who.sqlite) {
+    std::filesystem::copy_file(f.targetTemplate(), f.target(), copy);
+    m.run(kExport, ok, [&] {
+      ExchangePair x(f.source(), f.changes());
+      cards::ExchangeFiles files = x.files();
+      return cards::ExportChanges(files, kLongAgo, std::nullopt, {80000, 1}, x.report()).complete;
+    });
+    m.run(kImport, ok, [&] {
+      ExchangePair x(f.target(), f.changes());
+      cards::ExchangeFiles files = x.files();
+      imported = cards::ImportChanges(files, x.report()).imported;
+      return !x.failed;
+    });
+    m.diskBytes = ok ? std::filesystem::file_size(f.changes()) : 0;
+  } else {
+    std::filesystem::copy_file(f.sqliteTemplate(), f.sqliteTarget(), copy);
+    m.run(kExport, ok, [&] { return sqliteExport(f.sqliteSource(), f.sqliteChanges(), *who.sqlite); });
+    m.run(kImport, ok, [&] { return sqliteImport(f.sqliteTarget(), f.sqliteChanges(), *who.sqlite, imported); });
+    m.diskBytes = ok ? std::filesystem::file_size(f.sqliteChanges()) : 0;
+  }
+  m.count = static_cast<double>(imported);
+  m.ok = ok;
+  if (!ok) m.fail(who.name + " failed");
+  return m;
+}
+
+void printFigures(const std::vector<std::string>& names, const std::vector<Measurement>& all) {
+  const FigureTable t{names, all, 40};
+  constexpr double kMB = 1.0 / (1 << 20);
+  printHeading(t);
+  printWorkload(t, "export the changed cards", kExport, 1000, "ms");
+  printRow(t, "  bytes written by the export", fieldOf(&Measurement::writtenBytes, kExport, kMB), "MB");
+  printWorkload(t, "import: match, replace older, add new", kImport, 1000, "ms");
+  printRow(t, "  bytes written by the import", fieldOf(&Measurement::writtenBytes, kImport, kMB), "MB");
+  printRow(t, "change file size", [](const Measurement& m) { return static_cast<double>(m.diskBytes) * kMB; }, "MB");
+  printRow(t, "cards imported", [](const Measurement& m) { return m.count; }, "", false, 0);
+}
 
 }  // namespace
 
 int runChangeExchange(const ExchangeBenchOptions& o) {
-  std::string folder = freshFolder(o.dir, "quillet-exchange-bench");
-
-  // Every card changed since the last export; the other copy holds every
-  // second one in an older version and lacks the rest.
-  std::vector<cards::CardRecord> all(o.cards), older;
+  const std::vector<Contender> who = {{"quillet", std::nullopt},
+                                      {journalName("sqlite", Journal::Rollback), Journal::Rollback},
+                                      {journalName("sqlite", Journal::Wal), Journal::Wal}};
+  std::vector<cards::CardRecord> all(o.cards);
   cards::SampleCards sample(3);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    sample.next(all[i]);
-    if (i % 2 != 0) continue;
-    older.push_back(all[i]);
-    older.back().CHANGEDDATE = all[i].CHANGEDDATE - 1;
-  }
-  const std::string source = folder + "/source.qlt", target = folder + "/target.qlt";
-  bool ok = writeCardFile(source, all) && writeCardFile(folder + "/target-template.qlt", older) &&
-            sqliteStore(folder + "/sqlite-source", all) && sqliteStore(folder + "/sqlite-target", older);
-  {
-    ExchangePair stamp(source, "");
-    std::optional<std::int32_t> header = cards::ReadHeaderRecord(stamp.cardFile, stamp.report());
-    ok = ok && header && cards::SetLastExportStamp(stamp.cardFile, stamp.card, *header, kLongAgo, stamp.report());
-  }
-  Figures ours, theirs;
-  for (int run = 0; ok && run < kRuns; ++run) {
-    std::filesystem::copy_file(folder + "/target-template.qlt", target, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(folder + "/sqlite-target/cards.sqlite", folder + "/target.sqlite",
-                               std::filesystem::copy_options::overwrite_existing);
-    {
-      ExchangePair x(source, folder + "/changes.qlt");
-      cards::ExchangeFiles files = x.files();
-      Clock::time_point start = Clock::now();
-      cards::ExportResult r = cards::ExportChanges(files, kLongAgo, std::nullopt, {80000, 1}, x.report());
-      ours.exportSeconds = best(ours.exportSeconds, since(start));
-      ours.exported = r.exported;
-      ok = ok && r.complete;
-    }
-    {
-      ExchangePair x(target, folder + "/changes.qlt");
-      cards::ExchangeFiles files = x.files();
-      Clock::time_point start = Clock::now();
-      cards::ImportResult r = cards::ImportChanges(files, x.report());
-      ours.importSeconds = best(ours.importSeconds, since(start));
-      ours.imported = r.imported;
-      ok = ok && !x.failed;
-    }
-    Clock::time_point start = Clock::now();
-    ok = ok && sqliteExport(folder + "/sqlite-source/cards.sqlite", folder + "/changes.sqlite");
-    theirs.exportSeconds = best(theirs.exportSeconds, since(start));
-    start = Clock::now();
-    theirs.imported = 0;
-    ok = ok && sqliteImport(folder + "/target.sqlite", folder + "/changes.sqlite", theirs.imported);
-    theirs.importSeconds = best(theirs.importSeconds, since(start));
-  }
-  if (!ok) {
-    std::fprintf(stderr, "exchange: a store failed\n");
-    return 1;
-  }
-  ours.changeBytes = std::filesystem::file_size(folder + "/changes.qlt");
-  theirs.changeBytes = std::filesystem::file_size(folder + "/changes.sqlite");
-  std::filesystem::remove_all(folder);
-
-  auto row = [](const char* label, double a, double b) {
-    std::printf("%-44s %10.1fms %10.1fms   quillet/sqlite %6.2fx\n", label, a * 1000, b * 1000, b > 0 ? a / b : 0.0);
-  };
+  for (cards::CardRecord& c : all) sample.next(c);
+  std::vector<cards::CardRecord> ascending = all;
+  std::sort(ascending.begin(), ascending.end(),
+            [](const cards::CardRecord& a, const cards::CardRecord& b) { return a.created() < b.created(); });
   std::printf("\nexchange: %zu changed cards exported, then merged into a copy holding every second one in an "
-              "older version (best of %d)\n", o.cards, kRuns);
-  std::printf("%-44s %12s %12s\n", "workload (lower is better)", "quillet", "sqlite");
-  row("export the changed cards", ours.exportSeconds, theirs.exportSeconds);
-  row("import: match, replace older, add new", ours.importSeconds, theirs.importSeconds);
-  std::printf("%-44s %12zu %12zu\n", "cards imported", ours.imported, theirs.imported);
-  std::printf("%-44s %10.1fMB %10.1fMB\n", "change file size", ours.changeBytes / 1048576.0,
-              theirs.changeBytes / 1048576.0);
-  return ours.imported == theirs.imported ? 0 : 1;
+              "older version;\nmedians of %zu interleaved rounds, peak memory above the process's start\n",
+              o.cards, o.rounds);
+  bool ok = true;
+  for (const auto& [order, cards] : {std::pair{"created stamps shuffled, as files that took imports", &all},
+                                     std::pair{"created stamps ascending, as cards typed in over the years",
+                                               &ascending}}) {
+    Files f{freshFolder(o.dir, "quillet-exchange-bench")};
+    if (!writeFiles(f, *cards)) {
+      std::fprintf(stderr, "exchange: writing the card files failed\n");
+      return 1;
+    }
+    std::vector<std::string> names;
+    for (const Contender& c : who) names.push_back(c.name);
+    std::optional<std::vector<Measurement>> medians =
+        interleavedMedians(names, o.rounds, [&](std::size_t i) { return exchangeOnce(f, who[i]); });
+    std::filesystem::remove_all(f.folder);
+    if (!medians) return 1;
+    std::printf("\n%s\n", order);
+    printFigures(names, *medians);
+    for (const Measurement& m : *medians) ok = ok && m.count == medians->front().count;
+  }
+  return ok ? 0 : 1;
 }
 
 }  // namespace quillet::bench

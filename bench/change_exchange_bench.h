@@ -10,6 +10,7 @@ namespace quillet::bench {
 
 struct ExchangeBenchOptions {
   std::size_t cards = 30000;
+  std::size_t rounds = 3;
   std::string dir = ".";
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,15 @@ void resetPeak() {
 
 std::uint64_t startBytes = 0;
 
+// Bytes this process has passed to write calls so far.
+std::uint64_t writtenSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string line;
+  while (std::getline(io, line))
+    if (line.compare(0, 6, "wchar:") == 0) return std::strtoull(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
 bool readAll(int fd, void* out, std::size_t n) {
   auto* p = static_cast<char*>(out);
   while (n > 0) {
@@ -48,6 +58,18 @@ bool Measurement::fail(const std::string& why) {
   ok = false;
   std::snprintf(error, sizeof error, "%s", why.c_str());
   return false;
+}
+
+bool Measurement::run(int field, bool& okSoFar, const std::function<bool()>& work) {
+  if (!okSoFar) return false;
+  resetPeak();
+  const std::uint64_t writtenBefore = writtenSoFar();
+  const auto start = std::chrono::steady_clock::now();
+  okSoFar = work();
+  seconds[field] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  writtenBytes[field] = static_cast<double>(writtenSoFar() - writtenBefore);
+  workPeakBytes[field] = peakGrowth();
+  return okSoFar;
 }
 
 Measurement inChild(const std::function<Measurement()>& work) {
@@ -69,6 +91,7 @@ Measurement inChild(const std::function<Measurement()>& work) {
     startBytes = statusBytes("VmRSS:");
     Measurement r = work();
     r.peakBytes = peakGrowth();
+    for (double workPeak : r.workPeakBytes) r.peakBytes = std::max(r.peakBytes, workPeak);
     const bool sent = ::write(pipeFds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
     std::fflush(nullptr);
     ::_exit(sent ? 0 : 1);
@@ -94,13 +117,37 @@ Measurement medianOf(const std::vector<Measurement>& rounds) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   };
-  for (int i = 0; i < Measurement::kFields; ++i) m.seconds[i] = median([i](const Measurement& r) { return r.seconds[i]; });
+  for (int i = 0; i < Measurement::kFields; ++i) {
+    m.seconds[i] = median([i](const Measurement& r) { return r.seconds[i]; });
+    m.workPeakBytes[i] = median([i](const Measurement& r) { return r.workPeakBytes[i]; });
+    m.writtenBytes[i] = median([i](const Measurement& r) { return r.writtenBytes[i]; });
+  }
   m.peakBytes = median([](const Measurement& r) { return r.peakBytes; });
   m.loadPeakBytes = median([](const Measurement& r) { return r.loadPeakBytes; });
   m.syncs = median([](const Measurement& r) { return r.syncsPerCommit(); });
+  m.syncWrites = median([](const Measurement& r) { return r.commits > 0 ? r.syncWrites / r.commits : 0; });
   m.commits = 1;
+  m.count = median([](const Measurement& r) { return r.count; });
   m.diskBytes = static_cast<std::uint64_t>(median([](const Measurement& r) { return static_cast<double>(r.diskBytes); }));
   return m;
+}
+
+std::optional<std::vector<Measurement>> interleavedMedians(const std::vector<std::string>& names,
+                                                           std::size_t rounds,
+                                                           const std::function<Measurement(std::size_t)>& measure) {
+  std::vector<std::vector<Measurement>> taken(names.size());
+  for (std::size_t round = 0; round < rounds; ++round)
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Measurement m = inChild([&] { return measure(i); });
+      if (!m.ok) {
+        std::fprintf(stderr, "%s failed: %s\n", names[i].c_str(), m.error);
+        return std::nullopt;
+      }
+      taken[i].push_back(m);
+    }
+  std::vector<Measurement> medians;
+  for (const auto& r : taken) medians.push_back(medianOf(r));
+  return medians;
 }
 
 }  // namespace quillet::bench

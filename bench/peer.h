@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_journal.h"
+
 namespace quillet::bench {
 
 struct BenchRecord {
@@ -43,7 +45,7 @@ class Peer {
   std::string error_;
 };
 
-std::unique_ptr<Peer> makeSqlitePeer();
+std::unique_ptr<Peer> makeSqlitePeer(Journal journal);
 std::unique_ptr<Peer> makeLmdbPeer();
 
 // Size of every regular file below `dir`.

@@ -1,5 +1,6 @@
-// SQLite as a peer: one table keyed by the 9-byte blob, rollback journal,
-// full synchronisation, so every commit is as durable as ours.
+// SQLite as a peer: one table keyed by the 9-byte blob, in the rollback
+// journal or the write-ahead log, full synchronisation in both, so every
+// commit is as durable as ours.
 #include <sqlite3.h>
 
 #include "bench/peer.h"
@@ -9,13 +10,14 @@ namespace {
 
 class SqlitePeer final : public Peer {
  public:
+  explicit SqlitePeer(Journal journal) : journal_(journal) {}
   ~SqlitePeer() override { close(); }
-  std::string name() const override { return "SQLite"; }
+  std::string name() const override { return journalName("SQLite", journal_); }
 
   bool create(const std::string& dir) override {
     dir_ = dir;
     if (sqlite3_open((dir + "/bench.sqlite").c_str(), &db_) != SQLITE_OK) return sqlFail("open");
-    return exec("PRAGMA journal_mode=DELETE") && exec("PRAGMA synchronous=FULL") &&
+    return exec(journalPragma(journal_).c_str()) && exec("PRAGMA synchronous=FULL") &&
            exec("CREATE TABLE records(k BLOB PRIMARY KEY, v BLOB NOT NULL)") &&
            prepare("INSERT INTO records(k, v) VALUES(?1, ?2)", &insert_) &&
            prepare("SELECT v FROM records WHERE k = ?1", &select_);
@@ -28,8 +30,10 @@ class SqlitePeer final : public Peer {
     return exec("COMMIT");
   }
 
+  // In one read transaction, as LMDB's reads are and as ours take no locks.
   bool readEach(const std::vector<std::string>& keys, std::size_t& found) override {
     found = 0;
+    if (!exec("BEGIN")) return false;
     for (const std::string& k : keys) {
       sqlite3_bind_blob(select_, 1, k.data(), static_cast<int>(k.size()), SQLITE_STATIC);
       int rc = sqlite3_step(select_);
@@ -37,7 +41,7 @@ class SqlitePeer final : public Peer {
       sqlite3_reset(select_);
       if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFail("select");
     }
-    return true;
+    return exec("COMMIT");
   }
 
   bool scanAll(std::size_t& seen, std::uint64_t& bytes) override {
@@ -82,6 +86,7 @@ class SqlitePeer final : public Peer {
     return rc == SQLITE_DONE || sqlFail("insert");
   }
 
+  Journal journal_;
   std::string dir_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
@@ -90,6 +95,6 @@ class SqlitePeer final : public Peer {
 
 }  // namespace
 
-std::unique_ptr<Peer> makeSqlitePeer() { return std::make_unique<SqlitePeer>(); }
+std::unique_ptr<Peer> makeSqlitePeer(Journal journal) { return std::make_unique<SqlitePeer>(journal); }
 
 }  // namespace quillet::bench

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -12,6 +12,8 @@
 #include "cards/records.h"
 #include "bench/card_store.h"
 #include "bench/child_run.h"
+#include "bench/figure_rows.h"
+#include "bench/sample_card_file.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -122,50 +124,43 @@ class TableStore : public CardStore {
   tables::TableDeclaration decl_;
 };
 
-enum Field { kAdd, kReadRandom, kReadInOrder, kScan, kSave };
-
-double timed(const std::function<bool()>& work, bool& ok) {
-  auto start = std::chrono::steady_clock::now();
-  ok = ok && work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+enum Field { kAdd, kAddShuffled, kReadRandom, kReadInOrder, kScan, kSave };
 
 Measurement measure(CardStore& store, const TableLevelOptions& o, const std::vector<cards::CardRecord>& cards,
                     const std::vector<cards::CardRecord>& shuffled) {
   Measurement m;
-  std::string folder = o.dir + "/quillet-table-bench-" + store.name();
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  std::string folder = freshFolder(o.dir, ("quillet-table-bench-" + store.name()).c_str());
   bool ok = store.create(folder);
   std::size_t found = 0, foundInOrder = 0, seen = 0;
-  m.seconds[kAdd] = timed([&] { return store.addAll(cards); }, ok);
-  m.loadPeakBytes = peakGrowth();
-  m.seconds[kReadRandom] = timed([&] { return store.readEach(shuffled, found); }, ok);
-  m.seconds[kReadInOrder] = timed([&] { return store.readEach(cards, foundInOrder); }, ok);
-  m.seconds[kScan] = timed([&] { return store.scan(seen); }, ok);
+  m.run(kAdd, ok, [&] { return store.addAll(cards); });
+  m.run(kReadRandom, ok, [&] { return store.readEach(shuffled, found); });
+  m.run(kReadInOrder, ok, [&] { return store.readEach(cards, foundInOrder); });
+  m.run(kScan, ok, [&] { return store.scan(seen); });
   const std::uint64_t syncsBefore = syncCalls();
-  m.seconds[kSave] = timed([&] {
+  m.run(kSave, ok, [&] {
     for (std::size_t i = 0; i < o.saves; ++i)
       if (!store.save(cards[(i * 7919) % cards.size()], {90000, static_cast<int32_t>(i + 1)})) return false;
     return true;
-  }, ok);
+  });
   m.syncs = static_cast<double>(syncCalls() - syncsBefore);
   m.commits = static_cast<double>(o.saves);
-  m.ok = ok;
-  if (!ok) m.fail(store.error());
-  if (ok && (found != cards.size() || foundInOrder != cards.size() || seen != cards.size()))
-    m.fail("found " + std::to_string(found) + " and " + std::to_string(foundInOrder) + ", scanned " +
-           std::to_string(seen));
-  m.diskBytes = m.ok ? store.diskBytes() : 0;
+  m.diskBytes = ok ? store.diskBytes() : 0;
   store.close();
   std::filesystem::remove_all(folder);
+  if (ok && (found != cards.size() || foundInOrder != cards.size() || seen != cards.size())) {
+    m.fail("found " + std::to_string(found) + " and " + std::to_string(foundInOrder) + ", scanned " +
+           std::to_string(seen));
+    return m;
+  }
+  // The same cards again into a fresh store, their created stamps shuffled.
+  folder = freshFolder(o.dir, ("quillet-table-bench-" + store.name() + "-shuffled").c_str());
+  ok = ok && store.create(folder);
+  m.run(kAddShuffled, ok, [&] { return store.addAll(shuffled); });
+  store.close();
+  std::filesystem::remove_all(folder);
+  m.ok = ok;
+  if (!ok) m.fail(store.error());
   return m;
-}
-
-void row(const char* label, const Measurement& a, const Measurement& b,
-         const std::function<double(const Measurement&)>& get, const char* unit) {
-  std::printf("%-34s %12.3f%-2s %12.3f%-2s   tables/sqlite %6.2fx\n", label, get(a), unit, get(b), unit,
-              get(b) > 0 ? get(a) / get(b) : 0.0);
 }
 
 }  // namespace
@@ -174,38 +169,31 @@ int runTableLevel(const TableLevelOptions& o) {
   std::vector<cards::CardRecord> cards = makeCards(o.cards);
   std::vector<cards::CardRecord> shuffled = cards;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
-  std::vector<Measurement> ours, theirs;
-  for (std::size_t round = 0; round < o.rounds; ++round) {
-    for (auto* into : {&ours, &theirs}) {
-      Measurement m = inChild([&] {
-        TableStore tables;
-        std::unique_ptr<CardStore> sqlite = makeSqliteCardStore();
-        return measure(into == &ours ? static_cast<CardStore&>(tables) : *sqlite, o, cards, shuffled);
-      });
-      if (!m.ok) {
-        std::fprintf(stderr, "%s failed: %s\n", into == &ours ? "tables" : "sqlite", m.error);
-        return 1;
-      }
-      into->push_back(m);
-    }
-  }
-  const Measurement a = medianOf(ours), b = medianOf(theirs);
-  std::printf("\ntable level: %zu cards of 813 bytes through tableOperation, %zu durable saves;\n"
-              "medians of %zu interleaved rounds\n",
-              o.cards, o.saves, o.rounds);
-  std::printf("%-34s %14s %14s\n", "workload (lower is better)", "tables", "sqlite");
-  auto field = [](Field f, double scale) {
-    return [f, scale](const Measurement& m) { return m.seconds[f] * scale; };
+  auto makeStore = [](std::size_t i) -> std::unique_ptr<CardStore> {
+    if (i == 0) return std::make_unique<TableStore>();
+    return makeSqliteCardStore(i == 1 ? Journal::Rollback : Journal::Wal);
   };
-  row("add all, one transaction", a, b, field(kAdd, 1), "s");
-  row("read each by key, random order", a, b, field(kReadRandom, 1), "s");
-  row("read each by key, insertion order", a, b, field(kReadInOrder, 1), "s");
-  row("scan in record order", a, b, field(kScan, 1), "s");
-  row("save (rewrite + add), each", a, b, field(kSave, 1000.0 / static_cast<double>(o.saves)), "ms");
-  row("syncs per save", a, b, [](const Measurement& m) { return m.syncs; }, "");
-  row("peak memory, add all", a, b, megabytes(&Measurement::loadPeakBytes), "MB");
-  row("peak memory, whole run", a, b, megabytes(&Measurement::peakBytes), "MB");
-  row("file size", a, b, [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
+  constexpr std::size_t kStores = 3;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < kStores; ++i) names.push_back(makeStore(i)->name());
+  std::optional<std::vector<Measurement>> medians = interleavedMedians(
+      names, o.rounds, [&](std::size_t i) { return measure(*makeStore(i), o, cards, shuffled); });
+  if (!medians) return 1;
+  const FigureTable t{names, *medians, 34};
+  std::printf("\ntable level: %zu cards of 813 bytes through tableOperation, %zu durable saves; SQLite stores\n"
+              "the texts without their trailing blanks; medians of %zu interleaved rounds, each time with\n"
+              "the peak memory of its workload; the last column is ours against the best peer, named\n",
+              o.cards, o.saves, o.rounds);
+  printHeading(t);
+  printWorkload(t, "add all, created stamps ascending", kAdd, 1, "s");
+  printWorkload(t, "add all, created stamps shuffled", kAddShuffled, 1, "s");
+  printWorkload(t, "read each by key, random order", kReadRandom, 1, "s");
+  printWorkload(t, "read each by key, insertion order", kReadInOrder, 1, "s");
+  printWorkload(t, "scan in record order", kScan, 1, "s");
+  printWorkload(t, "save (rewrite + add), each", kSave, 1000.0 / static_cast<double>(o.saves), "ms");
+  printRow(t, "syncs per save", [](const Measurement& m) { return m.syncs; }, "", false);
+  printRow(t, "peak memory, whole run", megabytes(&Measurement::peakBytes), "MB");
+  printRow(t, "file size", [](const Measurement& m) { return static_cast<double>(m.diskBytes) / (1 << 20); }, "MB");
   return 0;
 }
 

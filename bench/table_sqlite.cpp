@@ -1,12 +1,14 @@
 // SQLite as the table-level peer: one row per card version with the 16
-// fields as columns, an index on (created date, created time, deleted), and
-// the same durability as the card file (full sync, rollback journal).
+// fields as columns (texts without their trailing blanks), an index on
+// (created date, created time, deleted), and the same durability as the card
+// file (full sync, in the rollback journal or the write-ahead log).
 #include <sqlite3.h>
 
 #include <cstring>
 
 #include "bench/card_store.h"
 #include "bench/peer.h"
+#include "bench/sqlite_journal.h"
 
 namespace quillet::bench {
 
@@ -19,14 +21,15 @@ constexpr const char* kColumns =
 
 class SqliteCards : public CardStore {
  public:
+  explicit SqliteCards(Journal journal) : journal_(journal) {}
   ~SqliteCards() override { close(); }
-  std::string name() const override { return "sqlite"; }
+  std::string name() const override { return journalName("sqlite", journal_); }
 
   bool create(const std::string& dir) override {
     dir_ = dir;
     if (sqlite3_open((dir + "/cards.sqlite").c_str(), &db_) != SQLITE_OK) return sqlFail("open");
     std::string table = std::string("CREATE TABLE cards(") + kColumns + ")";
-    return exec("PRAGMA journal_mode=DELETE") && exec("PRAGMA synchronous=FULL") &&
+    return exec(journalPragma(journal_).c_str()) && exec("PRAGMA synchronous=FULL") &&
            exec(table.c_str()) &&
            exec("CREATE INDEX createdkey ON cards(createddate, createdtime, deleted)") &&
            prepare("INSERT INTO cards VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)", &insert_) &&
@@ -43,12 +46,14 @@ class SqliteCards : public CardStore {
     return exec("COMMIT");
   }
 
+  // In one read transaction, as the engine's reads take no locks.
   bool readEach(const std::vector<cards::CardRecord>& cards, std::size_t& found) override {
+    if (!exec("BEGIN")) return false;
     for (const cards::CardRecord& c : cards) {
       cards::CardRecord r;
       if (find(c.created(), r) > 0 && r.created() == c.created()) ++found;
     }
-    return true;
+    return exec("COMMIT");
   }
 
   bool scan(std::size_t& seen) override {
@@ -88,9 +93,12 @@ class SqliteCards : public CardStore {
   }
 
  private:
+  // The text without its trailing blanks; load() pads it again.
   template <size_t N>
   void bindText(int column, const char (&field)[N]) {
-    sqlite3_bind_text(insert_, column, field, static_cast<int>(N), SQLITE_STATIC);
+    std::size_t n = N;
+    while (n > 0 && field[n - 1] == ' ') --n;
+    sqlite3_bind_text(insert_, column, field, static_cast<int>(n), SQLITE_STATIC);
   }
 
   bool add(const cards::CardRecord& c) {
@@ -160,6 +168,7 @@ class SqliteCards : public CardStore {
     return sqlite3_prepare_v2(db_, sql, -1, stmt, nullptr) == SQLITE_OK || sqlFail(sql);
   }
 
+  Journal journal_;
   std::string dir_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
@@ -169,6 +178,6 @@ class SqliteCards : public CardStore {
 
 }  // namespace
 
-std::unique_ptr<CardStore> makeSqliteCardStore() { return std::make_unique<SqliteCards>(); }
+std::unique_ptr<CardStore> makeSqliteCardStore(Journal journal) { return std::make_unique<SqliteCards>(journal); }
 
 }  // namespace quillet::bench

@@ -64,9 +64,11 @@ inline constexpr std::string_view WriteImportedCards = "Can't Write Imported Car
 }  // namespace exchange_message
 
 // Records written per committed batch: each batch reaches the disk whole or
-// not at all. Larger batches flush less often and hold more pages in memory
-// until their commit (some 250 bytes a card, compressed).
-inline constexpr std::size_t kExchangeBatchRecords = 4000;
+// not at all. Larger batches flush less often, and each flush rewrites
+// pages the earlier ones wrote (the last pages of the trees, the pages the
+// new ones move aside); they hold more pages in memory until their commit,
+// some 2 KB a card as the pages are held before the flush.
+inline constexpr std::size_t kExchangeBatchRecords = 16000;
 
 struct ExportResult {
   std::uint32_t read = 0;      // card versions looked at (of the category)
@@ -85,11 +87,12 @@ struct ImportResult {
 // Writes the change file named by the change file's name variable: its
 // header stamped `now`, then a copy of every version (deleted ones too) whose
 // changed stamp is not earlier than `lastExport`, of `category` only when
-// one is given. The card file's header is passed over. The change file is
-// never the card file itself. It is written under a hidden name in its
-// folder and takes the name only once complete, replacing a file of that
-// name whole; a link there is followed only when it is the user's own to
-// the user's own file (storage/replace_target.h).
+// one is given, in created-stamp order (a card's versions in record order).
+// The card file's header is passed over. The change file is never the card
+// file itself. It is written under a hidden name in its folder and takes the
+// name only once complete, replacing a file of that name whole; a link there
+// is followed only when it is the user's own to the user's own file
+// (storage/replace_target.h).
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);
@@ -107,9 +110,11 @@ std::optional<Stamp> MoveStampPastExport(tables::TableDeclaration& cardFile, Car
 // missing here is added, every one changed later than the live version here
 // replaces it in place; an equal or earlier one is passed over. The card
 // file's header is never taken for a card. The change file is read through
-// once before anything is written, so a damaged file changes nothing. The writes are committed in batches, so an interrupted
-// import keeps the cards of the batches before it and the same import run
-// again completes it.
+// once, every match made, before anything is written, so a damaged file
+// changes nothing; the replacements are then written in the card file's
+// record order and the new cards added in created-stamp order. The writes
+// are committed in batches, so an interrupted import keeps the cards of the
+// batches before it and the same import run again completes it.
 ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);
 

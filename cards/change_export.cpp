@@ -7,6 +7,9 @@
 // new one complete, never a part, and a link planted at that name is
 // refused instead of followed.
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
@@ -41,29 +44,68 @@ bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report)
   return Run(f.changeFile, tables::kAddRecord, message::AddExportRecord, report).ok();
 }
 
-// Copies the wanted versions; false when a read or a write failed.
-bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::string_view> category,
-                         std::size_t batchRecords, ExportResult& result, const ExchangeReport& report) {
-  std::string wanted;
-  if (category) wanted = ui::fixedText(*category, sizeof f.card.CATEGORY);
+// The record position of the card file's header, the first record in
+// record order; empty in a file without records. False when a read failed.
+bool FindHeader(ExchangeFiles& f, std::optional<std::int32_t>& position, const ExchangeReport& report) {
   if (!Run(f.cardFile, tables::kSetRecordOrder, message::GetExportRecord, report).ok()) return false;
-  exchange::WriteBatches batches(f.changeFile, batchRecords, message::AddExportRecord, report);
-  for (bool header = true;; header = false) {
-    exchange::Outcome next =
-        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) return batches.finish();
-    if (!next.ok()) return false;
-    if (header) continue;  // the card file's header is no card
-    if (category && ui::textOf(f.card.CATEGORY) != wanted) continue;
-    ++result.read;
-    if (f.card.changed() < lastExport) continue;
-    f.change = f.card;
+  exchange::Outcome first =
+      Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
+  if (first.code == exchange::kEndOfScan) return true;
+  if (!first.ok()) return false;
+  exchange::Outcome pointer = Run(f.cardFile, tables::kRecordPointer, message::GetExportRecord, report);
+  if (pointer.ok()) position = pointer.value;
+  return pointer.ok();
+}
+
+// The versions of one card to be copied, with their record positions.
+using CardVersions = std::vector<std::pair<std::int32_t, CardRecord>>;
+
+// Copies the versions of one card in their record order (the key puts the
+// live one first) and empties the list; false when a write failed.
+bool CopyVersions(ExchangeFiles& f, CardVersions& versions, exchange::WriteBatches& batches, ExportResult& result,
+                  const ExchangeReport& report) {
+  std::sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& version : versions) {
+    f.change = version.second;
     if (!batches.beforeWrite()) return false;
     if (!Run(f.changeFile, tables::kAddRecord, message::AddExportRecord, report).ok()) {
       batches.abandon();
       return false;
     }
     ++result.exported;
+  }
+  versions.clear();
+  return true;
+}
+
+// Copies the wanted versions; false when a read or a write failed. Cards
+// are read in created-key order, so the change file's records and its index
+// both grow at their ends: each batch writes new pages and rewrites little
+// of what the batches before it wrote.
+bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::string_view> category,
+                         std::size_t batchRecords, ExportResult& result, const ExchangeReport& report) {
+  std::string wanted;
+  if (category) wanted = ui::fixedText(*category, sizeof f.card.CATEGORY);
+  std::optional<std::int32_t> header;
+  if (!FindHeader(f, header, report)) return false;
+  if (!Run(f.cardFile, tables::kSetKeyOrder, message::GetExportRecord, report).ok()) return false;
+  exchange::WriteBatches batches(f.changeFile, batchRecords, message::AddExportRecord, report);
+  CardVersions versions;
+  while (true) {
+    exchange::Outcome next =
+        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
+    if (next.code == exchange::kEndOfScan)
+      return CopyVersions(f, versions, batches, result, report) && batches.finish();
+    if (!next.ok()) return false;
+    const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
+    if (position == header) continue;  // the card file's header is no card
+    if (category && ui::textOf(f.card.CATEGORY) != wanted) continue;
+    ++result.read;
+    if (f.card.changed() < lastExport) continue;
+    if (!versions.empty() && versions.front().second.created() != f.card.created() &&
+        !CopyVersions(f, versions, batches, result, report))
+      return false;
+    versions.emplace_back(position, f.card);
   }
 }
 

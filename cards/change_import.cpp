@@ -2,6 +2,7 @@
 // card file by their created stamp, the later changed version winning.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
@@ -17,18 +18,6 @@ namespace {
 
 using exchange::Run;
 namespace message = exchange_message;
-
-// Reads the change file through once, so that a damaged one is refused
-// as it is opened, before the card file is touched.
-bool ReadThrough(tables::TableDeclaration& changeFile, const ExchangeReport& report) {
-  if (!Run(changeFile, tables::kSetRecordOrder, message::OpenImportFile, report).ok()) return false;
-  while (true) {
-    exchange::Outcome next =
-        Run(changeFile, tables::kNextRecord, message::OpenImportFile, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) return true;
-    if (!next.ok()) return false;
-  }
-}
 
 // Record position of the card file's header, the first record in record
 // order; 0 when there is none.
@@ -100,30 +89,117 @@ Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition,
   return Merge::Stopped;
 }
 
-// The merge scan; ends early at a failed read of the change file or a
-// failed write, which the following writes would meet as well. False when
-// it ended so. Counts the cards imported in the batches committed.
-bool MergeAll(ExchangeFiles& f, std::size_t batchRecords, ImportResult& result, const ExchangeReport& report) {
+// A write the merge will make: the change record at `changePosition` added
+// as a new card, or put over the live version at `cardPosition`.
+struct PlannedWrite {
+  Stamp created;
+  std::int32_t changePosition = 0;
+  std::int32_t cardPosition = 0;  // 0 for an add
+};
+
+enum class Planned { Done, Failed, TwoLiveVersions };
+
+// The first scan of the merge: each live change record matched here and its
+// write planned, nothing written. A change file with two live versions of
+// one card is merged record by record instead, since the later's outcome
+// depends on the earlier's write.
+Planned PlanMerge(ExchangeFiles& f, std::vector<PlannedWrite>& puts, std::vector<PlannedWrite>& adds,
+                  ImportResult& result, const ExchangeReport& report) {
+  // Its reads of the change file are the import's reading through: a
+  // damaged file is refused as it is opened, before the card file is touched.
+  if (!Run(f.changeFile, tables::kSetRecordOrder, message::OpenImportFile, report).ok()) return Planned::Failed;
+  std::optional<std::int32_t> headerPosition;  // looked up when first needed
+  for (bool header = true;; header = false) {
+    exchange::Outcome next =
+        Run(f.changeFile, tables::kNextRecord, message::OpenImportFile, report, 0, exchange::kEndOfScan);
+    if (next.code == exchange::kEndOfScan) break;
+    if (!next.ok()) return Planned::Failed;
+    if (header || f.change.DELETED != 0) continue;
+    const std::int32_t changePosition = exchange::RunQuietly(f.changeFile, tables::kRecordPointer).value;
+    exchange::Outcome found = FindLiveVersion(f, headerPosition, report);
+    // A damaged card file fails every later read the same way.
+    if (found.code == tables::kFileDamaged) return Planned::Failed;
+    if (found.code == tables::kRecordNotFound) {
+      adds.push_back({f.change.created(), changePosition, 0});
+    } else if (!found.ok()) {
+      ++result.passedOver;
+    } else if (f.change.changed() > f.card.changed()) {
+      puts.push_back({f.change.created(), changePosition,
+                      exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value});
+    }
+  }
+  // Adds in created-key order, so the card file's index takes them in order.
+  auto byCreated = [](const PlannedWrite& a, const PlannedWrite& b) {
+    return a.created < b.created || (a.created == b.created && a.changePosition < b.changePosition);
+  };
+  std::sort(adds.begin(), adds.end(), byCreated);
+  std::vector<Stamp> written;
+  written.reserve(adds.size() + puts.size());
+  for (const auto* list : {&adds, &puts})
+    for (const PlannedWrite& w : *list) written.push_back(w.created);
+  std::sort(written.begin(), written.end());
+  if (std::adjacent_find(written.begin(), written.end()) != written.end()) return Planned::TwoLiveVersions;
+  // Puts in record order, so that each batch rewrites neighbouring pages.
+  std::sort(puts.begin(), puts.end(),
+            [](const PlannedWrite& a, const PlannedWrite& b) { return a.cardPosition < b.cardPosition; });
+  return Planned::Done;
+}
+
+// Makes one planned write; false when a read of the change file or the
+// write failed.
+bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& batches,
+               const ExchangeReport& report) {
+  if (!Run(f.changeFile, tables::kGetByPointer, message::GetImportRecord, report, w.changePosition).ok())
+    return false;
+  if (!batches.beforeWrite()) return false;
+  // A new card is added; an older version is overwritten in place, not kept
+  // as a deleted version.
+  f.card = f.change;
+  const bool written =
+      w.cardPosition == 0
+          ? Run(f.cardFile, tables::kAddRecord, message::AddImportRecord, report).ok()
+          : Run(f.cardFile, tables::kPutByPointer, message::UpdateImportRecord, report, w.cardPosition).ok();
+  if (!written) batches.abandon();
+  return written;
+}
+
+// The merge scan record by record; ends early at a failed read of the
+// change file or a failed write, which the following writes would meet as
+// well. False when it ended so.
+bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, ImportResult& result,
+                        const ExchangeReport& report) {
   if (!Run(f.changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
   std::optional<std::int32_t> headerPosition;  // looked up when first needed
-  exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
-  bool ok = true;
-  for (bool header = true; ok; header = false) {
+  for (bool header = true;; header = false) {
     exchange::Outcome next =
         Run(f.changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) break;
-    ok = next.ok();
-    if (!ok || header || f.change.DELETED != 0) continue;
+    if (next.code == exchange::kEndOfScan) return true;
+    if (!next.ok()) return false;
+    if (header || f.change.DELETED != 0) continue;
     switch (MergeRecord(f, headerPosition, batches, report)) {
       case Merge::Imported:
       case Merge::Kept: break;
       case Merge::PassedOver: ++result.passedOver; break;
-      case Merge::Stopped: ok = false; break;
+      case Merge::Stopped: return false;
     }
   }
-  ok = batches.finish() && ok;
+}
+
+// The merge after its plan: the planned writes in their order, or the
+// merge record by record. Ends early as MergeInRecordOrder does. Counts the
+// cards imported in the batches committed.
+void MergeAll(ExchangeFiles& f, std::size_t batchRecords, Planned planned, const std::vector<PlannedWrite>& puts,
+              const std::vector<PlannedWrite>& adds, ImportResult& result, const ExchangeReport& report) {
+  exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
+  bool ok = true;
+  if (planned == Planned::TwoLiveVersions) {
+    ok = MergeInRecordOrder(f, batches, result, report);
+  } else {
+    for (const auto* list : {&puts, &adds})
+      for (auto w = list->begin(); ok && w != list->end(); ++w) ok = MakeWrite(f, *w, batches, report);
+  }
+  batches.finish();
   result.imported = static_cast<std::uint32_t>(batches.committed());
-  return ok;
 }
 
 }  // namespace
@@ -142,11 +218,25 @@ ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report, s
   // Read only: the import writes nothing to the file it was given.
   if (!Run(files.changeFile, tables::kOpenTable, message::OpenImportFile, report, tables::kModeReadDenyWrite).ok())
     return result;
-  if (ReadThrough(files.changeFile, report)) {
+  // The plan reads the change file through before anything is written, so
+  // a damaged one changes nothing. Its failures are held back: a failed
+  // read is the one reported, and a merge record by record meets the
+  // others again.
+  std::vector<PlannedWrite> puts, adds;
+  std::vector<ExchangeFailure> failures;
+  ImportResult planResult;
+  const Planned planned = PlanMerge(files, puts, adds, planResult, [&](const ExchangeFailure& failure) {
+    failures.push_back(ExchangeFailure{failure.message, failure.code, failure.text});
+  });
+  for (const ExchangeFailure& failure : failures)
+    if (planned == Planned::Done || failure.message == message::OpenImportFile || failure.code == tables::kFileDamaged)
+      report(failure);
+  if (planned != Planned::Failed) {
     result.opened = true;
     std::int32_t count = exchange::RunQuietly(files.changeFile, tables::kRecordCount).value;
     result.read = static_cast<std::uint32_t>(std::max(count - 1, 0));
-    MergeAll(files, batchRecords, result, report);
+    if (planned == Planned::Done) result.passedOver = planResult.passedOver;
+    MergeAll(files, batchRecords, planned, puts, adds, result, report);
   }
   exchange::RunQuietly(files.changeFile, tables::kCloseTable);
   return result;

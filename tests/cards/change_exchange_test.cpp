@@ -101,6 +101,36 @@ TEST_F(ChangeExchange, ExportTakesTheVersionsChangedAtOrAfterTheStamp) {
   EXPECT_EQ(changes.record.changed(), at(80000, 100));
 }
 
+// The export copies by created stamp, so the change file grows at its ends;
+// the versions of one card keep their record order, and a card created in
+// the same hundredth of a second as the card file travels, its header not.
+TEST_F(ChangeExchange, ExportCopiesByCreatedStampEachCardsVersionsInRecordOrder) {
+  const Stamp made = at(4, 0);
+  MakeCardFile(path("cards.qlt"), made,
+               {{"Carol", at(30, 1), at(40, 1)},
+                {"Ann", at(10, 1), at(40, 2), true, "first"},
+                {"Twin", made, at(40, 3)},
+                {"Bob", at(20, 1), at(40, 4)},
+                {"Ann", at(10, 1), at(40, 5), false, "second"},
+                {"Ann", at(10, 1), at(40, 6), true, "third"}});
+  {
+    Exchange x(path("cards.qlt"), path("changes.qlt"));
+    ExportResult r = x.exportChanges(made);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.read, 6u);
+    EXPECT_EQ(r.exported, 6u);
+    EXPECT_TRUE(x.failures.empty());
+  }
+  EXPECT_EQ(AllRecords(path("changes.qlt")),
+            (std::vector<std::string>{"Twin 4:0 40:3 ", "deleted Ann 10:1 40:2 first", "Ann 10:1 40:5 second",
+                                      "deleted Ann 10:1 40:6 third", "Bob 20:1 40:4 ", "Carol 30:1 40:1 "}));
+  MakeCardFile(path("other.qlt"), at(2, 0), {});
+  EXPECT_EQ(import(path("other.qlt"), path("changes.qlt")).imported, 4u);
+  EXPECT_EQ(LiveCards(path("other.qlt")),
+            (std::vector<std::string>{"Ann 10:1 40:5 second", "Bob 20:1 40:4 ", "Carol 30:1 40:1 ",
+                                      "Twin 4:0 40:3 "}));
+}
+
 TEST_F(ChangeExchange, ExportOfACategoryReadsOnlyItsCards) {
   MakeCardFile(path("cards.qlt"), at(4, 0), {{"A", at(5, 1), at(5, 1)}, {"B", at(5, 2), at(5, 2)}});
   {
@@ -152,6 +182,43 @@ TEST_F(ChangeExchange, ImportAddsNewCardsAndKeepsTheLaterVersion) {
   std::filesystem::copy_file(path("cards.qlt"), path("copy.qlt"));
   EXPECT_EQ(import(path("cards.qlt"), path("copy.qlt")).imported, 0u);
   EXPECT_EQ(FileBytes(path("cards.qlt")), bytes);
+}
+
+// New cards are added in created-stamp order, whatever the change file's
+// order; two live versions of one card (change files merged into one) meet
+// each other as they would one after the other.
+TEST_F(ChangeExchange, ImportAddsByCreatedStampAndTwoLiveVersionsMeetInTurn) {
+  MakeCardFile(path("changes.qlt"), at(30, 0),
+               {{"Carol", at(10, 3), at(21, 3)}, {"Ann", at(10, 1), at(21, 1)}, {"Bob", at(10, 2), at(21, 2)}});
+  MakeCardFile(path("cards.qlt"), at(4, 0), {});
+  EXPECT_EQ(import(path("cards.qlt"), path("changes.qlt")).imported, 3u);
+  EXPECT_EQ(AllRecords(path("cards.qlt")),
+            (std::vector<std::string>{"Ann 10:1 21:1 ", "Bob 10:2 21:2 ", "Carol 10:3 21:3 "}));
+
+  struct Case {
+    std::vector<CardSpec> here;
+    std::uint32_t imported;
+    std::string live;
+  };
+  const CardSpec earlier{"Dup", at(10, 1), at(21, 1), false, "earlier"};
+  const CardSpec later{"Dup", at(10, 1), at(22, 1), false, "later"};
+  const Case cases[] = {
+      {{}, 2, "Dup 10:1 22:1 later"},                                      // added, then replaced
+      {{{"Dup", at(10, 1), at(20, 1), false, "here"}}, 2, "Dup 10:1 22:1 later"},  // replaced twice
+      {{{"Dup", at(10, 1), at(23, 1), false, "here"}}, 0, "Dup 10:1 23:1 here"},   // both older
+  };
+  for (bool laterFirst : {false, true}) {
+    MakeCardFile(path("dups.qlt"), at(30, 0),
+                 laterFirst ? std::vector<CardSpec>{later, earlier} : std::vector<CardSpec>{earlier, later});
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(laterFirst ? "later first, " : "earlier first, ") + std::to_string(c.here.size()));
+      MakeCardFile(path("cards.qlt"), at(4, 0), c.here);
+      // The later version first leaves the earlier one nothing to replace.
+      const std::uint32_t imported = laterFirst && c.imported == 2 ? 1 : c.imported;
+      EXPECT_EQ(import(path("cards.qlt"), path("dups.qlt")).imported, imported);
+      EXPECT_EQ(LiveCards(path("cards.qlt")), std::vector<std::string>{c.live});
+    }
+  }
 }
 
 // A card made in the same hundredth of a second as the card file shares
