@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/card_list.h"
 #include "app/chosen_file_check.h"
+#include "app/command_states.h"
 #include "app/error_state.h"
 #include "app/file_to_make.h"
 #include "app/main_procedure.h"
@@ -81,9 +82,11 @@ void LoadCardFile() {
                         "Close it there, or open another card file.",
                     "Can't Open Quillet File", runtime::MessageIcon::Exclamation, runtime::ButtonOk);
     rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
+    SetCardFileCommands(false);
     return;
   }
   rt.writeProfile(kProfileFile, kProfileSection, kProfileKey, clipped(s.CardFileName));
+  SetCardFileCommands(true);
   BuildListsAtLoad();
 }
 

@@ -82,22 +82,33 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
   for (QAction* a : bar->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Card", "&Help"}));
 
-  auto* newCard = widgetNamed<QAction>("NewCardItem");
-  ASSERT_NE(newCard, nullptr);
-  EXPECT_EQ(runtime.caption(control::NewCardItem), "&New\tCtrl N");
-  // The menu draws the key name as the layout writes it.
+  // Every key is drawn in the platform's one form, whatever the caption
+  // holds after a tab.
   QStyleOptionMenuItem option;
   struct Peek : QMenu {
     using QMenu::initStyleOption;
   };
   auto styleOption = &Peek::initStyleOption;  // dispatches to the menu's own
-  (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, newCard);
-  EXPECT_EQ(option.text, "&New\tCtrl N");
+  struct Drawn { const char* item; const char* menu; const char* text; };
+  for (const Drawn& d : {Drawn{"NewCardItem", "CardMenu", "&New\tCtrl+N"},
+                         Drawn{"DeleteCardItem", "CardMenu", "&Delete\tCtrl+D"},
+                         Drawn{"SaveCardItem", "CardMenu", "&Save\tCtrl+S"},
+                         Drawn{"OpenFileItem", "FileMenu", "&Open Quillet File ...\tCtrl+O"},
+                         Drawn{"PrintItem", "FileMenu", "&Print...\tCtrl+P"},
+                         Drawn{"PrintPreviewItem", "FileMenu", "Print Pre&view..."}}) {
+    (widgetNamed<QMenu>(d.menu)->*styleOption)(&option, widgetNamed<QAction>(d.item));
+    EXPECT_EQ(option.text, d.text) << d.item;
+  }
+  runtime.setCaption(control::NewCardItem, "&New\tCtrl N");
+  (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, widgetNamed<QAction>("NewCardItem"));
+  EXPECT_EQ(option.text, "&New\tCtrl+N");
+  EXPECT_EQ(runtime.caption(control::NewCardItem), "&New\tCtrl N");
   struct Case { const char* name; int control; };
   for (const Case& c : {Case{"NewFileItem", 2}, Case{"SetLastExportItem", 7}, Case{"ExitItem", 8},
                         Case{"DeleteCardItem", 12}, Case{"FindItem", 15}, Case{"CoolStuffItem", 17},
                         Case{"AboutItem", 18}, Case{"ImportAddressBookItem", 567},
-                        Case{"ExportAddressBookItem", 568}}) {
+                        Case{"ExportAddressBookItem", 568}, Case{"PrintItem", 569},
+                        Case{"PrintPreviewItem", 570}}) {
     widgetNamed<QAction>(c.name)->trigger();
     EXPECT_EQ(next(), (LoopEvent{event::Accepted, c.control})) << c.name;
   }

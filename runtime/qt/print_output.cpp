@@ -1,0 +1,151 @@
+#include "runtime/qt/print_output.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+
+#include "runtime/print_layout.h"
+#include "runtime/qt/control.h"
+#include "runtime/qt/dialog_units.h"
+
+#include <algorithm>
+
+namespace quillet::runtime::qt {
+namespace {
+
+// Printed text: the program's pinned face at a size that reads on paper.
+constexpr int kPrintPoints = 10;
+constexpr double kPointsPerInch = 72;
+constexpr double kFramePoints = 0.5;  // a hairline that still prints
+
+QFont printFont(bool bold) {
+  QFont font(QString::fromLatin1(kPinnedFace), kPrintPoints);
+  font.setStyleHint(QFont::SansSerif);
+  font.setBold(bold);
+  return font;
+}
+
+// Widths in points, from the fonts as the device draws them.
+class DeviceMetrics : public TextMetrics {
+ public:
+  explicit DeviceMetrics(QPaintDevice& device)
+      : regular_(printFont(false), &device), bold_(printFont(true), &device),
+        pointsPerPixel_(kPointsPerInch / device.logicalDpiX()) {}
+  double width(std::string_view text, bool bold) const override {
+    return (bold ? bold_ : regular_).horizontalAdvance(toQt(text)) * pointsPerPixel_;
+  }
+  double lineHeight() const override { return regular_.lineSpacing() * pointsPerPixel_; }
+
+ private:
+  QFontMetricsF regular_, bold_;
+  double pointsPerPixel_;
+};
+
+struct StyleName {
+  PrintStyle style;
+  const char* text;
+};
+constexpr StyleName kStyles[] = {
+    {PrintStyle::Cards, "Cards"}, {PrintStyle::Phones, "Phone list"}, {PrintStyle::Labels, "Address labels"}};
+
+QComboBox* styleChooser(PrintStyle chosen, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QStringLiteral("PrintStyle"));
+  box->setAccessibleName(QStringLiteral("Print as"));
+  for (const StyleName& s : kStyles) {
+    box->addItem(QString::fromLatin1(s.text), int(s.style));
+    if (s.style == chosen) box->setCurrentIndex(box->count() - 1);
+  }
+  return box;
+}
+
+PrintStyle chosenStyle(const QComboBox* box) { return PrintStyle(box->currentData().toInt()); }
+
+}  // namespace
+
+bool paintPrintJob(const PrintJob& job, QPagedPaintDevice& device) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  DeviceMetrics metrics(device);
+  // The layout measures in points from the paper's corner and keeps at
+  // least the printer's own margins; the painter starts at the printable
+  // area's corner and draws in device pixels.
+  const QPageLayout layout = device.pageLayout();
+  const QRectF paper = layout.fullRectPoints(), printable = layout.paintRectPoints();
+  const double margin = std::max({PageFrame{}.margin, printable.left(), printable.top(),
+                                  paper.width() - printable.right(), paper.height() - printable.bottom()});
+  const std::vector<PrintPage> pages = layOutPrint(job, {paper.width(), paper.height(), margin}, metrics);
+  // Fonts are sized for the device already: only places are scaled.
+  const double scale = device.logicalDpiX() / kPointsPerInch;
+  auto place = [&](const PrintItem& item) {
+    return QRectF((item.x - printable.left()) * scale, (item.y - printable.top()) * scale, item.width * scale,
+                  item.height * scale);
+  };
+  for (std::size_t page = 0; page < pages.size(); ++page) {
+    if (page > 0 && !device.newPage()) return false;
+    for (const PrintItem& item : pages[page].items) {
+      if (item.kind == PrintItem::Kind::Frame) {
+        painter.setPen(QPen(Qt::black, kFramePoints * scale));
+        painter.drawRect(place(item));
+        continue;
+      }
+      painter.setFont(printFont(item.bold));
+      painter.drawText(place(item), Qt::AlignLeft | Qt::AlignTop, toQt(item.text));
+    }
+  }
+  return painter.end();
+}
+
+bool printToPdf(const PrintJob& job, const QString& path, std::string& error) {
+  QPdfWriter pdf(path);
+  pdf.setTitle(toQt(job.title));
+  pdf.setCreator(QStringLiteral("Quillet"));
+  pdf.setPageSize(QPageSize(QPageSize::A4));
+  pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+  if (paintPrintJob(job, pdf)) return true;
+  error = "cannot write " + fromQt(QFileInfo(path).absoluteFilePath());
+  return false;
+}
+
+bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(toQt(job.title));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+  PrintJob shown = job;
+  if (mode == PrintMode::Print) {
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    auto* options = new QWidget;
+    options->setWindowTitle(QStringLiteral("Cards"));
+    auto* form = new QFormLayout(options);
+    QComboBox* style = styleChooser(job.style, options);
+    form->addRow(QStringLiteral("Print &as:"), style);
+    dialog.setOptionTabs({options});
+    if (dialog.exec() != QDialog::Accepted) return false;
+    shown.style = chosenStyle(style);
+    return paintPrintJob(shown, printer);
+  }
+  QPrintPreviewDialog preview(&printer, parent);
+  preview.setWindowTitle(QStringLiteral("Print Preview"));
+  QComboBox* style = styleChooser(job.style, &preview);
+  if (auto* bar = preview.findChild<QToolBar*>()) bar->addWidget(style);
+  QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
+    shown.style = chosenStyle(style);
+    paintPrintJob(shown, *target);
+  });
+  QObject::connect(style, &QComboBox::currentIndexChanged, &preview, [&preview] {
+    if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) widget->updatePreview();
+  });
+  return preview.exec() == QDialog::Accepted;
+}
+
+}  // namespace quillet::runtime::qt
