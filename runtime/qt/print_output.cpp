@@ -1,8 +1,9 @@
 #include "runtime/qt/print_output.h"
 
 #include <QComboBox>
-#include <QFileInfo>
+#include <QSaveFile>
 #include <QFormLayout>
+#include <QLabel>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -106,13 +107,27 @@ bool paintPrintJob(const PrintJob& job, QPagedPaintDevice& device) {
 }
 
 bool printToPdf(const PrintJob& job, const QString& path, std::string& error) {
-  QPdfWriter pdf(path);
-  pdf.setTitle(toQt(job.title));
-  pdf.setCreator(QStringLiteral("Quillet"));
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-  if (paintPrintJob(job, pdf)) return true;
-  error = "cannot write " + fromQt(QFileInfo(path).absoluteFilePath());
+  // Written beside the target and renamed over it: a failed print leaves
+  // an older file as it was.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = fromQt(file.errorString());
+    return false;
+  }
+  {
+    QPdfWriter pdf(&file);
+    pdf.setTitle(toQt(job.title));
+    pdf.setCreator(QStringLiteral("Quillet"));
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    if (!paintPrintJob(job, pdf)) {
+      file.cancelWriting();
+      error = "the pages could not be drawn";
+      return false;
+    }
+  }
+  if (file.commit()) return true;
+  error = fromQt(file.errorString());
   return false;
 }
 
@@ -137,7 +152,15 @@ bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode) {
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(QStringLiteral("Print Preview"));
   QComboBox* style = styleChooser(job.style, &preview);
-  if (auto* bar = preview.findChild<QToolBar*>()) bar->addWidget(style);
+  // First in the tool bar, where a narrow window does not hide it.
+  if (auto* bar = preview.findChild<QToolBar*>()) {
+    QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
+    auto* label = new QLabel(QStringLiteral("Print &as: "), bar);
+    label->setBuddy(style);
+    bar->insertWidget(first, label);
+    bar->insertWidget(first, style);
+    bar->insertSeparator(first);
+  }
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [&](QPrinter* target) {
     shown.style = chosenStyle(style);
     paintPrintJob(shown, *target);

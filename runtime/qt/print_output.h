@@ -17,8 +17,9 @@ namespace quillet::runtime::qt {
 // not be painted on.
 bool paintPrintJob(const PrintJob& job, QPagedPaintDevice& device);
 
-// Writes `job` as a PDF file at `path` (A4). False, with `error` set, when
-// the file cannot be written.
+// Writes `job` as a PDF file at `path` (A4), through a file beside it
+// renamed into place. False, with the reason in `error`, when it cannot be
+// written.
 bool printToPdf(const PrintJob& job, const QString& path, std::string& error);
 
 // The print dialog over `parent` (printer or PDF file, and the style), then
