@@ -22,6 +22,8 @@
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tables/table_operation.h"
+#include "tables/table_state.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
 
@@ -91,6 +93,11 @@ void LoadCardFile() {
 }
 
 void CloseCardFile() { CardFileCall(tables::kCloseTable); }
+
+bool CardFileIsOpen() {
+  const tables::TableState* state = tables::findTableState(App().CardFile);
+  return state != nullptr && state->isOpen();
+}
 
 void NewCardFile() {
   AppState& s = App();

@@ -122,8 +122,7 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
 
 TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
   namespace key = quillet::runtime::key;
-  rt.cancelFileDialog();  // no card file at start
-  rt.answerMessageBox();   // so New reports "Can't Add New Card"
+  rt.cancelFileDialog();  // no card file at start: Insert and Delete do nothing
   rt.pressKey(control::CardListBox, key::Insert)
       .pressKey(control::CardListBox, key::Delete)
       .pressKey(control::CardListBox, key::Enter)
@@ -144,8 +143,7 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
   app::MainProcedure();
   std::vector<LoopEvent> expected = {
       {event::Accepted, control::OpenFileItem}, {event::Selected, control::CardListBox}, {event::AlertKey, control::CardListBox},
-      {event::Accepted, control::NewCardItem}, {event::AlertKey, control::CardListBox},
-      {event::Accepted, control::DeleteCardItem}, {event::AlertKey, control::CardListBox},
+      {event::AlertKey, control::CardListBox}, {event::AlertKey, control::CardListBox},
       {event::Selected, control::ContentsBox}, {event::Selected, control::CardListBox},
       {event::AlertKey, control::CardListBox}, {event::Selected, control::ContentsBox},
       {event::Selected, control::ShowAllButton}, {event::Accepted, control::ShowAllButton},
