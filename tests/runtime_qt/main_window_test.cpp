@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyleOptionMenuItem>
@@ -95,9 +96,27 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
                          Drawn{"SaveCardItem", "CardMenu", "&Save\tCtrl+S"},
                          Drawn{"OpenFileItem", "FileMenu", "&Open Quillet File ...\tCtrl+O"},
                          Drawn{"PrintItem", "FileMenu", "&Print...\tCtrl+P"},
-                         Drawn{"PrintPreviewItem", "FileMenu", "Print Pre&view..."}}) {
+                         Drawn{"PrintPreviewItem", "FileMenu", "Print P&review..."}}) {
     (widgetNamed<QMenu>(d.menu)->*styleOption)(&option, widgetNamed<QAction>(d.item));
     EXPECT_EQ(option.text, d.text) << d.item;
+  }
+  // Within a menu each item has a letter of its own.
+  for (const char* menu : {"FileMenu", "CardMenu", "HelpMenu"}) {
+    QMap<QChar, QString> letters;
+    for (QAction* a : widgetNamed<QMenu>(menu)->actions()) {
+      const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+      if (amp < 0 || amp + 1 >= a->text().size()) continue;
+      const QChar letter = a->text().at(amp + 1).toUpper();
+      EXPECT_FALSE(letters.contains(letter)) << menu << ": " << a->text().toStdString() << " and "
+                                             << letters.value(letter).toStdString();
+      letters.insert(letter, a->text());
+    }
+  }
+  for (const char* menu : {"FileMenu", "CardMenu"}) {
+    QMenu* shown = widgetNamed<QMenu>(menu);
+    shown->popup(runtime.windowWidget()->mapToGlobal(QPoint(0, 0)));
+    saveScreenshot(shown, std::string("menu_") + menu);
+    shown->hide();
   }
   runtime.setCaption(control::NewCardItem, "&New\tCtrl N");
   (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, widgetNamed<QAction>("NewCardItem"));
