@@ -131,7 +131,7 @@ bool printToPdf(const PrintJob& job, const QString& path, std::string& error) {
   return false;
 }
 
-bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode) {
+bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode, PrintStyle& chosen) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(toQt(job.title));
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -145,8 +145,10 @@ bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode) {
     QComboBox* style = styleChooser(job.style, options);
     form->addRow(QStringLiteral("Print &as:"), style);
     dialog.setOptionTabs({options});
-    if (dialog.exec() != QDialog::Accepted) return false;
-    shown.style = chosenStyle(style);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    chosen = chosenStyle(style);
+    if (!accepted) return false;
+    shown.style = chosen;
     return paintPrintJob(shown, printer);
   }
   QPrintPreviewDialog preview(&printer, parent);
@@ -168,7 +170,9 @@ bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode) {
   QObject::connect(style, &QComboBox::currentIndexChanged, &preview, [&preview] {
     if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) widget->updatePreview();
   });
-  return preview.exec() == QDialog::Accepted;
+  const bool printed = preview.exec() == QDialog::Accepted;
+  chosen = chosenStyle(style);
+  return printed;
 }
 
 }  // namespace quillet::runtime::qt

@@ -23,7 +23,8 @@ bool paintPrintJob(const PrintJob& job, QPagedPaintDevice& device);
 bool printToPdf(const PrintJob& job, const QString& path, std::string& error);
 
 // The print dialog over `parent` (printer or PDF file, and the style), then
-// the print; or the preview, printable from there. False when cancelled.
-bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode);
+// the print; or the preview, printable from there. `chosen` receives the
+// style the user left chosen. False when cancelled.
+bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode, PrintStyle& chosen);
 
 }  // namespace quillet::runtime::qt

@@ -274,7 +274,13 @@ bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Bind
 bool QtRuntime::print(const PrintJob& job, PrintMode mode) {
   shownPrints_.push_back(job);
   if (headlessDialogs_) return false;
-  return showPrint(windowWidget(), job, mode);
+  // The dialog offers the style the user chose last time.
+  PrintJob offered = job;
+  if (printStyle_) offered.style = *printStyle_;
+  PrintStyle chosen = offered.style;
+  const bool printed = showPrint(windowWidget(), offered, mode, chosen);
+  printStyle_ = chosen;
+  return printed;
 }
 
 void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(ui::clip(file)); }

@@ -136,6 +136,7 @@ class QtRuntime : public WindowRuntime {
   std::string helpFile_;
   std::string sizeProfile_, sizeSection_;
   std::string fileDialogHint_;  // for the next file dialog only
+  std::optional<PrintStyle> printStyle_;  // the user's last choice, this session
   std::unique_ptr<HelpWindow> help_;
 
   std::deque<MessageButton> messageAnswers_;

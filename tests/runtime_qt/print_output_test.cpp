@@ -47,8 +47,10 @@ TEST_F(PrintOutputTest, ThePrintDialogAndThePreviewOfferTheStyles) {
     EXPECT_EQ(box->accessibleName(), "Print as");
     dialog->reject();
   });
-  EXPECT_FALSE(showPrint(runtime.windowWidget(), sampleJob(), PrintMode::Print));
+  PrintStyle chosen = PrintStyle::Phones;
+  EXPECT_FALSE(showPrint(runtime.windowWidget(), sampleJob(), PrintMode::Print, chosen));
   EXPECT_EQ(offered, styles);
+  EXPECT_EQ(chosen, PrintStyle::Cards);
 
   offered.clear();
   QTimer::singleShot(0, [&] {
@@ -61,8 +63,29 @@ TEST_F(PrintOutputTest, ThePrintDialogAndThePreviewOfferTheStyles) {
     saveScreenshot(preview, "print_preview_labels");
     preview->reject();
   });
-  EXPECT_FALSE(showPrint(runtime.windowWidget(), sampleJob(), PrintMode::Preview));
+  EXPECT_FALSE(showPrint(runtime.windowWidget(), sampleJob(), PrintMode::Preview, chosen));
   EXPECT_EQ(offered, styles);
+  EXPECT_EQ(chosen, PrintStyle::Labels);
+
+  // The runtime offers the style chosen last.
+  QTimer::singleShot(0, [&] {
+    QStringList seen;
+    QComboBox* box = styleBox(seen);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "Cards");
+    box->setCurrentIndex(2);
+    QApplication::activeModalWidget()->close();
+  });
+  runtime.setHeadlessDialogs(false);
+  EXPECT_FALSE(runtime.print(sampleJob(), PrintMode::Preview));
+  QTimer::singleShot(0, [&] {
+    QStringList seen;
+    QComboBox* box = styleBox(seen);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "Address labels");
+    QApplication::activeModalWidget()->close();
+  });
+  EXPECT_FALSE(runtime.print(sampleJob(), PrintMode::Print));
 }
 
 TEST_F(PrintOutputTest, TheRuntimeHandsTheJobToThePrinter) {
