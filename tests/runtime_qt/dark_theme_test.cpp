@@ -75,12 +75,17 @@ TEST_F(DarkThemeTest, DisabledIconsReadOnDarkButtons) {
   saveScreenshot(runtime.windowWidget(), "dark_theme_main_window");
 }
 
+// The desktop switches back to a light theme while the window is open.
 TEST_F(DarkThemeTest, IconsFollowAPaletteChangedWhileTheWindowIsOpen) {
+  QApplication::setPalette(QPalette(QColor(239, 239, 239)));
+  QCoreApplication::processEvents();
   auto* save = static_cast<QAbstractButton*>(widget(control::SaveButton));
-  save->setPalette(QPalette(QColor(239, 239, 239)));
   const QColor ground = save->palette().color(QPalette::Button);
   ASSERT_GT(lightness(ground), 0.8);
-  EXPECT_GE(meanContrast(save->icon().pixmap(save->iconSize(), QIcon::Disabled).toImage(), ground), 0.25);
+  const QImage shown = save->icon().pixmap(save->iconSize(), QIcon::Disabled).toImage();
+  EXPECT_GE(meanContrast(shown, ground), 0.25);
+  // Drawn again for the light buttons, not kept from the dark ones.
+  EXPECT_EQ(shown, programIcon("SAVE.ICO", save->palette()).pixmap(save->iconSize(), QIcon::Disabled).toImage());
 }
 
 TEST_F(DarkThemeTest, AboutTextsTakeThePalettesColours) {
