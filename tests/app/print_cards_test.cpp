@@ -48,6 +48,7 @@ TEST_F(PrintCardsTest, TheShownTabsCardsPrintInListOrderAndTheFormKeepsItsEdits)
         EXPECT_EQ(r.text(control::FirstNameEntry), "Johnny");
         EXPECT_TRUE(r.enabled(control::SaveButton));
       })
+      .answerMessageBox(runtime::ButtonNo)  // the typed name is not saved
       .chooseTab(control::TabSheet, 1)
       .click(control::PrintPreviewItem)
       .then([](ScriptedRuntime& r) {
