@@ -15,6 +15,10 @@ constexpr int kLabelColumns = 3;
 constexpr int kLabelRows = 8;
 // A phone list gives the name this share of the line, the numbers the rest.
 constexpr double kNameShare = 0.4;
+// A heading's title takes this share of the line, its page number the rest.
+constexpr double kTitleShare = 0.75;
+// Cards print side by side, as many as a sheet of paper holds legibly.
+constexpr int kCardColumns = 2;
 
 // The end of the character that starts at byte `at` (the text's size at its end).
 std::size_t nextBoundary(std::string_view text, std::size_t at) {
@@ -23,11 +27,12 @@ std::size_t nextBoundary(std::string_view text, std::size_t at) {
   return end;
 }
 
-// Builds the pages one item at a time, top to bottom.
+// Builds the pages one item at a time, top to bottom, in `columns`
+// columns a page (left to right).
 class Pages {
  public:
-  Pages(const PrintJob& job, const PageFrame& frame, const TextMetrics& metrics, bool heading)
-      : job_(job), frame_(frame), metrics_(metrics), heading_(heading) {
+  Pages(const PrintJob& job, const PageFrame& frame, const TextMetrics& metrics, bool heading, int columns = 1)
+      : job_(job), frame_(frame), metrics_(metrics), heading_(heading), columns_(columns) {
     newPage();
   }
 
@@ -36,14 +41,24 @@ class Pages {
   double line() const { return metrics_.lineHeight(); }
   double top() const { return frame_.margin + (heading_ ? 2 * line() : 0); }
   double bottom() const { return frame_.height - frame_.margin; }
+  // The column being filled; a line's height apart from the next.
+  double columnWidth() const { return (width() - (columns_ - 1) * line()) / columns_; }
+  double columnLeft() const { return left() + column_ * (columnWidth() + line()); }
   double y() const { return y_; }
   double room() const { return bottom() - y_; }
-  bool pageEmpty() const { return y_ == top(); }
+  bool columnEmpty() const { return y_ == top(); }
 
   void newPage() {
     pages_.emplace_back();
+    column_ = 0;
     y_ = top();
-    if (heading_) text(left(), frame_.margin, width(), job_.title, true);
+    // The title leaves the right end of the line to the page number.
+    if (heading_) text(left(), frame_.margin, width() * kTitleShare, job_.title, true);
+  }
+  void nextColumn() {
+    if (column_ + 1 == columns_) return newPage();
+    ++column_;
+    y_ = top();
   }
   void advance(double by) { y_ += by; }
   void text(double x, double y, double column, std::string_view text, bool bold) {
@@ -53,13 +68,25 @@ class Pages {
   void frame(double x, double y, double w, double h) {
     pages_.back().items.push_back({PrintItem::Kind::Frame, x, y, w, h, {}, false});
   }
-  std::vector<PrintPage> take() { return std::move(pages_); }
+  // The pages, each heading with "Page N of M" at its right end.
+  std::vector<PrintPage> take() {
+    if (heading_ && pages_.size() > 1) {
+      for (std::size_t n = 0; n < pages_.size(); ++n) {
+        const std::string number = "Page " + std::to_string(n + 1) + " of " + std::to_string(pages_.size());
+        const double w = std::min(width(), metrics_.width(number, false));
+        pages_[n].items.push_back({PrintItem::Kind::Text, left() + width() - w, frame_.margin, w, line(), number, false});
+      }
+    }
+    return std::move(pages_);
+  }
 
  private:
   const PrintJob& job_;
   const PageFrame& frame_;
   const TextMetrics& metrics_;
   bool heading_;
+  int columns_;
+  int column_ = 0;
   double y_ = 0;
   std::vector<PrintPage> pages_;
 };
@@ -79,26 +106,25 @@ std::vector<Line> cardLines(const PrintCard& card, double width, const TextMetri
   return lines;
 }
 
-// Each card in a frame, the frames one below the other.
+// Each card in a frame, the frames one below the other down each column.
 void layOutCards(const PrintJob& job, Pages& pages, const TextMetrics& metrics) {
   const double pad = pages.line() / 2;
   for (const PrintCard& card : job.cards) {
-    std::vector<Line> lines = cardLines(card, pages.width() - 2 * pad, metrics);
+    std::vector<Line> lines = cardLines(card, pages.columnWidth() - 2 * pad, metrics);
     std::size_t next = 0;
     while (next < lines.size()) {
       const double needed = double(lines.size() - next) * pages.line() + 2 * pad;
-      if (needed > pages.room() && !pages.pageEmpty()) pages.newPage();
-      // The lines that fit here: all of them unless the card is taller than a page.
+      if (needed > pages.room() && !pages.columnEmpty()) pages.nextColumn();
+      // The lines that fit here: all of them unless the card is taller than a column.
       std::size_t fit = std::size_t(std::max(1.0, (pages.room() - 2 * pad) / pages.line()));
       fit = std::min(fit, lines.size() - next);
-      const double top = pages.y();
+      const double top = pages.y(), x = pages.columnLeft(), w = pages.columnWidth();
       for (std::size_t i = 0; i < fit; ++i, ++next)
-        pages.text(pages.left() + pad, top + pad + double(i) * pages.line(), pages.width() - 2 * pad,
-                   lines[next].text, lines[next].bold);
-      pages.frame(pages.left(), top, pages.width(), double(fit) * pages.line() + 2 * pad);
+        pages.text(x + pad, top + pad + double(i) * pages.line(), w - 2 * pad, lines[next].text, lines[next].bold);
+      pages.frame(x, top, w, double(fit) * pages.line() + 2 * pad);
       pages.advance(double(fit) * pages.line() + 3 * pad);
       if (next < lines.size()) {
-        pages.newPage();
+        pages.nextColumn();
         lines.insert(lines.begin() + std::ptrdiff_t(next), Line{card.name + " (continued)", true});
       }
     }
@@ -182,7 +208,8 @@ std::vector<std::string> wrapped(std::string_view text, double width, const Text
 }
 
 std::vector<PrintPage> layOutPrint(const PrintJob& job, const PageFrame& frame, const TextMetrics& metrics) {
-  Pages pages(job, frame, metrics, job.style != PrintStyle::Labels);
+  Pages pages(job, frame, metrics, job.style != PrintStyle::Labels,
+              job.style == PrintStyle::Cards ? kCardColumns : 1);
   switch (job.style) {
     case PrintStyle::Cards: layOutCards(job, pages, metrics); break;
     case PrintStyle::Phones: layOutPhones(job, pages); break;

@@ -6,9 +6,11 @@
 // Invariants of the pages made:
 // - every item lies inside the printable area (margins kept), except a
 //   text wider than its column, which is cut to fit and ends in "...";
-// - cards and labels are never split across pages, unless a card is taller
-//   than a whole page, when it goes on as "(continued)" on the next;
-// - the cards appear in the job's order, each once.
+// - cards (two columns a page) and labels are never split, unless a card is
+//   taller than a whole column, when it goes on as "(continued)" in the next;
+// - the cards appear in the job's order, each once;
+// - pages of cards and phone lists are headed by the job's title, with
+//   "Page N of M" at the right when there is more than one.
 #pragma once
 
 #include <string>

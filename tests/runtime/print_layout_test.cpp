@@ -15,9 +15,9 @@ class FixedPitch : public TextMetrics {
   double lineHeight() const override { return 10; }
 };
 
-// A small page: 200 x 320 points with 20 points of margin, 26 lines below
-// the heading.
-constexpr PageFrame kPage{200, 320, 20};
+// A small page: 300 x 320 points with 20 points of margin, 26 lines below
+// the heading; two columns of cards 125 points wide.
+constexpr PageFrame kPage{300, 320, 20};
 
 PrintCard card(std::string name, std::vector<std::string> phones = {}, std::vector<std::string> contents = {},
                std::string company = "") {
@@ -41,40 +41,50 @@ void expectInside(const std::vector<PrintPage>& pages, const PageFrame& frame) {
     }
 }
 
-TEST(PrintLayout, CardsPrintWholeInFramesAndMoveToTheNextPageWhole) {
+TEST(PrintLayout, CardsPrintWholeInFramesDownTwoColumnsAndMoveOnWhole) {
   PrintJob job{"Quillet - cards.qlt", PrintStyle::Cards, {}};
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 8; ++i)
     job.cards.push_back(card("Card " + std::to_string(i), {"Work: 555-0100", "Home: 555-0101"},
                              {"12 Harbour Lane", "Porthaven"}, "Acme"));
   const std::vector<PrintPage> pages = layOutPrint(job, kPage, FixedPitch());
   // Seven lines a card (name, company, two phones, a gap, two lines of
-  // contents) and its padding: three cards a page.
+  // contents) and its padding: three cards a column, six a page.
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(texts(pages[0]).front(), "Quillet - cards.qlt");
-  EXPECT_EQ(texts(pages[0]), (std::vector<std::string>{"Quillet - cards.qlt", "Card 0", "Acme", "Work: 555-0100",
-                                                       "Home: 555-0101", "", "12 Harbour Lane", "Porthaven",
-                                                       "Card 1", "Acme", "Work: 555-0100", "Home: 555-0101", "",
-                                                       "12 Harbour Lane", "Porthaven", "Card 2", "Acme",
-                                                       "Work: 555-0100", "Home: 555-0101", "", "12 Harbour Lane",
-                                                       "Porthaven"}));
-  EXPECT_EQ(texts(pages[1])[1], "Card 3");
+  const std::vector<std::string> first = texts(pages[0]);
+  EXPECT_EQ(first.front(), "Quillet - cards.qlt");
+  EXPECT_EQ(std::vector<std::string>(first.begin() + 1, first.begin() + 8),
+            (std::vector<std::string>{"Card 0", "Acme", "Work: 555-0100", "Home: 555-0101", "", "12 Harbour Lane",
+                                      "Porthaven"}));
+  EXPECT_EQ(first.back(), "Page 1 of 2");
+  EXPECT_EQ(texts(pages[1])[1], "Card 6");
+  // Card 3 heads the right column, level with card 0.
+  auto named = [&](const std::string& name) {
+    for (const PrintItem& item : pages[0].items)
+      if (item.text == name) return item;
+    ADD_FAILURE() << name;
+    return PrintItem{};
+  };
+  EXPECT_DOUBLE_EQ(named("Card 3").y, named("Card 0").y);
+  EXPECT_DOUBLE_EQ(named("Card 3").x - named("Card 0").x, 135);
+  EXPECT_GT(named("Card 1").y, named("Card 0").y);
   int frames = 0;
   for (const PrintPage& page : pages)
     for (const PrintItem& item : page.items) frames += item.kind == PrintItem::Kind::Frame;
-  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(frames, 8);
   expectInside(pages, kPage);
 }
 
-TEST(PrintLayout, ACardTallerThanAPageGoesOnUnderItsNameContinued) {
+TEST(PrintLayout, ACardTallerThanAColumnGoesOnUnderItsNameContinued) {
   std::vector<std::string> contents;
   for (int i = 0; i < 40; ++i) contents.push_back("line " + std::to_string(i));
   const std::vector<PrintPage> pages =
       layOutPrint({"T", PrintStyle::Cards, {card("Long"), card("Baker", {}, contents)}}, kPage, FixedPitch());
-  // The long card starts on a page of its own and goes on on the next.
-  ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(texts(pages[0]), (std::vector<std::string>{"T", "Long"}));
-  EXPECT_EQ(texts(pages[1])[1], "Baker");
-  EXPECT_EQ(texts(pages[2])[1], "Baker (continued)");
+  // The long card starts in a column of its own and goes on in the next.
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(texts(pages[0])[1], "Long");
+  EXPECT_EQ(texts(pages[0])[2], "Baker");
+  EXPECT_GT(pages[0].items[3].x, pages[0].items[2].x);  // the right column
+  EXPECT_EQ(texts(pages[1])[1], "Baker (continued)");
   // Every line of it prints once.
   std::multiset<std::string> printed;
   for (const PrintPage& page : pages)
@@ -90,10 +100,14 @@ TEST(PrintLayout, APhoneListHasOneLineACardWithEveryNumber) {
   const std::vector<PrintPage> pages = layOutPrint(job, kPage, FixedPitch());
   ASSERT_EQ(pages.size(), 2u);  // 26 lines below the heading
   const std::vector<std::string> first = texts(pages[0]);
-  EXPECT_EQ(first.size(), 1u + 2 * 26);
+  EXPECT_EQ(first.size(), 1u + 2 * 26 + 1);
   EXPECT_EQ(first[1], "N0");
   EXPECT_EQ(first[2], "555-0100; 555-0199");
   EXPECT_EQ(texts(pages[1])[1], "N26");
+  // Each heading numbers its page at the right end.
+  EXPECT_EQ(texts(pages[0]).back(), "Page 1 of 2");
+  EXPECT_EQ(texts(pages[1]).back(), "Page 2 of 2");
+  EXPECT_DOUBLE_EQ(pages[1].items.back().x + pages[1].items.back().width, 300 - 20);
   expectInside(pages, kPage);
 }
 
