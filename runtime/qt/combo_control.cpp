@@ -61,6 +61,8 @@ class ComboControl : public Control {
     dirty_ = false;
   }
   bool edited() const override { return dirty_; }
+  // Its prompt has named it by now: the entry inside takes the same name.
+  void windowBuilt() override { combo_->lineEdit()->setAccessibleName(combo_->accessibleName()); }
 
  private:
   void reloadRows() {

@@ -2,6 +2,8 @@
 // the role it plays, read through Qt's accessibility interface.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QTest>
@@ -109,6 +111,10 @@ TEST_F(AccessibilityTest, ComboIsNamedByItsPromptAndTellsItsTextAsValue) {
   EXPECT_TRUE(combo->state().editable);
   ASSERT_NE(combo->actionInterface(), nullptr);
   EXPECT_TRUE(combo->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  // The entry inside it, a child in the tree, is heard by the same name.
+  auto* edit = static_cast<QComboBox*>(widget(control::CategoryCombo))->lineEdit();
+  EXPECT_EQ(nameOf(edit), "Category");
+  EXPECT_EQ(accessible(edit)->text(QAccessible::Value), "Family");
 }
 
 TEST_F(AccessibilityTest, LogoIsOneAnimationThatAPressStartsAndStops) {
