@@ -16,6 +16,7 @@
 
 #include "runtime/print_layout.h"
 #include "runtime/qt/control.h"
+#include "runtime/qt/desktop_dialogs.h"
 #include "runtime/qt/dialog_units.h"
 
 #include <algorithm>
@@ -149,7 +150,11 @@ bool showPrint(QWidget* parent, const PrintJob& job, PrintMode mode, PrintStyle&
     chosen = chosenStyle(style);
     if (!accepted) return false;
     shown.style = chosen;
-    return paintPrintJob(shown, printer);
+    if (paintPrintJob(shown, printer)) return true;
+    // A printer or file that cannot be started would otherwise fail unseen.
+    showMessageBox(parent, "The printer could not take the pages.|Check the printer, or the file printed to.",
+                   "Can't Print", MessageIcon::Exclamation, ButtonOk);
+    return false;
   }
   QPrintPreviewDialog preview(&printer, parent);
   preview.setWindowTitle(QStringLiteral("Print Preview"));

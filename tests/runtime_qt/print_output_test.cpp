@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -86,6 +88,27 @@ TEST_F(PrintOutputTest, ThePrintDialogAndThePreviewOfferTheStyles) {
     QApplication::activeModalWidget()->close();
   });
   EXPECT_FALSE(runtime.print(sampleJob(), PrintMode::Print));
+}
+
+// Printing to a file that cannot be made says so, rather than failing unseen.
+TEST_F(PrintOutputTest, APrintThatCannotBeMadeIsReported) {
+  QString told;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(QStringLiteral("/no/such/folder/cards.pdf"));
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      told = box->windowTitle();
+      box->button(QMessageBox::Ok)->click();
+    });
+    dialog->done(QDialog::Accepted);
+  });
+  PrintStyle chosen = PrintStyle::Cards;
+  EXPECT_FALSE(showPrint(runtime.windowWidget(), sampleJob(), PrintMode::Print, chosen));
+  EXPECT_EQ(told, "Can't Print");
 }
 
 TEST_F(PrintOutputTest, TheRuntimeHandsTheJobToThePrinter) {
