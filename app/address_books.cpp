@@ -47,17 +47,15 @@ FileFormat formatOf(const std::string& path, const std::string& text) {
   return start.find("begin:vcard") != std::string::npos ? FileFormat::VCard : FileFormat::Csv;
 }
 
-// The record positions of the rows the list box shows on a tab; none on
-// the "ALL" tab, which shows every card.
-std::optional<std::set<std::uint32_t>> shownRecords(AppState& s) {
+}  // namespace
+
+std::optional<std::set<std::uint32_t>> ShownRecords(AppState& s) {
   if (s.CurrentList != ListChoice::ShownList) return std::nullopt;
   std::set<std::uint32_t> records;
   for (std::int32_t row = 1; row <= s.ShownList.count(); ++row)
     if (s.ShownList.get(row) == 0) records.insert(static_cast<std::uint32_t>(s.ShownList.buffer().Position));
   return records;
 }
-
-}  // namespace
 
 void ImportAddressBook() {
   AppState& s = App();
@@ -107,7 +105,7 @@ void ExportAddressBook() {
   //    fills the record buffer: make the shown card current again and give
   //    the form back what it showed.
   const cards::CardRecord shown = s.QLT;
-  interchange::ExportOutcome out = interchange::exportCards(s.CardFile, s.QLT, as, {std::nullopt, shownRecords(s)});
+  interchange::ExportOutcome out = interchange::exportCards(s.CardFile, s.QLT, as, {std::nullopt, ShownRecords(s)});
   CardFileCall(tables::kGetByPointer, s.CurrentPosition);
   s.QLT = shown;
   // 2. Write beside the target and rename, never over the card file itself.

@@ -2,7 +2,17 @@
 // the card file and exporting the cards of the selected tab as one.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <set>
+
 namespace quillet::app {
+
+struct AppState;
+
+// The record positions of the rows the list box shows on a tab; none on
+// the "ALL" tab, which shows every card.
+std::optional<std::set<std::uint32_t>> ShownRecords(AppState& s);
 
 // Asks for a .vcf or .csv file, imports it in one transaction, shows the
 // summary (read, added, updated, passed over, cut) and loads the card file

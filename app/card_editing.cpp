@@ -320,7 +320,9 @@ void SaveCardCommand() {
   if (s.PendingNewCard != 0) {
     // A new card that would be listed nowhere is not stored.
     if (!WouldBeListed(s.QLT)) {
+      const std::int32_t discarded = s.PendingNewCard;
       DiscardPendingNewCard();
+      ForgetUndoOfNewCard(discarded);
       showSelectedRowAgain();
       return;
     }
@@ -337,7 +339,9 @@ void DeleteCard() {
   runtime::WindowRuntime& rt = Runtime();
   DiscardPendingCardNotShown();
   if (s.PendingNewCard != 0) {
+    const std::int32_t discarded = s.PendingNewCard;
     DiscardPendingNewCard();
+    ForgetUndoOfNewCard(discarded);
     showSelectedRowAgain();
     return;
   }

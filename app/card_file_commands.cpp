@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/card_list.h"
 #include "app/chosen_file_check.h"
+#include "app/command_states.h"
 #include "app/error_state.h"
 #include "app/file_to_make.h"
 #include "app/main_procedure.h"
@@ -21,6 +22,8 @@
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tables/table_operation.h"
+#include "tables/table_state.h"
 #include "ui/fixed_text.h"
 #include "ui/program_clock.h"
 
@@ -81,13 +84,20 @@ void LoadCardFile() {
                         "Close it there, or open another card file.",
                     "Can't Open Quillet File", runtime::MessageIcon::Exclamation, runtime::ButtonOk);
     rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
+    SetCardFileCommands(false);
     return;
   }
   rt.writeProfile(kProfileFile, kProfileSection, kProfileKey, clipped(s.CardFileName));
+  SetCardFileCommands(true);
   BuildListsAtLoad();
 }
 
 void CloseCardFile() { CardFileCall(tables::kCloseTable); }
+
+bool CardFileIsOpen() {
+  const tables::TableState* state = tables::findTableState(App().CardFile);
+  return state != nullptr && state->isOpen();
+}
 
 void NewCardFile() {
   AppState& s = App();

@@ -13,6 +13,9 @@ void LoadCardFile();
 // Closes the card file without a check (shut-down, before another file).
 void CloseCardFile();
 
+// True while a card file is open: the card commands act only then.
+bool CardFileIsOpen();
+
 void NewCardFile();     // NewFileItem, accepted
 void OpenCardFile();    // OpenFileItem, accepted
 void SaveCardFileAs();  // SaveFileAsItem, accepted

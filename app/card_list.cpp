@@ -449,11 +449,16 @@ void ListNewSelection() {
 // Keys the card list leaves to the application.
 void ListAlertKey() {
   runtime::WindowRuntime& rt = Runtime();
+  const bool commands = CardFileIsOpen();  // the keys of commands that are off do nothing
   switch (rt.keyCode()) {
-    case runtime::key::Insert: rt.postEvent(event::Accepted, control::NewCardItem); break;
+    case runtime::key::Insert:
+      if (commands) rt.postEvent(event::Accepted, control::NewCardItem);
+      break;
     case runtime::key::Enter:
     case runtime::key::MouseLeft2: rt.select(control::ContentsBox); break;
-    case runtime::key::Delete: rt.postEvent(event::Accepted, control::DeleteCardItem); break;
+    case runtime::key::Delete:
+      if (commands) rt.postEvent(event::Accepted, control::DeleteCardItem);
+      break;
     default: break;
   }
 }

@@ -25,4 +25,17 @@ void SetNewCardCommands(bool enabled) {
 
 void SetUndoCommands(bool enabled) { setAll({control::UndoButton, control::UndoItem}, enabled); }
 
+void SetCardFileCommands(bool fileOpen) {
+  setAll({control::SaveFileAsItem, control::ImportChangesItem, control::ExportChangesItem, control::SetLastExportItem,
+          control::ImportAddressBookItem, control::ExportAddressBookItem, control::PrintItem, control::PrintPreviewItem,
+          control::DeleteCardItem, control::FindItem, control::DeleteButton, control::FindButton, control::ImportButton,
+          control::ExportButton},
+         fileOpen);
+  SetNewCardCommands(fileOpen);
+  if (!fileOpen) {
+    SetSaveCommands(false);
+    SetUndoCommands(false);
+  }
+}
+
 }  // namespace quillet::app

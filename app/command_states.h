@@ -1,5 +1,5 @@
 // The command buttons and menu items that are enabled and disabled
-// together while cards are edited.
+// together while cards are edited, and while no card file is open.
 #pragma once
 
 namespace quillet::app {
@@ -11,5 +11,10 @@ void SetSaveCommands(bool enabled);
 void SetNewCardCommands(bool enabled);
 // UndoButton and UndoItem: on while UndoList has entries.
 void SetUndoCommands(bool enabled);
+// Everything that works on the open card file (the Card menu, the command
+// buttons, the file commands but New and Open, Print): off while
+// no card file is open. Turned on, Save and Undo keep their own rules and
+// stay off until an edit or an operation turns them on.
+void SetCardFileCommands(bool fileOpen);
 
 }  // namespace quillet::app

@@ -65,6 +65,9 @@ bool FindDialog() {
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kFindDialog,
                      {runtime::Binding::text(s.FindText), runtime::Binding::byte(&s.IgnoreCase)}))
     return false;
+  // The last text comes selected: typing replaces it, End keeps it.
+  if (const std::size_t typed = ui::clip(ui::textOf(s.FindText)).size(); typed > 0)
+    rt.select(runtime::find_dialog::FindWhatEntry, 1, static_cast<std::int32_t>(typed));
   runtime::LoopEvent e;
   while (rt.eventLoopPass(e)) {
     bool ok = e.event == event::Accepted && e.control == runtime::find_dialog::FindOkButton;

@@ -7,6 +7,7 @@
 #include "app/card_editing.h"
 #include "app/card_list.h"
 #include "app/find.h"
+#include "app/print_cards.h"
 #include "app/undo_list.h"
 
 namespace quillet::app {

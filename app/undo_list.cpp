@@ -173,6 +173,15 @@ bool undo(const UndoEntry& e) {
 
 }  // namespace
 
+void ForgetUndoOfNewCard(std::int32_t position) {
+  UndoListType& list = App().UndoList;
+  if (list.count() == 0 || list.get(list.count()) != 0) return;
+  const UndoEntry& last = list.buffer();
+  if ((last.Op != kUndoNewCard && last.Op != kUndoNewCardToo) || last.NewPosition != position) return;
+  (void)list.remove(list.count());
+  if (list.count() == 0) SetUndoCommands(false);
+}
+
 void UndoCommand() {
   if (!AskToSaveChangesBeforeUndo()) return;
   UndoListType& list = App().UndoList;

@@ -21,6 +21,11 @@ void PushUndo(const UndoEntry& entry);
 // of another file.
 void ForgetEditsOfLoadedFile();
 
+// A pending new card at `position` was discarded by a command (Delete, or
+// a Save that would list it nowhere): its New is taken back already, so its
+// entry goes, or the next Undo would take back nothing.
+void ForgetUndoOfNewCard(std::int32_t position);
+
 // UndoItem or UndoButton, accepted.
 void UndoCommand();
 

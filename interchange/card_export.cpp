@@ -35,9 +35,8 @@ std::optional<std::string> firstListText(const cards::CardRecord& r) {
 
 }  // namespace
 
-ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
-                          ExportFormat format, const ExportChoice& choice) {
-  ExportOutcome out;
+bool listedCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer, const ExportChoice& choice,
+                 std::vector<cards::CardRecord>& listed, std::string& error) {
   std::vector<Listed> cards;
   const bool scanned = scanCardFile(
       cardFile,
@@ -51,14 +50,24 @@ ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardR
         if (!named && buffer.LISTBYCOMPANY == 0) return;
         if (std::optional<std::string> text = firstListText(buffer)) cards.push_back({*text, buffer});
       },
-      out.error);
-  if (!scanned) return out;
+      error);
+  if (!scanned) return false;
   std::stable_sort(cards.begin(), cards.end(),
                    [](const Listed& a, const Listed& b) { return before(a.text, b.text); });
+  listed.clear();
+  for (Listed& l : cards) listed.push_back(l.card);
+  return true;
+}
+
+ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
+                          ExportFormat format, const ExportChoice& choice) {
+  ExportOutcome out;
+  std::vector<cards::CardRecord> cards;
+  if (!listedCards(cardFile, buffer, choice, cards, out.error)) return out;
 
   if (format == ExportFormat::Csv) appendCsvHeader(out.text);
-  for (const Listed& l : cards) {
-    const Contact c = contactFromCard(l.card);
+  for (const cards::CardRecord& card : cards) {
+    const Contact c = contactFromCard(card);
     if (format == ExportFormat::Csv)
       appendCsvContact(out.text, c);
     else

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cards/records.h"
 
@@ -30,6 +31,11 @@ struct ExportChoice {
   std::optional<std::string> category;
   std::optional<std::set<std::uint32_t>> records;
 };
+
+// The cards of `choice` in list order, each once: false, with `error` set,
+// when the card file cannot be read.
+bool listedCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer, const ExportChoice& choice,
+                 std::vector<cards::CardRecord>& cards, std::string& error);
 
 ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
                           ExportFormat format, const ExportChoice& choice = {});

@@ -62,6 +62,8 @@ inline constexpr int PhoneBox = 566;
 // File menu items added after the layout's own controls.
 inline constexpr int ImportAddressBookItem = 567;
 inline constexpr int ExportAddressBookItem = 568;
+inline constexpr int PrintItem = 569;
+inline constexpr int PrintPreviewItem = 570;
 }  // namespace control
 
 // The set-last-export dialog "SETLASTEXPORT$EXPORT".

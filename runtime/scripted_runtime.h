@@ -45,6 +45,10 @@ class ScriptedRuntime : public WindowRuntime {
     std::optional<std::string> answer;  // nothing: cancelled
     std::string hint;                   // the advice it showed, if any
   };
+  struct PrintShown {
+    PrintJob job;
+    PrintMode mode;
+  };
   struct FatalErrorShown {
     std::optional<int> code;
     std::string extra, text;
@@ -128,6 +132,8 @@ class ScriptedRuntime : public WindowRuntime {
 
   const std::vector<MessageBoxShown>& messageBoxes() const { return messageBoxes_; }
   const std::vector<FileDialogShown>& fileDialogs() const { return fileDialogs_; }
+  // Every print and preview asked for; the scripted user always prints.
+  const std::vector<PrintShown>& printed() const { return printed_; }
   const std::vector<FatalErrorShown>& fatalErrors() const { return fatalErrors_; }
   const std::string& helpFile() const { return helpFile_; }
   // Topics shown: help() topics, and "contents" or "search" for the
@@ -172,6 +178,10 @@ class ScriptedRuntime : public WindowRuntime {
                            unsigned buttons, unsigned defaultButton = 0) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
   void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
+  bool print(const PrintJob& job, PrintMode mode) override {
+    printed_.push_back({job, mode});
+    return true;
+  }
   void setHelpFile(std::string_view file) override;
   void help(std::string_view topic) override;
   std::string readProfile(std::string_view file, std::string_view section, std::string_view key,
@@ -209,6 +219,7 @@ class ScriptedRuntime : public WindowRuntime {
   std::deque<std::optional<std::string>> fileAnswers_;
   std::vector<MessageBoxShown> messageBoxes_;
   std::vector<FileDialogShown> fileDialogs_;
+  std::vector<PrintShown> printed_;
   std::vector<FatalErrorShown> fatalErrors_;
   std::vector<std::string> helpShown_;
   std::vector<LoopEvent> delivered_;

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "runtime/binding.h"
+#include "runtime/print_job.h"
 
 namespace quillet::runtime {
 
@@ -180,6 +181,11 @@ class WindowRuntime {
   // A line of advice the next file dialog shows below its file list (only
   // that one dialog). A runtime without room for it may ignore it.
   virtual void setFileDialogHint(std::string_view hint) { (void)hint; }
+
+  // Prints `job` in `mode`. The user may choose another style in the print
+  // dialog or the preview. False when nothing was printed (cancelled, or
+  // no printer could take it).
+  virtual bool print(const PrintJob& job, PrintMode mode) = 0;
 
   // Names the help file that the Help menu's standard actions and help()
   // use; no topic is shown.

@@ -7,7 +7,7 @@ set -euo pipefail
 # quillet-tool's shell completion in zsh.
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
           libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh
-          libicu-dev libphonenumber-dev fonts-droid-fallback)
+          libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

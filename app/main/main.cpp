@@ -10,6 +10,7 @@
 #include "app/main_procedure.h"
 #include "app/app_state.h"
 #include "app/main/command_line.h"
+#include "app/main/print_command.h"
 #include "app/profile_entry.h"
 #include "runtime/qt/qt_runtime.h"
 #include "storage/internal_error.h"
@@ -39,6 +40,15 @@ std::optional<std::string> CardFileNamed(const QString& name) {
 
 int main(int argc, char** argv) {
   if (const auto status = quillet::program::AnswerHelpOrVersion(argc, argv)) return *status;
+  if (quillet::program::AsksForPrint(argc, argv)) {
+    int status = 0;
+    const auto request = quillet::program::ReadPrintRequest(argc, argv, status);
+    if (!request) return status;
+    // No window: the screenless platform needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication printing(argc, argv);
+    return quillet::program::RunPrint(*request);
+  }
   QApplication application(argc, argv);
   // The name is also the window's WM_CLASS; the desktop file names the
   // program to the desktop (its entry, icon and Wayland app id).

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QVariant>
@@ -11,6 +12,7 @@ namespace quillet::runtime::qt {
 namespace {
 
 constexpr const char* kRoleProperty = "accessibleRole";
+constexpr const char* kHiddenProperty = "accessibleHidden";
 
 class RoleInterface : public QAccessibleWidget {
  public:
@@ -22,16 +24,31 @@ class RoleInterface : public QAccessibleWidget {
       state.checkable = button->isCheckable();
       state.checked = button->isChecked();
     }
+    if (auto* combo = qobject_cast<QComboBox*>(widget())) state.editable = combo->isEditable();
+    if (widget()->property(kHiddenProperty).toBool()) state.invisible = true;
     return state;
+  }
+
+  // A combo box is named by its prompt and tells its text as its value;
+  // Qt's own interface on Linux says the text as the name.
+  QString text(QAccessible::Text kind) const override {
+    if (auto* combo = qobject_cast<QComboBox*>(widget()); combo && kind == QAccessible::Value)
+      return combo->currentText();
+    return QAccessibleWidget::text(kind);
   }
 
   QStringList actionNames() const override {
     QStringList names = QAccessibleWidget::actionNames();
-    if (role() == QAccessible::RadioButton || role() == QAccessible::Button) names.prepend(pressAction());
+    if (role() == QAccessible::ComboBox) names.prepend(showMenuAction());
+    if (pressed()) names.prepend(pressAction());
     return names;
   }
 
   void doAction(const QString& name) override {
+    if (auto* combo = qobject_cast<QComboBox*>(widget()); combo && name == showMenuAction()) {
+      combo->showPopup();
+      return;
+    }
     if (name != pressAction()) return QAccessibleWidget::doAction(name);
     if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
       button->click();
@@ -42,6 +59,12 @@ class RoleInterface : public QAccessibleWidget {
     QMouseEvent press(QEvent::MouseButtonPress, centre, widget()->mapToGlobal(centre), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget(), &press);
+  }
+
+ private:
+  bool pressed() const {
+    const QAccessible::Role r = role();
+    return r == QAccessible::RadioButton || r == QAccessible::Button || r == QAccessible::Animation;
   }
 };
 
@@ -62,6 +85,11 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
   }();
   (void)installed;
   widget->setProperty(kRoleProperty, int(role));
+}
+
+void setAccessibleHidden(QWidget* widget, QAccessible::Role role) {
+  widget->setProperty(kHiddenProperty, true);
+  setAccessibleRole(widget, role);
 }
 
 }  // namespace quillet::runtime::qt

@@ -18,7 +18,18 @@ class PushButton : public QPushButton {
  public:
   using QPushButton::QPushButton;
 
+  // An icon button draws its disabled form for the palette it has now.
+  void setProgramIcon(std::string file) {
+    iconFile_ = std::move(file);
+    setIcon(programIcon(iconFile_, palette()));
+  }
+
  protected:
+  void changeEvent(QEvent* event) override {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !iconFile_.empty()) setIcon(programIcon(iconFile_, palette()));
+  }
+
   void keyPressEvent(QKeyEvent* event) override {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !isDefault() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
@@ -27,6 +38,9 @@ class PushButton : public QPushButton {
     }
     QPushButton::keyPressEvent(event);
   }
+
+ private:
+  std::string iconFile_;
 };
 
 class ButtonControl : public Control {
@@ -34,7 +48,7 @@ class ButtonControl : public Control {
   ButtonControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
     button_ = new PushButton(host.client());
     if (!d.icon.empty()) {
-      button_->setIcon(programIcon(d.icon));
+      button_->setProgramIcon(d.icon);
     } else {
       button_->setText(toQt(d.text));
     }
@@ -63,7 +77,7 @@ class ButtonControl : public Control {
   std::string image() const override { return description().icon; }
 
  private:
-  QPushButton* button_;
+  PushButton* button_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "runtime/events.h"
 #include "runtime/list_source.h"
+#include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/field_text.h"
 #include "ui/fixed_text.h"
@@ -33,6 +34,8 @@ class ComboControl : public Control {
       raise(event::NewSelection);
     });
     place(combo_);
+    // Heard by its prompt's name, with its text as the value.
+    setAccessibleRole(combo_, QAccessible::ComboBox);
   }
 
   void bind(std::span<const Binding> bindings) override {
@@ -58,6 +61,8 @@ class ComboControl : public Control {
     dirty_ = false;
   }
   bool edited() const override { return dirty_; }
+  // Its prompt has named it by now: the entry inside takes the same name.
+  void windowBuilt() override { combo_->lineEdit()->setAccessibleName(combo_->accessibleName()); }
 
  private:
   void reloadRows() {

@@ -132,7 +132,7 @@ std::string fromQt(const QString& text);
 
 // What a screen reader says for a caption or prompt: without the "&" of its
 // mnemonic, the key name after a tab and a closing colon ("&Last Name:" is
-// "Last Name", "&New\tCtrl N" is "New").
+// "Last Name", "&New\tCtrl+N" is "New").
 QString spokenText(std::string_view caption);
 
 }  // namespace quillet::runtime::qt

@@ -20,9 +20,14 @@ MessageButton showMessageBox(QWidget* parent, std::string_view text, std::string
 // Qt's file filters for description and pattern pairs "Quillet|*.qlt|ALL|*.*".
 QStringList fileFilters(std::string_view filter);
 
-// Qt's own file dialog (never the native one). The save style asks before
-// an existing file is replaced. A hint shows as a line below the file
-// list. Nothing when cancelled.
+// True when file dialogs on the Qt platform `platformName` are Qt's own:
+// offscreen and minimal, which have no desktop dialog.
+bool builtInFileDialogOn(const QString& platformName);
+
+// A file dialog: the desktop's own where the platform theme provides one,
+// Qt's otherwise. The save style asks before an existing file is replaced.
+// A hint shows as a line below the file list of Qt's dialog. Nothing when
+// cancelled.
 std::optional<std::string> showFileDialog(QWidget* parent, std::string_view title, std::string_view filter,
                                           std::string_view initialName, FileDialogStyle style,
                                           std::string_view hint = {});

@@ -1,6 +1,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 
 #include "runtime/qt/control.h"
@@ -18,11 +19,18 @@ QStringList fileFilters(std::string_view filter) {
   return filters;
 }
 
+bool builtInFileDialogOn(const QString& platformName) {
+  // Screenless platforms have no desktop whose dialog could be driven.
+  return platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal");
+}
+
 std::optional<std::string> showFileDialog(QWidget* parent, std::string_view title, std::string_view filter,
                                           std::string_view initialName, FileDialogStyle style,
                                           std::string_view hint) {
   QFileDialog dialog(parent, toQt(title));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // The desktop's own dialog (GTK, KDE, the portal) where its platform
+  // theme offers one; Qt's otherwise, and always without a screen.
+  if (builtInFileDialogOn(QGuiApplication::platformName())) dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setNameFilters(fileFilters(filter));
   if (style == FileDialogStyle::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -34,7 +42,8 @@ std::optional<std::string> showFileDialog(QWidget* parent, std::string_view titl
     dialog.setFileMode(QFileDialog::ExistingFile);
   }
   if (!hint.empty()) {
-    // Qt's own dialog lays itself out in a grid: the hint takes a row below it.
+    // Qt's own dialog lays itself out in a grid: the hint takes a row below
+    // it. A desktop's dialog has no room for it.
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
       auto* label = new QLabel(toQt(hint), &dialog);
       label->setObjectName(QStringLiteral("fileDialogHint"));

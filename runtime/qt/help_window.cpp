@@ -213,6 +213,9 @@ bool HelpWindow::showContext(std::string_view context) {
 void HelpWindow::showContents() {
   for (const HelpTopic& topic : helpTopics())
     if (topic.file == kContents) showTopic(topic);
+  // The contents open ready for a keyword: typing searches at once.
+  search_->selectAll();
+  search_->setFocus();
 }
 
 void HelpWindow::showSearch(std::string_view keyword) {

@@ -22,6 +22,12 @@ std::string embeddedStem(std::string_view fileName) {
   return "icons/" + stem;
 }
 
+// `share` of the way from `from` to `to`.
+QColor blend(const QColor& from, const QColor& to, double share) {
+  auto mix = [share](int a, int b) { return int(a + (b - a) * share + 0.5); };
+  return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+}
+
 QPixmap loadEmbedded(const std::string& name, const char* format) {
   QPixmap pixmap;
   if (auto bytes = resources::embeddedFile(name))
@@ -57,6 +63,34 @@ QPixmap programPixmap(std::string_view fileName) {
 QIcon programIcon(std::string_view fileName) {
   QIcon icon;
   for (const QPixmap& drawing : programPixmaps(fileName)) icon.addPixmap(drawing);
+  return icon;
+}
+
+QImage disabledForm(const QImage& picture, const QColor& ink, const QColor& ground) {
+  // Even the palest stroke keeps a third of the ink's contrast, so the
+  // shape reads on any ground.
+  constexpr double kPaperInk = 0.35;
+  QImage form = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < form.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(form.scanLine(y));
+    for (int x = 0; x < form.width(); ++x) {
+      const QRgb pixel = line[x];
+      const QColor shade = blend(ground, ink, kPaperInk + (1 - kPaperInk) * (1 - qGray(pixel) / 255.0));
+      line[x] = qRgba(shade.red(), shade.green(), shade.blue(), qAlpha(pixel));
+    }
+  }
+  return form;
+}
+
+QIcon programIcon(std::string_view fileName, const QPalette& palette) {
+  // The disabled ink lies five eighths of the way from the button's ground
+  // to its text: dimmer than an enabled icon, as legible as disabled text.
+  constexpr double kInkShare = 0.625;
+  const QColor ground = palette.color(QPalette::Active, QPalette::Button);
+  const QColor ink = blend(ground, palette.color(QPalette::Active, QPalette::ButtonText), kInkShare);
+  QIcon icon = programIcon(fileName);
+  for (const QPixmap& drawing : programPixmaps(fileName))
+    icon.addPixmap(QPixmap::fromImage(disabledForm(drawing.toImage(), ink, ground)), QIcon::Disabled);
   return icon;
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QSize>
 #include <string_view>
@@ -24,6 +26,15 @@ std::vector<QPixmap> programPixmaps(std::string_view fileName);
 
 // An icon holding every drawing, so that each screen density gets its own.
 QIcon programIcon(std::string_view fileName);
+
+// The same icon with a disabled form drawn for `palette`'s buttons: the
+// style's own greys the picture towards the button ground, where on a dark
+// theme it all but vanishes.
+QIcon programIcon(std::string_view fileName, const QPalette& palette);
+
+// A picture's disabled form: its ink (dark strokes) in `ink`, its paper
+// (light areas) near `ground`, its shape kept.
+QImage disabledForm(const QImage& picture, const QColor& ink, const QColor& ground);
 
 // The picture fitted into `size` (keeping its shape) on a screen of
 // `devicePixelRatio`, made from the densest drawing it needs.

@@ -16,6 +16,8 @@ class ImageControl : public Control {
   ImageControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
     label_ = new QLabel(host.client());
     label_->setAlignment(Qt::AlignCenter);
+    // A picture; a click region over it may hide it from screen readers.
+    setAccessibleRole(label_, QAccessible::Graphic);
     file_ = d.picture;
     QPixmap pixmap = programPixmap(file_);
     label_->setPixmap(pixmap);
@@ -59,12 +61,25 @@ class ClickArea : public QWidget {
   std::function<void()> clicked_;
 };
 
+// A click region over a picture is what a screen reader meets: the logo,
+// which the click starts and stops, is an animation named by the region and
+// pressed through it; the picture below is not heard a second time.
 class RegionControl : public Control {
  public:
   RegionControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
     auto* area = new ClickArea(host.client(), [this] { raise(event::Accepted); });
-    setAccessibleRole(area, QAccessible::Button);
+    setAccessibleRole(area, QAccessible::Animation);
     place(area);
+    area->setAccessibleDescription(QStringLiteral("Press to start or stop the animation"));
+  }
+
+  void windowBuilt() override {
+    const ui::ControlDescription& d = description();
+    for (const ui::ControlDescription& c : host_.description().controls) {
+      if (c.kind != ui::ControlKind::Image || c.x != d.x || c.y != d.y || c.name.empty()) continue;
+      if (Control* picture = host_.controlNamed(c.name); picture && picture->widget())
+        setAccessibleHidden(picture->widget(), QAccessible::Graphic);
+    }
   }
 };
 

@@ -16,11 +16,8 @@ class LabelControl : public Control {
     label_->setTextFormat(Qt::PlainText);
     label_->setText(toQt(d.text));
     label_->setFocusPolicy(Qt::NoFocus);
-    if (d.font.color == "black") {
-      QPalette palette = label_->palette();
-      palette.setColor(QPalette::WindowText, Qt::black);
-      label_->setPalette(palette);
-    }
+    // The text takes the desktop palette's colours, light or dark; a
+    // colour of the layout would be unreadable on one of them.
     place(label_);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   }

@@ -1,9 +1,10 @@
-// The menu bar: menus, items with mnemonics and "\t" key names, and the
-// items' shortcuts, which act from any control of the window.
+// The menu bar: menus, items with mnemonics, and the items' shortcuts,
+// which act from any control of the window. Qt draws every shortcut beside
+// its item in the platform's one form ("Ctrl+N"); a key name a caption
+// carries after a tab is not drawn, so no item shows another form.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyleOptionMenuItem>
 
 #include "runtime/events.h"
 #include "runtime/qt/control_kinds.h"
@@ -11,30 +12,11 @@
 namespace quillet::runtime::qt {
 namespace {
 
-// An item's action holds its text without the key name, which is what
-// screen readers say; the menu draws the key name as the layout wrote it
-// ("Ctrl N"), or the key of an item without one.
-constexpr const char* kKeyName = "keyName";
-
-class KeyNameMenu : public QMenu {
- public:
-  using QMenu::QMenu;
-
- protected:
-  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
-    QMenu::initStyleOption(option, action);
-    const QString keyName = action ? action->property(kKeyName).toString() : QString();
-    if (keyName.isEmpty()) return;
-    if (qsizetype tab = option->text.indexOf(QLatin1Char('\t')); tab >= 0) option->text.truncate(tab);
-    option->text += QLatin1Char('\t') + keyName;
-  }
-};
-
 class MenuControl : public Control {
  public:
   MenuControl(const ui::ControlDescription& d, ControlHost& host) : Control(d, host) {
     QMenu* parentMenu = menuOf(host, d.parent);
-    menu_ = new KeyNameMenu(toQt(d.text), parentMenu ? static_cast<QWidget*>(parentMenu) : host.menuBar());
+    menu_ = new QMenu(toQt(d.text), parentMenu ? static_cast<QWidget*>(parentMenu) : host.menuBar());
     if (parentMenu)
       parentMenu->addMenu(menu_);
     else
@@ -86,9 +68,8 @@ class ItemControl : public Control {
   void setCaption(std::string_view text) override {
     caption_ = std::string(text);
     QString shown = toQt(text);
-    qsizetype tab = shown.indexOf(QLatin1Char('\t'));
-    action_->setProperty(kKeyName, tab >= 0 ? shown.mid(tab + 1) : QString());
-    action_->setText(tab >= 0 ? shown.left(tab) : shown);
+    if (qsizetype tab = shown.indexOf(QLatin1Char('\t')); tab >= 0) shown.truncate(tab);
+    action_->setText(shown);
   }
 
  private:

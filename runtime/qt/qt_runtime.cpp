@@ -12,6 +12,7 @@
 #include "runtime/fatal_error_text.h"
 #include "runtime/profile_file.h"
 #include "runtime/qt/desktop_dialogs.h"
+#include "runtime/qt/print_output.h"
 #include "runtime/qt/frame_edges.h"
 #include "runtime/qt/help_window.h"
 #include "runtime/qt/icon_store.h"
@@ -268,6 +269,18 @@ bool QtRuntime::fileDialog(std::string_view title, std::string_view filter, Bind
   }
   name.store(*chosen);
   return true;
+}
+
+bool QtRuntime::print(const PrintJob& job, PrintMode mode) {
+  shownPrints_.push_back(job);
+  if (headlessDialogs_) return false;
+  // The dialog offers the style the user chose last time.
+  PrintJob offered = job;
+  if (printStyle_) offered.style = *printStyle_;
+  PrintStyle chosen = offered.style;
+  const bool printed = showPrint(windowWidget(), offered, mode, chosen);
+  printStyle_ = chosen;
+  return printed;
 }
 
 void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(ui::clip(file)); }

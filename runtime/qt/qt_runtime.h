@@ -64,6 +64,7 @@ class QtRuntime : public WindowRuntime {
                            unsigned buttons, unsigned defaultButton = 0) override;
   bool fileDialog(std::string_view title, std::string_view filter, Binding name, FileDialogStyle style) override;
   void setFileDialogHint(std::string_view hint) override { fileDialogHint_ = hint; }
+  bool print(const PrintJob& job, PrintMode mode) override;
   void setHelpFile(std::string_view file) override;
   void help(std::string_view topic) override;
 
@@ -100,6 +101,8 @@ class QtRuntime : public WindowRuntime {
   void answerFileDialog(std::optional<std::string> file) { fileAnswers_.push_back(std::move(file)); }
   const std::vector<ShownMessage>& shownMessages() const { return shownMessages_; }
   const std::vector<ShownFileDialog>& shownFileDialogs() const { return shownFileDialogs_; }
+  // Every print asked for (headless: recorded, not shown).
+  const std::vector<PrintJob>& shownPrints() const { return shownPrints_; }
   // With no answer queued, boxes return their default button (Enter's) and
   // file dialogs are cancelled instead of waiting for a user who is not there.
   void setHeadlessDialogs(bool headless) { headlessDialogs_ = headless; }
@@ -133,12 +136,14 @@ class QtRuntime : public WindowRuntime {
   std::string helpFile_;
   std::string sizeProfile_, sizeSection_;
   std::string fileDialogHint_;  // for the next file dialog only
+  std::optional<PrintStyle> printStyle_;  // the user's last choice, this session
   std::unique_ptr<HelpWindow> help_;
 
   std::deque<MessageButton> messageAnswers_;
   std::deque<std::optional<std::string>> fileAnswers_;
   std::vector<ShownMessage> shownMessages_;
   std::vector<ShownFileDialog> shownFileDialogs_;
+  std::vector<PrintJob> shownPrints_;
   bool headlessDialogs_ = false;
   std::function<void(const std::string&)> fatalHandler_;
   std::function<void()> waitHook_;

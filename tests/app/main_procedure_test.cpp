@@ -38,7 +38,13 @@ TEST_F(MainProcedureTest, StartUpOpensTheMainWindowAndReadsTheProfile) {
     EXPECT_EQ(r.windowIcon(), "~Quillet.ico");
     EXPECT_FALSE(r.enabled(control::UndoButton));
     EXPECT_FALSE(r.enabled(control::UndoItem));
-    EXPECT_TRUE(r.enabled(control::SaveButton));
+    // No card file is open: only the commands that open or make one act.
+    for (int c : {control::SaveButton, control::SaveCardItem, control::NewButton, control::NewCardItem,
+                  control::DeleteCardItem, control::FindButton, control::SaveFileAsItem, control::PrintItem,
+                  control::ExportChangesItem, control::ImportButton})
+      EXPECT_FALSE(r.enabled(c)) << c;
+    for (int c : {control::NewFileItem, control::OpenFileItem, control::ExitItem, control::AboutItem})
+      EXPECT_TRUE(r.enabled(c)) << c;
     EXPECT_EQ(r.choice(control::TabSheet), 1);
     EXPECT_EQ(r.timer(), app::kAnimationTimer);
     EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(app::App().CardFileName)), "/home/me/cards.qlt");
@@ -116,8 +122,7 @@ TEST_F(MainProcedureTest, DispatchRowsPickTheirHandlers) {
 
 TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
   namespace key = quillet::runtime::key;
-  rt.cancelFileDialog();  // no card file at start
-  rt.answerMessageBox();   // so New reports "Can't Add New Card"
+  rt.cancelFileDialog();  // no card file at start: Insert and Delete do nothing
   rt.pressKey(control::CardListBox, key::Insert)
       .pressKey(control::CardListBox, key::Delete)
       .pressKey(control::CardListBox, key::Enter)
@@ -130,18 +135,19 @@ TEST_F(MainProcedureTest, ListKeysAndShowAllPostTheirFollowingEvents) {
         r.enable(control::ShowAllButton);  // as a category tab's choice leaves it
       })
       .click(control::ShowAllButton)
-      .then([](ScriptedRuntime& r) { EXPECT_EQ(r.choice(control::TabSheet), 1); })
-      .shortcut("Ctrl+D");
+      .then([](ScriptedRuntime& r) {
+        EXPECT_EQ(r.choice(control::TabSheet), 1);
+        // Without a card file its keys cannot be pressed.
+        EXPECT_FALSE(r.enabled(control::DeleteCardItem));
+      });
   app::MainProcedure();
   std::vector<LoopEvent> expected = {
       {event::Accepted, control::OpenFileItem}, {event::Selected, control::CardListBox}, {event::AlertKey, control::CardListBox},
-      {event::Accepted, control::NewCardItem}, {event::AlertKey, control::CardListBox},
-      {event::Accepted, control::DeleteCardItem}, {event::AlertKey, control::CardListBox},
+      {event::AlertKey, control::CardListBox}, {event::AlertKey, control::CardListBox},
       {event::Selected, control::ContentsBox}, {event::Selected, control::CardListBox},
       {event::AlertKey, control::CardListBox}, {event::Selected, control::ContentsBox},
       {event::Selected, control::ShowAllButton}, {event::Accepted, control::ShowAllButton},
-      {event::NewSelection, control::TabSheet}, {event::Accepted, control::DeleteCardItem},
-      {event::CloseWindow, 0}};
+      {event::NewSelection, control::TabSheet}, {event::CloseWindow, 0}};
   EXPECT_EQ(rt.delivered(), expected);
 }
 

@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -176,6 +178,85 @@ TEST(ProgramOnACardFile, EscapeInTheLastExportDialogForgetsTheTypedStamp) {
   program.then([&](QtRuntime& rt) {
     EXPECT_EQ(rt.windowWidget()->objectName(), runtime::kMainWindow);
     EXPECT_EQ(App().LastExportDate, fileStamp);
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  std::filesystem::remove_all(home);
+}
+
+TEST(ProgramOnACardFile, FindOpensWithItsLastTextSelectedSoTypingReplacesIt) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-find-again";
+  homeWithCardFile(home, {{"Nolan", "Ann", "Work"}, {"Baker", "Cy", "Work"}});
+
+  ProgramRun program;
+  auto typeIntoFind = [](const char* text) {
+    return [text](QtRuntime& rt) {
+      QWidget* dialog = rt.windowWidget();
+      ASSERT_EQ(dialog->objectName(), runtime::kFindDialog);
+      dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 5000));
+      auto* entry = qobject_cast<QLineEdit*>(rt.controlWidget(runtime::find_dialog::FindWhatEntry));
+      ASSERT_EQ(QApplication::focusWidget(), entry);
+      QTest::keyClicks(entry, text);
+      QTest::keyClick(entry, Qt::Key_Return);
+    };
+  };
+  program.then([](QtRuntime& rt) { pickMenuItem(rt, "FindItem"); });
+  program.then(typeIntoFind("Nolan"));
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), std::vector<std::string>{"Nolan, Ann"});
+    pickMenuItem(rt, "FindItem");
+  });
+  program.then([typeIntoFind](QtRuntime& rt) {
+    auto* entry = qobject_cast<QLineEdit*>(rt.controlWidget(runtime::find_dialog::FindWhatEntry));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->selectedText().toStdString(), "Nolan");
+    typeIntoFind("Baker")(rt);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), std::vector<std::string>{"Baker, Cy"});
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  std::filesystem::remove_all(home);
+}
+
+TEST(ProgramOnACardFile, PrintPreviewShowsTheShownTabsCards) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-print";
+  homeWithCardFile(home, {{"Nolan", "Ann", "Work"}, {"Adams", "Bob", "Home"}, {"Baker", "Cy", "Work"}});
+
+  ProgramRun program;
+  program.then([](QtRuntime& rt) {
+    EXPECT_TRUE(rt.controlWidget(control::FindButton)->isEnabled());  // a card file is open
+    qobject_cast<QTabBar*>(rt.controlWidget(control::TabSheet))->setCurrentIndex(2);  // "Work"
+  });
+  bool previewed = false;
+  // The preview opens once the program has the menu's event: looked for
+  // until it is there, then closed.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (!preview) return;
+    poll.stop();
+    previewed = true;
+    preview->resize(640, 760);
+    saveScreenshot(preview, "program_print_preview");
+    preview->reject();
+  });
+  program.then([&](QtRuntime& rt) {
+    rt.setHeadlessDialogs(false);  // the real preview, closed by the poll
+    poll.start(10);
+    pickMenuItem(rt, "PrintPreviewItem");
+  });
+  program.then([&](QtRuntime& rt) {
+    rt.setHeadlessDialogs(true);
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(rt.shownPrints().size(), 1u);
+    const runtime::PrintJob& job = rt.shownPrints()[0];
+    ASSERT_EQ(job.cards.size(), 2u);
+    EXPECT_EQ(job.cards[0].name, "Cy Baker");
+    EXPECT_EQ(job.cards[1].name, "Ann Nolan");
+    EXPECT_EQ(job.title, "Quillet - cards.qlt - Work");
     pickMenuItem(rt, "ExitItem");
   });
   EXPECT_TRUE(program.run());

@@ -1,10 +1,15 @@
 // What a screen reader hears: every control of the windows has a name and
 // the role it plays, read through Qt's accessibility interface.
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTest>
 
 #include "support/window_fixture.h"
+#include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt::testing {
 namespace {
@@ -50,8 +55,7 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
       {control::ContentsBox, "Contents", QAccessible::EditableText},
       {control::PhoneBox, "Phone numbers", QAccessible::EditableText},
       {control::CardListBox, "Cards", QAccessible::List},
-      {control::LogoImage, "Quillet", QAccessible::Graphic},
-      {control::LogoArea, "Quillet", QAccessible::Button},
+      {control::LogoArea, "Quillet logo", QAccessible::Animation},
   };
   for (const Case& c : cases) {
     QAccessibleInterface* i = accessible(widget(c.control));
@@ -95,6 +99,61 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
     if (accessible(w)->role() == QAccessible::Graphic) pictures << nameOf(w);
   EXPECT_EQ(pictures, QStringList{"Quillet Card Works"});
   runtime.closeWindow();
+}
+
+TEST_F(AccessibilityTest, ComboIsNamedByItsPromptAndTellsItsTextAsValue) {
+  ui::assignFixed(vars.category, "Family");
+  runtime.refresh(control::CategoryCombo);
+  QAccessibleInterface* combo = accessible(widget(control::CategoryCombo));
+  EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+  EXPECT_EQ(combo->text(QAccessible::Name), "Category");
+  EXPECT_EQ(combo->text(QAccessible::Value), "Family");
+  EXPECT_TRUE(combo->state().editable);
+  ASSERT_NE(combo->actionInterface(), nullptr);
+  EXPECT_TRUE(combo->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  // The entry inside it, a child in the tree, is heard by the same name.
+  auto* edit = static_cast<QComboBox*>(widget(control::CategoryCombo))->lineEdit();
+  EXPECT_EQ(nameOf(edit), "Category");
+  EXPECT_EQ(accessible(edit)->text(QAccessible::Value), "Family");
+}
+
+TEST_F(AccessibilityTest, LogoIsOneAnimationThatAPressStartsAndStops) {
+  QAccessibleInterface* logo = accessible(widget(control::LogoArea));
+  EXPECT_EQ(logo->role(), QAccessible::Animation);
+  EXPECT_EQ(logo->text(QAccessible::Name), "Quillet logo");
+  EXPECT_FALSE(logo->text(QAccessible::Description).isEmpty());
+  // The picture below the region is not heard a second time.
+  EXPECT_TRUE(accessible(widget(control::LogoImage))->state().invisible);
+  QStringList heard;
+  QAccessibleInterface* client = logo->parent();
+  for (int i = 0; i < client->childCount(); ++i)
+    if (!client->child(i)->state().invisible) heard << client->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(heard.count("Quillet logo"), 1);
+  EXPECT_FALSE(heard.contains("Quillet"));
+  logo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(nextOf(event::Accepted).control, control::LogoArea);
+}
+
+// Alt+letter reaches one control each: no two controls share a key.
+TEST_F(AccessibilityTest, EveryControlOfTheFormHasAKeyOfItsOwn) {
+  QMap<QString, QStringList> byKey;
+  for (int c : {control::LastNameEntry, control::FirstNameEntry, control::CompanyEntry,
+                control::ListByCompanyCheck, control::CategoryCombo}) {
+    const QString key = accessible(widget(c))->text(QAccessible::Accelerator);
+    if (!key.isEmpty()) byKey[key] << nameOf(widget(c));
+  }
+  EXPECT_EQ(byKey.value("Alt+L"), QStringList{"Last Name"});
+  EXPECT_EQ(byKey.value("Alt+B"), QStringList{"List By Company"});
+  for (auto it = byKey.begin(); it != byKey.end(); ++it) EXPECT_EQ(it.value().size(), 1) << it.key().toStdString();
+  // And the keys do what they are heard to do.
+  QWidget* window = runtime.windowWidget();
+  widget(control::ContentsBox)->setFocus();
+  for (int press = 0; press < 2; ++press) {
+    QTest::keyClick(window, Qt::Key_L, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), widget(control::LastNameEntry)) << press;
+  }
+  QTest::keyClick(window, Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), widget(control::ListByCompanyCheck));
 }
 
 TEST_F(AccessibilityTest, MenuItemsAreNamedWithoutMnemonicOrKey) {

@@ -192,6 +192,14 @@ TEST_F(DialogTest, MessageBoxesAndFileDialogsCanBeAnswered) {
   EXPECT_EQ(fileFilters("Quillet|*.qlt|ALL|*.*"), (QStringList{"Quillet (*.qlt)", "ALL (*.*)"}));
 }
 
+// On a desktop the platform theme's dialog is used; only the screenless
+// platforms keep Qt's own.
+TEST(FileDialogChoiceTest, DesktopsGetTheirOwnDialog) {
+  struct Case { const char* platform; bool builtIn; };
+  for (const Case& c : {Case{"offscreen", true}, Case{"minimal", true}, Case{"xcb", false}, Case{"wayland", false}})
+    EXPECT_EQ(builtInFileDialogOn(QString::fromLatin1(c.platform)), c.builtIn) << c.platform;
+}
+
 TEST_F(DialogTest, RealMessageBoxShowsTextLinesAndReturnsThePressedButton) {
   QTimer::singleShot(0, [] {
     QWidget* box = QApplication::activeModalWidget();

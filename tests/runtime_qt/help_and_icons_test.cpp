@@ -59,6 +59,14 @@ TEST_F(HelpTest, TheHelpWindowReadsLikeADesktopHelpBrowser) {
   EXPECT_FALSE(help->windowIcon().isNull());
   help->activateWindow();
   ASSERT_TRUE(QTest::qWaitFor([help] { return help->isActiveWindow(); }));
+  // F1 leaves the cursor in the search box, its last keyword selected.
+  auto* search = help->findChild<QLineEdit*>("HelpSearch");
+  EXPECT_EQ(help->focusWidget(), search);
+  search->setText("phone");
+  widgetNamed<QAction>("HelpContentsItem")->trigger();
+  EXPECT_EQ(help->focusWidget(), search);
+  EXPECT_EQ(search->selectedText(), "phone");
+  search->clear();
   // Every title whole, in reading order.
   auto* matches = help->findChild<QListWidget*>("HelpMatches");
   EXPECT_EQ(matches->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -71,7 +79,6 @@ TEST_F(HelpTest, TheHelpWindowReadsLikeADesktopHelpBrowser) {
   EXPECT_FALSE(page->toHtml().contains("contents.html"));  // the contents page links only to other pages
 
   // The page follows the search; Enter opens the first match.
-  auto* search = help->findChild<QLineEdit*>("HelpSearch");
   search->setFocus();
   QTest::keyClicks(search, "export");
   EXPECT_EQ(help->shownFile(), "help/exchange.html");

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyleOptionMenuItem>
@@ -82,22 +83,51 @@ TEST_F(MainWindowTest, MenuItemsRaiseTheirNumbersAndShowKeyNames) {
   for (QAction* a : bar->actions()) menus << a->text();
   EXPECT_EQ(menus, (QStringList{"&File", "&Card", "&Help"}));
 
-  auto* newCard = widgetNamed<QAction>("NewCardItem");
-  ASSERT_NE(newCard, nullptr);
-  EXPECT_EQ(runtime.caption(control::NewCardItem), "&New\tCtrl N");
-  // The menu draws the key name as the layout writes it.
+  // Every key is drawn in the platform's one form, whatever the caption
+  // holds after a tab.
   QStyleOptionMenuItem option;
   struct Peek : QMenu {
     using QMenu::initStyleOption;
   };
   auto styleOption = &Peek::initStyleOption;  // dispatches to the menu's own
-  (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, newCard);
-  EXPECT_EQ(option.text, "&New\tCtrl N");
+  struct Drawn { const char* item; const char* menu; const char* text; };
+  for (const Drawn& d : {Drawn{"NewCardItem", "CardMenu", "&New\tCtrl+N"},
+                         Drawn{"DeleteCardItem", "CardMenu", "&Delete\tCtrl+D"},
+                         Drawn{"SaveCardItem", "CardMenu", "&Save\tCtrl+S"},
+                         Drawn{"OpenFileItem", "FileMenu", "&Open Quillet File ...\tCtrl+O"},
+                         Drawn{"PrintItem", "FileMenu", "&Print...\tCtrl+P"},
+                         Drawn{"PrintPreviewItem", "FileMenu", "Print P&review..."}}) {
+    (widgetNamed<QMenu>(d.menu)->*styleOption)(&option, widgetNamed<QAction>(d.item));
+    EXPECT_EQ(option.text, d.text) << d.item;
+  }
+  // Within a menu each item has a letter of its own.
+  for (const char* menu : {"FileMenu", "CardMenu", "HelpMenu"}) {
+    QMap<QChar, QString> letters;
+    for (QAction* a : widgetNamed<QMenu>(menu)->actions()) {
+      const qsizetype amp = a->text().indexOf(QLatin1Char('&'));
+      if (amp < 0 || amp + 1 >= a->text().size()) continue;
+      const QChar letter = a->text().at(amp + 1).toUpper();
+      EXPECT_FALSE(letters.contains(letter)) << menu << ": " << a->text().toStdString() << " and "
+                                             << letters.value(letter).toStdString();
+      letters.insert(letter, a->text());
+    }
+  }
+  for (const char* menu : {"FileMenu", "CardMenu"}) {
+    QMenu* shown = widgetNamed<QMenu>(menu);
+    shown->popup(runtime.windowWidget()->mapToGlobal(QPoint(0, 0)));
+    saveScreenshot(shown, std::string("menu_") + menu);
+    shown->hide();
+  }
+  runtime.setCaption(control::NewCardItem, "&New\tCtrl N");
+  (widgetNamed<QMenu>("CardMenu")->*styleOption)(&option, widgetNamed<QAction>("NewCardItem"));
+  EXPECT_EQ(option.text, "&New\tCtrl+N");
+  EXPECT_EQ(runtime.caption(control::NewCardItem), "&New\tCtrl N");
   struct Case { const char* name; int control; };
   for (const Case& c : {Case{"NewFileItem", 2}, Case{"SetLastExportItem", 7}, Case{"ExitItem", 8},
                         Case{"DeleteCardItem", 12}, Case{"FindItem", 15}, Case{"CoolStuffItem", 17},
                         Case{"AboutItem", 18}, Case{"ImportAddressBookItem", 567},
-                        Case{"ExportAddressBookItem", 568}}) {
+                        Case{"ExportAddressBookItem", 568}, Case{"PrintItem", 569},
+                        Case{"PrintPreviewItem", 570}}) {
     widgetNamed<QAction>(c.name)->trigger();
     EXPECT_EQ(next(), (LoopEvent{event::Accepted, c.control})) << c.name;
   }

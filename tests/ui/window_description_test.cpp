@@ -44,17 +44,17 @@ TEST(WindowDescription, MainWindowLayout) {
   EXPECT_FALSE(w.systemModal);
 
   EXPECT_EQ(countKind(w, ControlKind::Menu), 3);
-  EXPECT_EQ(countKind(w, ControlKind::Item), 19);
-  EXPECT_EQ(countKind(w, ControlKind::Separator), 3);
+  EXPECT_EQ(countKind(w, ControlKind::Item), 21);
+  EXPECT_EQ(countKind(w, ControlKind::Separator), 4);
   EXPECT_EQ(countKind(w, ControlKind::Radio), 26);
   EXPECT_EQ(countKind(w, ControlKind::Button), 9);
-  // Every numbered control from 1 to 22 and 522 to 568 is there.
+  // Every numbered control from 1 to 22 and 522 to 570 is there.
   for (int n = 1; n <= 22; ++n) EXPECT_NE(w.control(n), nullptr) << n;
-  for (int n = 522; n <= 568; ++n) EXPECT_NE(w.control(n), nullptr) << n;
+  for (int n = 522; n <= 570; ++n) EXPECT_NE(w.control(n), nullptr) << n;
   EXPECT_EQ(w.control(567)->parent, "FileMenu");
 
   const auto* item = w.control(10);
-  EXPECT_EQ(item->text, "&New\tCtrl N");
+  EXPECT_EQ(item->text, "&New");
   EXPECT_EQ(item->shortcut, "Ctrl+N");
   EXPECT_EQ(item->parent, "CardMenu");
   EXPECT_EQ(w.controlNamed("HelpSearchItem")->action, "helpsearch");
