@@ -109,17 +109,6 @@ std::vector<std::string> AllRecords(const std::string& path) {
   return out;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 Scratch::Scratch() {
   path_ = FreshFolder("quillet-exchange-XXXXXX");
   setenv("XDG_STATE_HOME", path_.c_str(), 1);

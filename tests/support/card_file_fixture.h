@@ -14,6 +14,7 @@
 #include "cards/card_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
+#include "tests/support/file_bytes.h"
 
 namespace quillet::testing {
 
@@ -55,10 +56,6 @@ std::vector<std::string> LiveCards(const std::string& path);
 
 // Every record after the header, deleted ones marked, in record order.
 std::vector<std::string> AllRecords(const std::string& path);
-
-// The file's bytes.
-std::string FileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // A fresh folder, removed afterwards; XDG_STATE_HOME points into it.
 class Scratch {
