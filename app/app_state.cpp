@@ -2,9 +2,6 @@
 
 #include <memory>
 
-#include "cards/card_declarations.h"
-#include "tables/operation_codes.h"
-#include "tables/table_operation.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::app {
@@ -20,18 +17,6 @@ AppState::AppState() {
                                std::span<char>(CurrentCategory), std::span<char>(CurrentText),
                                std::span<char>(FindText)})
     ui::blankFixed(text);
-  CardFile = cards::CardFileDeclaration(CardFileName, QLT);
-  ChangeFile = cards::ChangeFileDeclaration(ChangeFileName, CHG);
-}
-
-AppState::~AppState() {
-  // A state dropped with a file open (a test that runs the program again)
-  // closes it, so no table state outlives its declaration.
-  for (tables::TableDeclaration* table : {&CardFile, &ChangeFile}) {
-    if (!tables::findTableState(*table)) continue;
-    tables::tableOperation(tables::kCloseTable, *table);
-    tables::discardTableState(*table);
-  }
 }
 
 bool ShowingAllCards(const AppState& s) { return ui::clip(ui::textOf(s.CurrentCategory)) == "ALL"; }

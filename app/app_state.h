@@ -8,6 +8,7 @@
 
 #include "app/list_entries.h"
 #include "app/phone_lines.h"
+#include "cards/card_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
 
@@ -21,7 +22,6 @@ enum class ListChoice : std::uint8_t { CardList, ShownList };
 
 struct AppState {
   AppState();
-  ~AppState();
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
@@ -61,10 +61,13 @@ struct AppState {
   CategoryListType CategoryList{CategoryEntryLine};
   UndoListType UndoList;
 
-  // The card file over CardFileName and QLT, the change file over
-  // ChangeFileName and CHG.
-  tables::TableDeclaration CardFile;
-  tables::TableDeclaration ChangeFile;
+  // The change file over ChangeFileName and CHG, the card file over
+  // CardFileName and QLT: handles over the buffers above, closing their file
+  // when the state goes (a test that runs the program again), card file first.
+  cards::CardFile ChangeFileHandle{ChangeFileName, CHG, cards::FileKind::Change};
+  cards::CardFile CardFileHandle{CardFileName, QLT};
+  tables::TableDeclaration& CardFile = CardFileHandle.declaration();
+  tables::TableDeclaration& ChangeFile = ChangeFileHandle.declaration();
 };
 
 // Calls `f` with the list the card list box shows (CardList or ShownList);

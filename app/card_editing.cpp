@@ -11,11 +11,11 @@
 #include "app/find.h"
 #include "app/main_procedure.h"
 #include "app/undo_list.h"
+#include "cards/now.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
 #include "tables/transactions.h"
 #include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 
 namespace quillet::app {
 
@@ -34,7 +34,7 @@ std::string_view view(const char (&field)[N]) {
 
 bool isBlank(std::string_view text) { return ui::isBlank(text); }
 
-cards::Stamp now() { return {ui::TODAY(), ui::CLOCK()}; }
+using cards::now;
 
 // Appends the row of a new card (blank text, kind 0) to the shown list.
 void listNewCardRow(std::int32_t position) {

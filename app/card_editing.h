@@ -51,7 +51,9 @@ void DiscardPendingNewCard();
 void DiscardPendingCardNotShown();
 
 // True when `card`, once saved, is listed somewhere: its name key or its
-// company key is not blank (a first name alone gives ", First").
+// company key is not blank (a first name alone gives ", First"). Stricter
+// than cards::isListed, the load's rule: a card listed by a blank company
+// is kept by the load, but a save refuses it, since no row would show it.
 bool WouldBeListed(const cards::CardRecord& card);
 
 // Says why a card that would be listed nowhere is not saved.

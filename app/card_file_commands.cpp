@@ -15,6 +15,7 @@
 #include "app/table_calls.h"
 #include "app/undo_list.h"
 #include "app/unsaved_changes.h"
+#include "cards/now.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -25,7 +26,6 @@
 #include "tables/table_operation.h"
 #include "tables/table_state.h"
 #include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 
 namespace quillet::app {
 
@@ -116,7 +116,7 @@ void NewCardFile() {
   // leaves the form as it was, so the buffer must hold the form's card.
   const cards::CardRecord form = s.QLT;
   cards::ClearRecord(s.QLT);
-  cards::Stamp now{ui::TODAY(), ui::CLOCK()};
+  cards::Stamp now = cards::now();
   s.QLT.setCreated(now);
   s.QLT.setChanged(now);
   CardFileCall(tables::kAddRecord);

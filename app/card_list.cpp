@@ -11,6 +11,7 @@
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "cards/listed.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -128,8 +129,7 @@ void scanCardFile(AppState& s) {
     CardFileCall(tables::kNextRecord);
     if (LastError().code != 0) break;
     const cards::CardRecord& r = s.QLT;
-    bool unlisted = isBlank(view(r.LASTNAME)) && isBlank(view(r.FIRSTNAME)) && r.LISTBYCOMPANY == 0;
-    if (r.DELETED != 0 || unlisted) {
+    if (r.DELETED != 0 || !cards::isListed(r)) {
       CardFileCall(tables::kEraseRecord);
       continue;
     }

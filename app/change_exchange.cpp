@@ -17,6 +17,7 @@
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
 #include "cards/change_exchange.h"
+#include "cards/now.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -24,7 +25,6 @@
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 #include "ui/date_time_picture.h"
 #include "ui/standard_date.h"
 
@@ -45,8 +45,6 @@ void Report(const cards::ExchangeFailure& failure) {
   PostError(failure.code, failure.text);
   ReportFailure(failure.message);
 }
-
-cards::Stamp Now() { return {ui::TODAY(), ui::CLOCK()}; }
 
 // The summary box: its lines with an empty line between them.
 void ShowSummary(const std::vector<std::string>& lines, std::string_view caption) {
@@ -147,11 +145,11 @@ void ExportChanges() {
   if (ui::clip(current) != kAllCategories && !ShowingFindResults()) category = current;
   cards::ExchangeFiles files = Files(s);
   cards::ExportResult result =
-      cards::ExportChanges(files, {s.LastExportDate, s.LastExportTime}, category, Now(), Report);
+      cards::ExportChanges(files, {s.LastExportDate, s.LastExportTime}, category, cards::now(), Report);
   if (result.complete) {
     ShowSummary(cards::SummaryLines(result), "Export Complete");
     if (std::optional<cards::Stamp> moved =
-            cards::MoveStampPastExport(s.CardFile, s.QLT, s.HeaderPosition, result, Now(), Report)) {
+            cards::MoveStampPastExport(s.CardFile, s.QLT, s.HeaderPosition, result, cards::now(), Report)) {
       s.LastExportDate = moved->date;
       s.LastExportTime = moved->time;
     }

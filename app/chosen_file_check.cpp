@@ -4,30 +4,22 @@
 #include <vector>
 
 #include "app/app_runtime.h"
-#include "cards/card_declarations.h"
-#include "cards/records.h"
+#include "cards/card_file.h"
 #include "runtime/window_runtime.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
-#include "tables/evaluation_stack.h"
 #include "tables/operation_codes.h"
-#include "tables/table_declaration.h"
-#include "tables/table_operation.h"
 
 namespace quillet::app {
 
 bool ChosenFileIsDamaged(std::span<const char> nameVariable) {
-  std::vector<char> name(nameVariable.begin(), nameVariable.end());
-  cards::CardRecord record;
-  cards::ClearRecord(record);
-  tables::TableDeclaration probe = cards::CardFileDeclaration(name, record);
+  cards::CardFile probe(std::string_view(nameVariable.data(), nameVariable.size()), cards::FileKind::Card,
+                        nameVariable.size());
   // A command posts nothing when it succeeds: nothing earlier may be taken
   // for its outcome.
   tables::clearPostedError();
-  tables::pushText("VALIDATEFILE");
-  tables::tableOperation(tables::kSendCommand, probe);
-  const bool damaged = tables::errorCode() == tables::kFileDamaged;
-  if (tables::findTableState(probe)) tables::discardTableState(probe);
+  const bool damaged = probe.run(tables::kSendCommand, "VALIDATEFILE").code == tables::kFileDamaged;
+  probe.release();
   // Nor does the check leave anything posted for the next such operation
   // (a record count) to seem to fail with.
   tables::clearPostedError();

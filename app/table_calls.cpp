@@ -2,10 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/error_state.h"
+#include "cards/card_file.h"
 #include "tables/error_state.h"
-#include "tables/evaluation_stack.h"
-#include "tables/table_operation.h"
-#include "tables/transactions.h"
 
 namespace quillet::app {
 namespace {
@@ -13,30 +11,30 @@ void postTableOutcome() { PostError(tables::errorCode(), tables::errorText()); }
 }  // namespace
 
 std::int32_t TableCall(tables::TableDeclaration& table, std::uint16_t code, std::int32_t number) {
-  tables::OperationArgs args;
-  args.numbers[0] = number;
-  std::int32_t value = tables::tableOperation(code, table, args);
+  const cards::Outcome out = cards::runOperation(table, code, number);
   postTableOutcome();
-  return value;
+  return out.value;
 }
 
 std::int32_t TableCall(tables::TableDeclaration& table, std::uint16_t code, const std::string& text) {
-  tables::pushText(text);
-  std::int32_t value = tables::tableOperation(code, table);
+  const cards::Outcome out = cards::runOperation(table, code, text);
   postTableOutcome();
-  return value;
+  return out.value;
 }
 
-std::int32_t CardFileCall(std::uint16_t code, std::int32_t number) { return TableCall(App().CardFile, code, number); }
+std::int32_t CardFileCall(std::uint16_t code, std::int32_t number) {
+  const cards::Outcome out = App().CardFileHandle.run(code, number);
+  postTableOutcome();
+  return out.value;
+}
 
 void BeginCardFileTransaction(int seconds) {
-  tables::TableDeclaration* tables[] = {&App().CardFile};
-  tables::beginTransaction(seconds, tables);
+  (void)App().CardFileHandle.begin(seconds);  // posted for ReportFailure
   postTableOutcome();
 }
 
 void CommitTransaction() {
-  tables::commitTransactions();
+  (void)cards::commitTransaction();  // posted for ReportFailure
   postTableOutcome();
 }
 

@@ -1,5 +1,5 @@
-// The application's calls into the table layer: each runs one operation
-// through tableOperation and posts the table layer's outcome (code and
+// The application's calls into the table layer: a thin layer over the
+// card-file handle (cards/card_file.h) that posts each outcome (code and
 // text) where ReportFailure reads it.
 #pragma once
 

@@ -16,7 +16,7 @@
 #include "bench/card_store.h"
 #include "bench/program_run.h"
 #include "bench/sample_card_file.h"
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "runtime/control_numbers.h"
 #include "runtime/scripted_runtime.h"
 #include "tables/error_state.h"
@@ -60,33 +60,26 @@ struct Figures {
 // deleted, add the new version, commit.
 class TableLevelSaves {
  public:
-  explicit TableLevelSaves(const std::string& path) : name_(4096, ' ') {
-    name_.replace(0, path.size(), path);
-    decl_ = cards::CardFileDeclaration(name_, record_);
+  explicit TableLevelSaves(const std::string& path) : file_(path) {
     ok = tableCall(decl_, tables::kOpenTable, tables::kModeOpenDenyWrite);
   }
-  ~TableLevelSaves() {
-    tableCall(decl_, tables::kCloseTable);
-    tables::discardTableState(decl_);
-  }
+  ~TableLevelSaves() { tableCall(decl_, tables::kCloseTable); }
   void save(std::int32_t position, std::int32_t stamp) {
-    tables::TableDeclaration* list[] = {&decl_};
     ok = ok && tableCall(decl_, tables::kGetByPointer, position);
-    tables::beginTransaction(1, list);
+    (void)file_.begin();  // a failed begin shows in the commit
     record_.DELETED = 1;
     ok = ok && tableCall(decl_, tables::kPutRecord);
     record_.DELETED = 0;
     record_.setChanged({90000, stamp});
     ok = ok && tableCall(decl_, tables::kAddRecord);
-    tables::commitTransactions();
-    ok = ok && tables::errorCode() == 0;
+    ok = file_.commit().ok() && ok;
   }
   bool ok = false;
 
  private:
-  std::string name_;
-  cards::CardRecord record_{};
-  tables::TableDeclaration decl_;
+  cards::CardFile file_;
+  cards::CardRecord& record_ = file_.record();
+  tables::TableDeclaration& decl_ = file_.declaration();
 };
 
 // The program's Save command on cards all over the list: each card shown,

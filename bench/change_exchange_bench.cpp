@@ -15,12 +15,11 @@
 #include "bench/figure_rows.h"
 #include "bench/sqlite_journal.h"
 #include "bench/sample_card_file.h"
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "cards/change_exchange.h"
 #include "cards/sample_cards.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
 
 namespace quillet::bench {
 
@@ -31,19 +30,12 @@ constexpr cards::Stamp kLongAgo{4, 0};  // a last export stamp before every card
 // A card file open for an exchange with a change file, as the program has them.
 struct ExchangePair {
   ExchangePair(const std::string& cardPath, const std::string& changePath)
-      : cardName(cardPath + std::string(64, ' ')), changeName(changePath + std::string(64, ' ')),
-        cardFile(cards::CardFileDeclaration(cardName, card)),
-        changeFile(cards::ChangeFileDeclaration(changeName, change)) {
-    tables::OperationArgs open;
-    open.numbers[0] = tables::kModeOpenDenyWrite;
-    tables::tableOperation(tables::kOpenTable, cardFile, open);
+      : cardFile(cardPath), changeFile(changePath, cards::FileKind::Change) {
+    (void)cardFile.run(tables::kOpenTable, tables::kModeOpenDenyWrite);  // a failure shows in the exchange
   }
-  ~ExchangePair() {
-    tables::tableOperation(tables::kCloseTable, cardFile);
-    tables::discardTableState(cardFile);
-    tables::discardTableState(changeFile);
+  cards::ExchangeFiles files() {
+    return {cardFile.declaration(), cardFile.record(), changeFile.declaration(), changeFile.record()};
   }
-  cards::ExchangeFiles files() { return {cardFile, card, changeFile, change}; }
   cards::ExchangeReport report() {
     return [this](const cards::ExchangeFailure& f) {
       std::fprintf(stderr, "exchange: %.*s: %s\n", static_cast<int>(f.message.size()), f.message.data(),
@@ -52,9 +44,7 @@ struct ExchangePair {
     };
   }
 
-  std::string cardName, changeName;
-  cards::CardRecord card{}, change{};
-  tables::TableDeclaration cardFile, changeFile;
+  cards::CardFile cardFile, changeFile;
   bool failed = false;
 };
 
@@ -168,8 +158,8 @@ bool writeFiles(const Files& f, std::vector<cards::CardRecord> all) {
   bool ok = writeCardFile(f.source(), all) && writeCardFile(f.targetTemplate(), older) &&
             sqliteStore(f.folder + "/sqlite-source", all) && sqliteStore(f.folder + "/sqlite-target", older);
   ExchangePair stamp(f.source(), "");
-  std::optional<std::int32_t> header = cards::ReadHeaderRecord(stamp.cardFile, stamp.report());
-  return ok && header && cards::SetLastExportStamp(stamp.cardFile, stamp.card, *header, kLongAgo, stamp.report());
+  std::optional<std::int32_t> header = cards::ReadHeaderRecord(stamp.cardFile.declaration(), stamp.report());
+  return ok && header && cards::SetLastExportStamp(stamp.cardFile.declaration(), stamp.cardFile.record(), *header, kLongAgo, stamp.report());
 }
 
 // One export and import by `who`, in the child process it runs in.

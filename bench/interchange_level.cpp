@@ -6,12 +6,11 @@
 #include <functional>
 
 #include "bench/sample_card_file.h"
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
 
 namespace quillet::bench {
 
@@ -23,20 +22,10 @@ using interchange::FileFormat;
 const cards::Stamp kImportMoment{90000, 1};
 
 // A card file opened as the program opens it, closed at the end.
-struct OpenCardFile {
-  explicit OpenCardFile(const std::string& path) : name(4096, ' ') {
-    name.replace(0, path.size(), path);
-    cards::ClearRecord(record);
-    declaration = cards::CardFileDeclaration(name, record);
-    open = tableCall(declaration, tables::kOpenTable, tables::kModeOpenDenyWrite);
+struct OpenCardFile : cards::CardFile {
+  explicit OpenCardFile(const std::string& path) : cards::CardFile(path) {
+    open = tableCall(declaration(), tables::kOpenTable, tables::kModeOpenDenyWrite);
   }
-  ~OpenCardFile() {
-    if (open) tableCall(declaration, tables::kCloseTable);
-    tables::discardTableState(declaration);
-  }
-  std::string name;
-  cards::CardRecord record;
-  tables::TableDeclaration declaration;
   bool open = false;
 };
 
@@ -58,7 +47,7 @@ bool measure(const std::string& folder, const std::string& source, ExportFormat 
     OpenCardFile from(source);
     if (!from.open) return false;
     run.exportSeconds = seconds([&] {
-      exported = interchange::exportCards(from.declaration, from.record, format);
+      exported = interchange::exportCards(from.declaration(), from.record(), format);
     });
   }
   if (!exported.ok) return std::fprintf(stderr, "export: %s\n", exported.error.c_str()), false;
@@ -70,10 +59,10 @@ bool measure(const std::string& folder, const std::string& source, ExportFormat 
   const FileFormat kind = format == ExportFormat::Csv ? FileFormat::Csv : FileFormat::VCard;
   interchange::ImportOutcome first, again;
   run.importSeconds = seconds([&] {
-    first = interchange::importText(exported.text, kind, to.declaration, to.record, kImportMoment);
+    first = interchange::importText(exported.text, kind, to.declaration(), to.record(), kImportMoment);
   });
   run.againSeconds = seconds([&] {
-    again = interchange::importText(exported.text, kind, to.declaration, to.record, kImportMoment);
+    again = interchange::importText(exported.text, kind, to.declaration(), to.record(), kImportMoment);
   });
   if (!first.ok || !again.ok || first.summary.added != int(cards) || again.summary.passedOver != int(cards)) {
     std::fprintf(stderr, "import: %s%s: added %d, passed over %d again\n", first.error.c_str(),

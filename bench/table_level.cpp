@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "cards/records.h"
 #include "bench/card_store.h"
 #include "bench/child_run.h"
@@ -17,8 +17,6 @@
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
-#include "tables/transactions.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::bench {
@@ -50,47 +48,42 @@ class TableStore : public CardStore {
   std::string name() const override { return "tables"; }
   bool create(const std::string& dir) override {
     path_ = dir + "/cards.qlt";
-    name_.assign(4096, ' ');
-    name_.replace(0, path_.size(), path_);
-    decl_ = cards::CardFileDeclaration(name_, record_);
+    file_.emplace(path_);
     tables::fileBackend().setTransactionFile(dir + "/bench.tcf");
     return run(tables::kCreateTable) && run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   }
   bool addAll(const std::vector<cards::CardRecord>& cards) override {
     if (!begin()) return false;
     for (const cards::CardRecord& c : cards) {
-      record_ = c;
+      file_->record() = c;
       if (!run(tables::kAddRecord)) return false;
     }
     return commit();
   }
   bool readEach(const std::vector<cards::CardRecord>& cards, std::size_t& found) override {
     for (const cards::CardRecord& c : cards) {
-      record_.setCreated(c.created());
-      record_.DELETED = 0;
-      if (!run(tables::kGetByKey, 0, 0)) return false;
-      found += record_.created() == c.created();
+      cards::CardRecord& record = file_->record();
+      record.setCreated(c.created());
+      record.DELETED = 0;
+      if (!run(tables::kGetByKey)) return false;
+      found += record.created() == c.created();
     }
     return true;
   }
   bool scan(std::size_t& seen) override {
-    if (!run(tables::kSetRecordOrder)) return false;
-    while (true) {
-      tables::tableOperation(tables::kNextRecord, decl_);
-      if (tables::errorCode() == 33) return true;
-      if (tables::errorCode() != 0) return fail("scan");
-      ++seen;
-    }
+    if (!file_->walk([&](bool) { ++seen; }).ok()) return fail("scan");
+    return true;
   }
   bool save(const cards::CardRecord& card, cards::Stamp changed) override {
     if (!begin()) return false;
-    record_.setCreated(card.created());
-    record_.DELETED = 0;
-    if (!run(tables::kGetByKey, 0, 0)) return false;
-    record_.DELETED = 1;
+    cards::CardRecord& record = file_->record();
+    record.setCreated(card.created());
+    record.DELETED = 0;
+    if (!run(tables::kGetByKey)) return false;
+    record.DELETED = 1;
     if (!run(tables::kPutRecord)) return false;
-    record_.DELETED = 0;
-    record_.setChanged(changed);
+    record.DELETED = 0;
+    record.setChanged(changed);
     if (!run(tables::kAddRecord)) return false;
     return commit();
   }
@@ -99,29 +92,17 @@ class TableStore : public CardStore {
     const std::uint64_t size = std::filesystem::file_size(path_, error);
     return error ? 0 : size;
   }
-  void close() override { tables::tableOperation(tables::kCloseTable, decl_); }
+  void close() override { file_->release(); }
 
  private:
-  bool run(uint16_t code, int32_t number = 0, int key = -1) {
-    tables::OperationArgs args;
-    args.key = key;
-    args.numbers[0] = number;
-    tables::tableOperation(code, decl_, args);
-    return tables::errorCode() == 0 || fail(tables::errorText());
+  bool run(uint16_t code, int32_t number = 0) {
+    return file_->run(code, number).ok() || fail(tables::errorText());
   }
-  bool begin() {
-    tables::TableDeclaration* list[] = {&decl_};
-    tables::beginTransaction(1, list);
-    return tables::errorCode() == 0 || fail("begin: " + tables::errorText());
-  }
-  bool commit() {
-    tables::commitTransactions();
-    return tables::errorCode() == 0 || fail("commit: " + tables::errorText());
-  }
+  bool begin() { return file_->begin().ok() || fail("begin: " + tables::errorText()); }
+  bool commit() { return file_->commit().ok() || fail("commit: " + tables::errorText()); }
 
-  std::string path_, name_;
-  cards::CardRecord record_{};
-  tables::TableDeclaration decl_;
+  std::string path_;
+  std::optional<cards::CardFile> file_;
 };
 
 enum Field { kAdd, kAddShuffled, kReadRandom, kReadInOrder, kScan, kSave };

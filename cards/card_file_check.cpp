@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "cards/records.h"
 #include "storage/file_damage.h"
 #include "storage/file_header.h"
@@ -70,28 +70,19 @@ void checkLiveVersions(tables::TableDeclaration& file, const CardRecord& record,
 
 CardFileCheck CheckCardFile(const std::string& path) {
   CardFileCheck result;
-  std::string name(kNameVariableLength, ' ');
-  name.replace(0, std::min(path.size(), name.size()), path.substr(0, name.size()));
-  CardRecord record;
-  ClearRecord(record);
-  tables::TableDeclaration file = CardFileDeclaration(name, record);
-  tables::OperationArgs args;
-  args.numbers[0] = tables::kModeReadDenyNone;
-  tables::tableOperation(tables::kOpenTable, file, args);
-  if (tables::errorCode() != 0) {
-    result.openError = tables::errorCode();
+  CardFile file(path, FileKind::Card, kNameVariableLength);
+  if (Outcome open = file.run(tables::kOpenTable, tables::kModeReadDenyNone); !open.ok()) {
+    result.openError = open.code;
     result.openErrorText = tables::errorText();
-    if (tables::findTableState(file)) tables::discardTableState(file);
     return result;
   }
   // The name the open resolved (a folder and extension added), asked first:
   // once damage is met, the file answers nothing but its close.
-  tables::tableOperation(tables::kTableName, file);
+  (void)file.run(tables::kTableName);
   std::string resolved = tables::popText();
-  result.problems = tables::checkTable(file);
-  checkLiveVersions(file, record, result.problems);
-  tables::tableOperation(tables::kCloseTable, file);
-  tables::discardTableState(file);
+  result.problems = tables::checkTable(file.declaration());
+  checkLiveVersions(file.declaration(), file.record(), result.problems);
+  file.release();  // closed before the engine's own look at the file
   if (std::string fault = engineCheck(resolved); !fault.empty()) result.problems.push_back(fault);
   return result;
 }

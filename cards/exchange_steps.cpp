@@ -8,26 +8,13 @@
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/table_declaration.h"
-#include "tables/table_operation.h"
-#include "tables/transactions.h"
 
 namespace quillet::cards {
 
 namespace exchange {
 
-namespace {
-constexpr int kCreatedKeyNumber = 0;  // the tables' one key
-constexpr int kLockSeconds = 1;       // the program's wait for a table lock
-}  // namespace
-
 Outcome RunQuietly(tables::TableDeclaration& table, std::uint16_t code, std::int32_t number) {
-  tables::OperationArgs args;
-  args.key = kCreatedKeyNumber;
-  args.numbers[0] = number;
-  Outcome out;
-  out.value = tables::tableOperation(code, table, args);
-  out.code = tables::errorCode();
-  return out;
+  return runOperation(table, code, number);
 }
 
 Outcome Run(tables::TableDeclaration& table, std::uint16_t code, std::string_view message,
@@ -38,9 +25,7 @@ Outcome Run(tables::TableDeclaration& table, std::uint16_t code, std::string_vie
 }
 
 bool WriteBatches::begin() {
-  tables::TableDeclaration* tables[] = {&table_};
-  tables::beginTransaction(kLockSeconds, tables);
-  if (tables::errorCode() != 0) {
+  if (!beginTransaction(table_).ok()) {
     report_({message_, tables::errorCode(), tables::errorText()});
     return false;
   }
@@ -58,15 +43,14 @@ bool WriteBatches::beforeWrite() {
 
 void WriteBatches::abandon() {
   if (!open_) return;
-  tables::rollBackTransactions();
+  rollBackTransaction();
   open_ = false;
 }
 
 bool WriteBatches::finish() {
   if (!open_) return true;
   open_ = false;
-  tables::commitTransactions();
-  if (tables::errorCode() == 0) {
+  if (commitTransaction().ok()) {
     committed_ += written_;
     return true;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cards/card_file.h"
 #include "cards/change_exchange.h"
 
 namespace quillet::tables {
@@ -17,11 +18,7 @@ struct TableDeclaration;
 
 namespace quillet::cards::exchange {
 
-struct Outcome {
-  std::uint16_t code = 0;   // the posted error code
-  std::int32_t value = 0;   // the operation's value (a count, a record position)
-  bool ok() const { return code == 0; }
-};
+using Outcome = cards::Outcome;
 
 // Runs operation `code` on `table` with the number argument `number`; key
 // operations use the one key, CREATEDKEY. A posted code other than 0 and

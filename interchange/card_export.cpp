@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cards/listed.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
@@ -44,10 +45,7 @@ bool listedCards(tables::TableDeclaration& cardFile, const cards::CardRecord& bu
         if (header || buffer.DELETED != 0) return;
         if (choice.category && ui::clip(ui::textOf(buffer.CATEGORY)) != ui::clip(*choice.category)) return;
         if (choice.records && !choice.records->contains(record)) return;
-        // What the load keeps: a card with a name or listed by company.
-        const bool named = !ui::isBlank(ui::textOf(buffer.LASTNAME)) ||
-                           !ui::isBlank(ui::textOf(buffer.FIRSTNAME));
-        if (!named && buffer.LISTBYCOMPANY == 0) return;
+        if (!cards::isListed(buffer)) return;  // what the load keeps
         if (std::optional<std::string> text = firstListText(buffer)) cards.push_back({*text, buffer});
       },
       error);

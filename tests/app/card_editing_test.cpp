@@ -11,7 +11,7 @@
 #include "app/card_records.h"
 #include "app/main_procedure.h"
 #include "runtime/control_numbers.h"
-#include "support/card_file_fixture.h"
+#include "support/card_file_app.h"
 #include "support/operation_fault.h"
 #include "tables/error_codes.h"
 #include "tables/operation_codes.h"

@@ -14,7 +14,7 @@
 #include "app/main_procedure.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
-#include "support/card_file_fixture.h"
+#include "support/card_file_app.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"

@@ -16,7 +16,7 @@
 #include "runtime/control_numbers.h"
 #include "storage/dos_codes.h"
 #include "storage/fault_file_system.h"
-#include "support/card_file_fixture.h"
+#include "support/card_file_app.h"
 #include "support/file_damage.h"
 
 namespace control = quillet::runtime::control;

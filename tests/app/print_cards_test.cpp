@@ -8,7 +8,7 @@
 #include "app/main_procedure.h"
 #include "cards/records.h"
 #include "runtime/control_numbers.h"
-#include "support/card_file_fixture.h"
+#include "support/card_file_app.h"
 #include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;

@@ -10,7 +10,7 @@
 
 #include "app/main_procedure.h"
 #include "runtime/control_numbers.h"
-#include "support/card_file_fixture.h"
+#include "support/card_file_app.h"
 #include "support/operation_fault.h"
 #include "tables/operation_codes.h"
 #include "ui/fixed_text.h"

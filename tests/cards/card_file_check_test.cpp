@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::cards {
 namespace {

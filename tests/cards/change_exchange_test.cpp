@@ -17,7 +17,7 @@
 #include "storage/dos_codes.h"
 #include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "ui/fixed_text.h"

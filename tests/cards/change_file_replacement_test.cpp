@@ -13,7 +13,7 @@
 #include "cards/change_exchange.h"
 #include "storage/fault_file_system.h"
 #include "storage/replacement_file.h"
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 

@@ -15,8 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "cards/change_exchange.h"
+#include "cards/now.h"
 #include "cards/records.h"
 #include "cards/sample_cards.h"
 #include "storage/internal_error.h"
@@ -76,14 +77,14 @@ struct Setup {
     if (!file.run(tables::kCreateTable, "Can't Create File") ||
         !file.run(tables::kOpenTable, "Can't Open New File", tables::kModeOpenDenyWrite))
       finding("the base card file cannot be made");
-    cards::ClearRecord(file.record);
-    const cards::Stamp now = tool::currentStamp();
-    file.record.setCreated(now);
-    file.record.setChanged(now);
+    cards::ClearRecord(file.record());
+    const cards::Stamp now = cards::now();
+    file.record().setCreated(now);
+    file.record().setChanged(now);
     bool ok = file.run(tables::kAddRecord, "Can't Add First Record");
     cards::SampleCards sample(1);
     for (int i = 0; i < kBaseCards && ok; ++i) {
-      sample.next(file.record);
+      sample.next(file.record());
       ok = file.run(tables::kAddRecord, "Can't Add Card");
     }
     if (!file.run(tables::kCloseTable, "Can't Close File") || !ok) finding("the base card file cannot be filled");
@@ -92,16 +93,13 @@ struct Setup {
 };
 
 // The operation without a report (the tool's run prints every failure).
-bool quietly(tool::CardFile& file, std::uint16_t code, std::int32_t mode = 0) {
-  tables::OperationArgs args;
-  args.numbers[0] = mode;
-  tables::tableOperation(code, file.declaration, args);
-  return tables::errorCode() == 0;
+bool quietly(cards::CardFile& file, std::uint16_t code, std::int32_t mode = 0) {
+  return file.run(code, mode).ok();
 }
 
 // Every record of the card file, read in record order: the import must
 // leave a file that opens and lists.
-void listEveryRecord(tool::CardFile& file) {
+void listEveryRecord(cards::CardFile& file) {
   if (!quietly(file, tables::kOpenTable, tables::kModeOpenDenyWrite))
     finding("the card file does not open after the import");
   quietly(file, tables::kSetRecordOrder);
@@ -118,10 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeBytes(setup.changePath, std::string_view(reinterpret_cast<const char*>(data), size));
   {
     tool::CardFile card(setup.cardPath);
-    tool::CardFile change(setup.changePath);
-    tables::TableDeclaration changeDeclaration = cards::ChangeFileDeclaration(change.nameVariable, change.record);
+    tool::CardFile change(setup.changePath, cards::FileKind::Change);
     if (!quietly(card, tables::kOpenTable, tables::kModeOpenDenyWrite)) finding("the card file does not open");
-    cards::ExchangeFiles files{card.declaration, card.record, changeDeclaration, change.record};
+    cards::ExchangeFiles files{card.declaration(), card.record(), change.declaration(), change.record()};
     const cards::ImportResult result = cards::ImportChanges(files, [](const cards::ExchangeFailure&) {});
     if (result.imported > result.read) finding("more cards imported than read");
     quietly(card, tables::kCloseTable);

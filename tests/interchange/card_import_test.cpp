@@ -11,7 +11,7 @@
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
 #include "storage/fault_file_system.h"
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "ui/standard_date.h"

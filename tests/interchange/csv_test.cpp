@@ -6,7 +6,7 @@
 
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::interchange {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "interchange/card_mapping.h"
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::interchange {
 namespace {

@@ -6,72 +6,53 @@
 #include <sstream>
 #include <string_view>
 
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
 #include "cards/card_file_check.h"
+#include "cards/now.h"
 #include "cards/records.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
-#include "tables/transactions.h"
 #include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 
 namespace quillet::play {
 
 namespace {
 
-// A card file of the scenario, with a name variable and record buffer of
-// its own beside the program's.
+// A card file of the scenario, through a handle of its own beside the
+// program's; a failure ends the script with the posted error.
 class FixtureFile {
  public:
   FixtureFile(Player& player, const std::string& path, const char* action)
-      : player_(player), action_(action), name_(PATH_MAX, ' ') {
-    name_.replace(0, std::min(path.size(), name_.size()), path.substr(0, name_.size()));
-    cards::ClearRecord(record);
-    declaration_ = cards::CardFileDeclaration(name_, record);
-  }
-  ~FixtureFile() {
-    if (tables::findTableState(declaration_)) {
-      tables::tableOperation(tables::kCloseTable, declaration_);
-      tables::discardTableState(declaration_);
-    }
-  }
+      : player_(player), action_(action), file_(path, cards::FileKind::Card, PATH_MAX) {}
 
-  // Runs the operation; a failure ends the script with the posted error.
   std::int32_t run(std::uint16_t code, std::int32_t number = 0) {
-    std::int32_t value = tryRun(code, number);
-    if (tables::errorCode() != 0) fail();
-    return value;
-  }
-  std::int32_t tryRun(std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    return tables::tableOperation(code, declaration_, args);
+    cards::Outcome out = file_.run(code, number);
+    if (!out.ok()) fail();
+    return out.value;
   }
   void beginTransaction() {
-    tables::TableDeclaration* list[] = {&declaration_};
-    tables::beginTransaction(1, list);
-    if (tables::errorCode() != 0) fail();
+    if (!file_.begin().ok()) fail();
   }
   void commit() {
-    tables::commitTransactions();
-    if (tables::errorCode() != 0) fail();
+    if (!file_.commit().ok()) fail();
   }
+  // Calls `visit` with each record in record order, the header first.
+  void walk(const cards::CardVisit& visit) {
+    if (!file_.walk(visit).ok()) fail();
+  }
+  cards::CardRecord& record() { return file_.record(); }
   [[noreturn]] void fail() {
     player_.fail(std::string(action_) + ": " + std::to_string(tables::errorCode()) + " " + tables::errorText());
   }
 
-  cards::CardRecord record;
-
  private:
   Player& player_;
   const char* action_;
-  std::string name_;
-  tables::TableDeclaration declaration_;
+  cards::CardFile file_;
 };
 
-cards::Stamp now() { return {ui::TODAY(), ui::CLOCK()}; }
+using cards::now;
 
 std::string trim(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -96,8 +77,8 @@ void newFile(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.rest, "new-file");
   f.run(tables::kCreateTable);
   f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
-  f.record.setCreated(now());
-  f.record.setChanged(now());
+  f.record().setCreated(now());
+  f.record().setChanged(now());
   f.run(tables::kAddRecord);
   f.run(tables::kCloseTable);
 }
@@ -108,7 +89,7 @@ void addCard(Player& p, const ScriptLine& l) {
   v.resize(6);
   FixtureFile f(p, path, "add-card");
   f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
-  cards::CardRecord& r = f.record;
+  cards::CardRecord& r = f.record();
   ui::assignFixed(r.LASTNAME, v[0]);
   ui::assignFixed(r.FIRSTNAME, v[1]);
   ui::assignFixed(r.COMPANY, v[2]);
@@ -129,7 +110,7 @@ void drawNumbers(Player& p, const ScriptLine& l) {
   long count = std::strtol(l.words[1].c_str(), nullptr, 10);
   f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   f.beginTransaction();
-  f.record.DELETED = 1;
+  f.record().DELETED = 1;
   for (long i = 0; i < count; ++i) {
     f.run(tables::kAddRecord);
     f.run(tables::kEraseRecord);
@@ -143,19 +124,15 @@ std::string clipped(std::string_view field) { return std::string(ui::clip(field)
 void listRecords(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.rest, "records");
   f.run(tables::kOpenTable, tables::kModeReadDenyNone);
-  f.run(tables::kSetRecordOrder);
   std::fprintf(p.out(), "records of %s:\n", l.rest.c_str());
-  for (bool first = true;; first = false) {
-    f.tryRun(tables::kNextRecord);
-    if (tables::errorCode() == 33) break;  // the end of the file
-    if (tables::errorCode() != 0) f.fail();
-    const cards::CardRecord& r = f.record;
-    std::string what = first ? "header" : clipped(std::string_view(r.NAMEKEY, sizeof r.NAMEKEY));
-    if (!first && what.empty()) what = "(no name)";
+  f.walk([&](bool header) {
+    const cards::CardRecord& r = f.record();
+    std::string what = header ? "header" : clipped(std::string_view(r.NAMEKEY, sizeof r.NAMEKEY));
+    if (!header && what.empty()) what = "(no name)";
     std::string company = clipped(std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY));
-    if (!first && !company.empty()) what += " / " + company;
+    if (!header && !company.empty()) what += " / " + company;
     std::fprintf(p.out(), "  %s%s\n", r.DELETED ? "deleted " : "", what.c_str());
-  }
+  });
   f.run(tables::kCloseTable);
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "cards/change_exchange.h"
-#include "cards/card_declarations.h"
+#include "cards/now.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -23,15 +23,13 @@ namespace quillet::tool {
 
 namespace {
 
-// The card file open for the exchange, and a change file over a buffer and
-// name variable of its own.
+// The card file open for the exchange, and the change file.
 struct Exchange {
   Exchange(const std::string& cardPath, const std::string& changePath)
-      : card(cardPath), change(changePath),
-        changeDeclaration(cards::ChangeFileDeclaration(change.nameVariable, change.record)) {}
+      : card(cardPath), change(changePath, cards::FileKind::Change) {}
 
   cards::ExchangeFiles files() {
-    return {card.declaration, card.record, changeDeclaration, change.record};
+    return {card.declaration(), card.record(), change.declaration(), change.record()};
   }
 
   // Prints each failure; the command then ends with status 1.
@@ -43,8 +41,7 @@ struct Exchange {
   }
 
   CardFile card;
-  CardFile change;  // only its buffer and name variable are used
-  tables::TableDeclaration changeDeclaration;
+  CardFile change;
   bool failed = false;
 };
 
@@ -87,11 +84,11 @@ int exportChangesCommand(const std::vector<std::string>& args) {
   if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
   std::optional<int32_t> header = cards::ReadHeaderRecord(files.cardFile, x.report());
   if (header) {
-    cards::Stamp lastExport = x.card.record.changed();
-    cards::ExportResult result = cards::ExportChanges(files, lastExport, category, currentStamp(), x.report());
+    cards::Stamp lastExport = x.card.record().changed();
+    cards::ExportResult result = cards::ExportChanges(files, lastExport, category, cards::now(), x.report());
     if (result.complete) {
       printLines(cards::SummaryLines(result));
-      cards::MoveStampPastExport(files.cardFile, files.card, *header, result, currentStamp(), x.report());
+      cards::MoveStampPastExport(files.cardFile, files.card, *header, result, cards::now(), x.report());
     }
   }
   bool closed = x.card.run(tables::kCloseTable, "Can't Close File");
@@ -126,9 +123,9 @@ int lastExportCommand(const std::vector<std::string>& args) {
   if (!x.card.run(tables::kOpenTable, "Can't Open File",
                   wanted ? tables::kModeOpenDenyWrite : tables::kModeReadDenyNone))
     return 1;
-  std::optional<int32_t> header = cards::ReadHeaderRecord(x.card.declaration, x.report());
-  if (header && wanted) cards::SetLastExportStamp(x.card.declaration, x.card.record, *header, *wanted, x.report());
-  if (header && !x.failed) std::printf("%s\n", stampText(x.card.record.changed()).c_str());
+  std::optional<int32_t> header = cards::ReadHeaderRecord(x.card.declaration(), x.report());
+  if (header && wanted) cards::SetLastExportStamp(x.card.declaration(), x.card.record(), *header, *wanted, x.report());
+  if (header && !x.failed) std::printf("%s\n", stampText(x.card.record().changed()).c_str());
   bool closed = x.card.run(tables::kCloseTable, "Can't Close File");
   return closed && header && !x.failed ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "interchange/exchange_files.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tables/table_operation.h"
 #include "tables/table_state.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
@@ -55,8 +56,8 @@ int exportCommand(const std::vector<std::string>& args) {
                                                       : interchange::ExportFormat::VCard40;
   CardFile file(args[0]);
   if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeReadDenyNone)) return 1;
-  const std::string cardPath = tables::findTableState(file.declaration)->fileName;
-  interchange::ExportOutcome outcome = interchange::exportCards(file.declaration, file.record, format, {o.category, std::nullopt});
+  const std::string cardPath = tables::findTableState(file.declaration())->fileName;
+  interchange::ExportOutcome outcome = interchange::exportCards(file.declaration(), file.record(), format, {o.category, std::nullopt});
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   std::string error = outcome.error;
   if (outcome.ok && !interchange::writeFileInPlace(args[1], outcome.text, cardPath, error)) outcome.ok = false;

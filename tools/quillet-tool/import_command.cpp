@@ -6,6 +6,7 @@
 #include "interchange/exchange_files.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "cards/now.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 
@@ -29,7 +30,7 @@ int importCommand(const std::vector<std::string>& args) {
   CardFile file(args[1]);
   if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeOpenDenyWrite)) return 1;
   interchange::ImportOutcome outcome =
-      interchange::importText(text, *format, file.declaration, file.record, currentStamp());
+      interchange::importText(text, *format, file.declaration(), file.record(), cards::now());
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   if (!outcome.ok) {
     std::fprintf(stderr, "quillet-tool: %s: %s\n", args[0].c_str(), outcome.error.c_str());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "cards/listed.h"
 #include "locale/collation.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
@@ -37,26 +38,19 @@ int listCommand(const std::vector<std::string>& args) {
   CardFile file(args[0]);
   if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeReadDenyNone)) return 1;
   std::vector<Entry> entries;
-  file.run(tables::kSetRecordOrder, "Can't Read File");
-  bool header = true;  // the first record is the file's header, never a card
-  while (true) {
-    tables::tableOperation(tables::kNextRecord, file.declaration);
-    if (tables::errorCode() == 33) break;
-    if (tables::errorCode() != 0) {
-      reportPosted("Can't Read File");
-      file.run(tables::kCloseTable, "Can't Close File");
-      return 1;
-    }
-    if (std::exchange(header, false) || file.record.DELETED != 0) continue;
-    const cards::CardRecord& r = file.record;
-    // What the program's load keeps and lists: a card with a name or listed
-    // by company, under each of its stored list texts that is not blank.
-    if (ui::isBlank(std::string_view(r.LASTNAME, sizeof r.LASTNAME)) &&
-        ui::isBlank(std::string_view(r.FIRSTNAME, sizeof r.FIRSTNAME)) && r.LISTBYCOMPANY == 0)
-      continue;
+  const cards::Outcome walked = file.walk([&](bool header) {
+    const cards::CardRecord& r = file.record();
+    // The first record is the file's header, never a card. What the
+    // program's load keeps and lists: each stored list text not blank.
+    if (header || r.DELETED != 0 || !cards::isListed(r)) return;
     std::string category = clipped(r.CATEGORY);
     addEntry(entries, std::string_view(r.NAMEKEY, sizeof r.NAMEKEY), category);
     addEntry(entries, std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY), category);
+  });
+  if (!walked.ok()) {
+    reportPosted("Can't Read File");
+    file.run(tables::kCloseTable, "Can't Close File");
+    return 1;
   }
   // The window's order: the user's collation (LC_COLLATE).
   std::stable_sort(entries.begin(), entries.end(),

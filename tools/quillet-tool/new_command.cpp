@@ -6,6 +6,7 @@
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "cards/now.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 
@@ -27,10 +28,10 @@ int newCommand(const std::vector<std::string>& args) {
   CardFile file(args[0]);
   if (!file.run(tables::kCreateTable, "Can't Create File")) return 1;
   if (!file.run(tables::kOpenTable, "Can't Open New File", tables::kModeOpenDenyWrite)) return 1;
-  cards::ClearRecord(file.record);
-  cards::Stamp now = currentStamp();
-  file.record.setCreated(now);
-  file.record.setChanged(now);
+  cards::ClearRecord(file.record());
+  cards::Stamp now = cards::now();
+  file.record().setCreated(now);
+  file.record().setChanged(now);
   bool added = file.run(tables::kAddRecord, "Can't Add First Record");
   bool closed = file.run(tables::kCloseTable, "Can't Close File");
   return added && closed ? 0 : 1;

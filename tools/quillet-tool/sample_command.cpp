@@ -6,7 +6,6 @@
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/transactions.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 #include "cards/sample_cards.h"
@@ -33,9 +32,7 @@ int sampleCommand(const std::vector<std::string>& args) {
   }
   CardFile file(args[0]);
   if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
-  tables::TableDeclaration* tables[] = {&file.declaration};
-  tables::beginTransaction(1, tables);
-  if (tables::errorCode() != 0) {
+  if (!file.begin().ok()) {
     reportPosted("Can't Begin Transaction");
     file.run(tables::kCloseTable, "Can't Close File");
     return 1;
@@ -43,15 +40,14 @@ int sampleCommand(const std::vector<std::string>& args) {
   cards::SampleCards cards(static_cast<uint32_t>(seed));
   bool added = true;
   for (unsigned long i = 0; i < count && added; ++i) {
-    cards.next(file.record);
+    cards.next(file.record());
     added = file.run(tables::kAddRecord, "Can't Add Card");
   }
   if (added) {
-    tables::commitTransactions();
-    added = tables::errorCode() == 0;
+    added = file.commit().ok();
     if (!added) reportPosted("Can't Commit");
   } else {
-    tables::rollBackTransactions();
+    file.rollBack();
   }
   bool closed = file.run(tables::kCloseTable, "Can't Close File");
   return added && closed ? 0 : 1;

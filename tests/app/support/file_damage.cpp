@@ -1,10 +1,8 @@
 #include "tests/app/support/file_damage.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <random>
-#include <sstream>
 
 #include "storage/file_header.h"
 #include "storage/format.h"
@@ -70,17 +68,6 @@ std::string RandomDamage(const std::string& bytes, std::uint32_t seed) {
     case 1: return flipAt(bytes, at(random), 1 + random() % 16);
     default: return zeroAt(bytes, at(random) & ~std::size_t{storage::kBlockSize - 1}, storage::kBlockSize);
   }
-}
-
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace quillet::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace quillet::testing {
 
 struct FileDamage {
@@ -24,7 +26,5 @@ const std::vector<FileDamage>& PageDamages();
 // by `seed`.
 std::string RandomDamage(const std::string& bytes, std::uint32_t seed);
 
-std::string ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace quillet::testing

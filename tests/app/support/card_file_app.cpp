@@ -1,4 +1,4 @@
-#include "tests/app/support/card_file_fixture.h"
+#include "tests/app/support/card_file_app.h"
 
 #include <gtest/gtest.h>
 
@@ -6,44 +6,14 @@
 #include <filesystem>
 
 #include "app/profile_entry.h"
-#include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::testing {
-
-namespace {
-
-// The card file through the table layer, over a record buffer of its own.
-class TestCardFile {
- public:
-  explicit TestCardFile(const std::string& path) : name_(path + std::string(64, ' ')) {
-    cards::ClearRecord(record);
-    decl_ = cards::CardFileDeclaration(name_, record);
-  }
-  ~TestCardFile() {
-    tables::tableOperation(tables::kCloseTable, decl_);
-    tables::discardTableState(decl_);
-  }
-  std::int32_t run(std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    return tables::tableOperation(code, decl_, args);
-  }
-  bool ok() const { return tables::errorCode() == 0; }
-
-  cards::CardRecord record;
-
- private:
-  std::string name_;
-  tables::TableDeclaration decl_;
-};
-
-}  // namespace
 
 std::string StoredRecord::last() const { return std::string(ui::clip(ui::textOf(record.LASTNAME))); }
 
@@ -64,13 +34,12 @@ void CardFileApp::TearDown() {
 
 std::string CardFileApp::makeCardFile(const std::vector<TestCard>& cards) {
   path = dir + "/cards.qlt";
-  TestCardFile f(path);
-  f.run(tables::kCreateTable);
-  f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
-  EXPECT_TRUE(f.ok()) << tables::errorText();
+  TestFile f(path);
+  f.op(tables::kCreateTable);
+  EXPECT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0) << tables::errorText();
   f.record.setCreated({80000, 1});
   f.record.setChanged({80000, 1});
-  f.run(tables::kAddRecord);  // the header
+  f.op(tables::kAddRecord);  // the header
   std::int32_t time = 100;
   for (const TestCard& c : cards) {
     cards::CardRecord& r = f.record;
@@ -84,24 +53,21 @@ std::string CardFileApp::makeCardFile(const std::vector<TestCard>& cards) {
     r.setCreated({90000, time});
     r.setChanged({90000, time});
     time += 100;
-    f.run(tables::kAddRecord);
-    EXPECT_TRUE(f.ok()) << tables::errorText();
+    EXPECT_EQ(f.op(tables::kAddRecord), 0) << tables::errorText();
   }
   rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, path);
   return path;
 }
 
 std::vector<StoredRecord> CardFileApp::stored() const {
-  TestCardFile f(path);
-  f.run(tables::kOpenTable, tables::kModeOpenDenyNone);
-  EXPECT_TRUE(f.ok()) << tables::errorText();
+  TestFile f(path);
+  EXPECT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyNone), 0) << tables::errorText();
   std::vector<StoredRecord> out;
-  f.run(tables::kSetRecordOrder);
-  f.run(tables::kNextRecord);  // the header
-  while (true) {
-    f.run(tables::kNextRecord);
-    if (!f.ok()) break;
-    out.push_back({f.run(tables::kRecordPointer), f.record});
+  f.op(tables::kSetRecordOrder);
+  f.op(tables::kNextRecord);  // the header
+  while (f.op(tables::kNextRecord) == 0) {
+    f.op(tables::kRecordPointer);
+    out.push_back({f.value(), f.record});
   }
   return out;
 }

@@ -1,4 +1,4 @@
-#include "card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,19 +10,27 @@
 #include <fstream>
 #include <sstream>
 
-#include "cards/card_declarations.h"
 #include "storage/fault_file_system.h"
+#include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
 #include "ui/fixed_text.h"
 
-namespace quillet::cards::testing {
+namespace quillet::testing {
+
+using cards::CardRecord;
+using cards::ClearRecord;
+using cards::Stamp;
 
 namespace {
-constexpr std::size_t kNameLength = 1024;
-constexpr std::uint16_t kEnd = 33;
+constexpr std::uint16_t kEnd = tables::kRecordNotAvailable;
+
+// A new folder under the temporary folder, named after `pattern`.
+std::string FreshFolder(const char* pattern) {
+  std::string name = (std::filesystem::temp_directory_path() / pattern).string();
+  return mkdtemp(name.data()) ? name : std::string();
+}
 
 std::string stampText(Stamp s) { return std::to_string(s.date) + ":" + std::to_string(s.time); }
 
@@ -32,24 +40,15 @@ std::string describe(const CardRecord& r) {
 }
 }  // namespace
 
-TestFile::TestFile(const std::string& path, bool changePrefix) : name_(kNameLength, ' ') {
-  name_.replace(0, path.size(), path);
-  ClearRecord(record);
-  declaration = changePrefix ? ChangeFileDeclaration(name_, record) : CardFileDeclaration(name_, record);
-}
-
-TestFile::~TestFile() {
-  if (!tables::findTableState(declaration)) return;
-  tables::tableOperation(tables::kCloseTable, declaration);
-  tables::discardTableState(declaration);
-}
+TestFile::TestFile(const std::string& path, bool changePrefix)
+    : file_(path, changePrefix ? cards::FileKind::Change : cards::FileKind::Card),
+      record(file_.record()),
+      declaration(file_.declaration()) {}
 
 std::uint16_t TestFile::op(std::uint16_t code, std::int32_t number) {
-  tables::OperationArgs args;
-  args.key = 0;
-  args.numbers[0] = number;
-  value_ = tables::tableOperation(code, declaration, args);
-  return tables::errorCode();
+  const cards::Outcome out = file_.run(code, number);
+  value_ = out.value;
+  return out.code;
 }
 
 void MakeCardFile(const std::string& path, Stamp lastExport, const std::vector<CardSpec>& cards) {
@@ -64,7 +63,7 @@ void MakeCardFile(const std::string& path, Stamp lastExport, const std::vector<C
     ClearRecord(f.record);
     ui::assignFixed(f.record.LASTNAME, c.last);
     ui::assignFixed(f.record.CONTENTS, c.contents);
-    BuildListKeys(f.record);
+    cards::BuildListKeys(f.record);
     f.record.setCreated(c.created);
     f.record.setChanged(c.changed);
     f.record.DELETED = c.deleted ? 1 : 0;
@@ -110,20 +109,8 @@ std::vector<std::string> AllRecords(const std::string& path) {
   return out;
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 Scratch::Scratch() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quillet-exchange-XXXXXX").string();
-  path_ = mkdtemp(pattern.data());
+  path_ = FreshFolder("quillet-exchange-XXXXXX");
   setenv("XDG_STATE_HOME", path_.c_str(), 1);
 }
 
@@ -157,4 +144,76 @@ std::uint64_t WritesInChild(const std::function<void()>& work) {
   return writes;
 }
 
-}  // namespace quillet::cards::testing
+namespace {
+
+void run(uint16_t code, cards::CardFile& file, int32_t number = 0) {
+  ASSERT_TRUE(file.run(code, number).ok()) << code << ": " << tables::errorText();
+}
+
+}  // namespace
+
+TestCardFile::TestCardFile(const std::string& fileName)
+    : folder(FreshFolder("quillet-interchange-XXXXXX")),
+      path(folder + "/" + fileName),
+      file_(path),
+      record(file_.record()),
+      declaration(file_.declaration()) {
+  tables::fileBackend().setTransactionFile(folder + "/test.tcf");
+  run(tables::kCreateTable, file_);
+  run(tables::kOpenTable, file_, tables::kModeOpenDenyWrite);
+  record.setCreated({80000, 100});
+  record.setChanged({80000, 100});
+  run(tables::kAddRecord, file_);
+}
+
+TestCardFile::~TestCardFile() {
+  file_.release();
+  std::filesystem::remove_all(folder);
+}
+
+void TestCardFile::add(const std::vector<cards::CardRecord>& cards) {
+  ASSERT_TRUE(file_.begin().ok()) << tables::errorText();
+  for (const cards::CardRecord& c : cards) {
+    record = c;
+    run(tables::kAddRecord, file_);
+  }
+  ASSERT_TRUE(file_.commit().ok()) << tables::errorText();
+}
+
+std::vector<cards::CardRecord> TestCardFile::records() {
+  std::vector<cards::CardRecord> out;
+  (void)file_.walk([&](bool header) {
+    if (!header) out.push_back(record);
+  });
+  return out;
+}
+
+cards::CardRecord makeCard(const std::string& last, const std::string& first,
+                           const std::string& company, unsigned char listByCompany,
+                           const std::string& phones, const std::string& category,
+                           const std::string& contents, cards::Stamp created, cards::Stamp changed) {
+  cards::CardRecord r;
+  cards::ClearRecord(r);
+  ui::assignFixed(r.LASTNAME, last);
+  ui::assignFixed(r.FIRSTNAME, first);
+  ui::assignFixed(r.COMPANY, company);
+  r.LISTBYCOMPANY = listByCompany;
+  ui::assignFixed(r.PHONES, phones);
+  ui::assignFixed(r.CATEGORY, category);
+  ui::assignFixed(r.CONTENTS, contents);
+  r.setCreated(created);
+  r.setChanged(changed);
+  cards::BuildListKeys(r);
+  return r;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(QUILLET_SOURCE_DIR) + "/tests/interchange/fixtures/" + name,
+                   std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace quillet::testing

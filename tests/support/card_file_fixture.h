@@ -1,0 +1,119 @@
+// Card files on disk for the tests, through the card-file handle: a test
+// file with its record and declaration, files made and filled through the
+// table layer and read back, a fresh card file open in a folder of its own,
+// a scratch folder, a forked child for runs that end the process (power
+// cuts, fatal reports), and the interchange fixture files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "cards/records.h"
+#include "tables/table_declaration.h"
+#include "tests/support/file_bytes.h"
+
+namespace quillet::testing {
+
+// A card or change file: the handle, its record and declaration named as
+// the tests use them.
+class TestFile {
+ public:
+  explicit TestFile(const std::string& path, bool changePrefix = false);
+
+  // Runs an operation on the one key; answers the posted code.
+  std::uint16_t op(std::uint16_t code, std::int32_t number = 0);
+  std::int32_t value() const { return value_; }
+
+ private:
+  cards::CardFile file_;
+
+ public:
+  cards::CardRecord& record;
+  tables::TableDeclaration& declaration;
+
+ private:
+  std::int32_t value_ = 0;
+};
+
+struct CardSpec {
+  std::string last;
+  cards::Stamp created;
+  cards::Stamp changed;
+  bool deleted = false;
+  std::string contents{};
+};
+
+// A new card file whose header carries `lastExport`, holding `cards` in order.
+void MakeCardFile(const std::string& path, cards::Stamp lastExport, const std::vector<CardSpec>& cards);
+
+// The live cards of a file after its header, as "LAST created changed
+// CONTENTS" lines in key order; every one is also found by its key.
+std::vector<std::string> LiveCards(const std::string& path);
+
+// Every record after the header, deleted ones marked, in record order.
+std::vector<std::string> AllRecords(const std::string& path);
+
+// A fresh folder, removed afterwards; XDG_STATE_HOME points into it.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Runs `work` in a forked child and answers its exit status (-1 when it
+// did not exit normally).
+int InChild(const std::function<void()>& work);
+
+// The positioned writes `work` makes, counted in a forked child.
+std::uint64_t WritesInChild(const std::function<void()>& work);
+
+// A fresh card file in a temporary folder of its own (the transaction
+// file there too): made with its header record and left open as the
+// program opens it.
+class TestCardFile {
+ public:
+  explicit TestCardFile(const std::string& fileName = "cards.qlt");
+  ~TestCardFile();
+  TestCardFile(const TestCardFile&) = delete;
+  TestCardFile& operator=(const TestCardFile&) = delete;
+
+  // Adds the cards in one transaction.
+  void add(const std::vector<cards::CardRecord>& cards);
+  // Every record after the header, in record order.
+  std::vector<cards::CardRecord> records();
+
+  std::string folder;
+  std::string path;
+
+ private:
+  cards::CardFile file_;
+
+ public:
+  cards::CardRecord& record;
+  tables::TableDeclaration& declaration;
+};
+
+// A card with the given fields, list keys built.
+cards::CardRecord makeCard(const std::string& last, const std::string& first, const std::string& company,
+                           unsigned char listByCompany, const std::string& phones, const std::string& category,
+                           const std::string& contents, cards::Stamp created, cards::Stamp changed);
+
+// The bytes of tests/interchange/fixtures/`name`.
+std::string fixture(const std::string& name);
+
+// A record's text field without trailing blanks.
+template <std::size_t N>
+std::string text(const char (&field)[N]) {
+  std::string s(field, N);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+}  // namespace quillet::testing
