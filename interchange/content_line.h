@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
 namespace quillet::interchange {
@@ -31,6 +32,21 @@ struct LogicalLine {
 // quoted-printable value ending in "=" continues on the next line. Empty
 // lines are dropped. An error names a line longer than kMaxLineBytes.
 std::optional<Problem> unfoldLines(std::string_view text, std::vector<LogicalLine>& out);
+
+// The same, one logical line at a time, from a source read as it goes.
+class LineUnfolder {
+ public:
+  explicit LineUnfolder(ByteSource& in) : in_(in) {}
+  // The next logical line; false at the end, or with `error` set.
+  bool next(LogicalLine& out, std::optional<Problem>& error);
+
+ private:
+  ByteSource& in_;
+  std::optional<LogicalLine> held_;  // read, and perhaps continued by the next line
+  bool softBreak_ = false;           // it is quoted-printable ending in "="
+  int number_ = 0;
+  std::string physical_;
+};
 
 struct Parameter {
   std::string name;  // upper case

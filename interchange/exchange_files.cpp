@@ -1,8 +1,8 @@
 #include "interchange/exchange_files.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "interchange/byte_source.h"
 #include "interchange/text_codec.h"
 #include "storage/replacement_file.h"
 
@@ -24,24 +24,39 @@ std::optional<FileFormat> formatOfName(const std::string& path) {
   return std::nullopt;
 }
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    error = "Can't read " + path + ": " + ec.message();
+ImportFile::~ImportFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ImportFile::open(const std::string& path, std::string& error) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    error = "Can't read " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (size > kMaxImportBytes) {
+  if (!S_ISREG(st.st_mode)) {
+    error = "Can't read " + path + ": not a file";
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxImportBytes) {
     error = "Can't read " + path + ": larger than " + std::to_string(kMaxImportBytes >> 20) + " MB";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  text.assign(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-    error = "Can't read " + path;
-    return false;
-  }
   return true;
+}
+
+std::string ImportFile::start(std::size_t bytes) const {
+  std::string text(bytes, '\0');
+  const ssize_t n = ::pread(fd_, text.data(), bytes, 0);
+  text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return text;
+}
+
+ImportOutcome ImportFile::import(FileFormat format, tables::TableDeclaration& cardFile, cards::CardRecord& buffer,
+                                 cards::Stamp now) {
+  ByteSource in(fd_);
+  return importContacts(in, format, cardFile, buffer, now);
 }
 
 std::string refusedTarget(const std::string& path) {
