@@ -13,6 +13,7 @@
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
+#include "interchange/import_file.h"
 #include "interchange/text_codec.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"

@@ -2,17 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace quillet::interchange {
 
-namespace {
-constexpr std::size_t kPieceBytes = 64 << 10;
-}  // namespace
-
 ByteSource::ByteSource(std::string_view text) : text_(text), ended_(true) {}
 
-ByteSource::ByteSource(int fd) : fd_(fd) {}
+ByteSource::ByteSource(int fd, std::size_t pieceBytes) : fd_(fd), pieceBytes_(pieceBytes) {}
 
 bool ByteSource::fill(std::size_t count) {
   while (text_.size() - at_ < count && !ended_) {
@@ -20,7 +17,7 @@ bool ByteSource::fill(std::size_t count) {
     buffer_.erase(0, at_);
     at_ = 0;
     const std::size_t held = buffer_.size();
-    buffer_.resize(held + std::max(kPieceBytes, count));
+    buffer_.resize(held + std::max(pieceBytes_, count - held));
     ssize_t n;
     do n = ::read(fd_, buffer_.data() + held, buffer_.size() - held);
     while (n < 0 && errno == EINTR);

@@ -13,8 +13,9 @@ class ByteSource {
  public:
   // Over `text`, which must outlive the source.
   explicit ByteSource(std::string_view text);
-  // Over the file open as `fd`, from its current position (not closed here).
-  explicit ByteSource(int fd);
+  // Over the file open as `fd`, from its current position (not closed
+  // here), read `pieceBytes` at a time.
+  explicit ByteSource(int fd, std::size_t pieceBytes = 64 << 10);
 
   // The byte `ahead` places on (0 .. 255), or -1 past the end. Looking far
   // ahead makes the source hold that much.
@@ -36,6 +37,7 @@ class ByteSource {
   bool fill(std::size_t count);
 
   int fd_ = -1;
+  std::size_t pieceBytes_ = 0;
   std::string buffer_;     // file bytes read and not yet consumed, from `at_`
   std::string_view text_;  // what is available: the held text or buffer_
   std::size_t at_ = 0;

@@ -38,8 +38,9 @@ constexpr int kCreatedKeyNumber = 0;
 // tells which stamps are in use, so nothing is kept per card.
 class Importer final : public ContactSink {
  public:
-  Importer(tables::TableDeclaration& file, cards::CardRecord& buffer, cards::Stamp now, ImportSummary& summary)
-      : file_(file), buffer_(buffer), now_(now), next_(now), summary_(summary) {
+  Importer(tables::TableDeclaration& file, cards::CardRecord& buffer, cards::Stamp now, std::size_t memoryBound,
+           ImportSummary& summary)
+      : file_(file), buffer_(buffer), now_(now), next_(now), memoryBound_(memoryBound), summary_(summary) {
     if (next_.time <= 0) next_.time = 1;
   }
 
@@ -159,11 +160,11 @@ class Importer final : public ContactSink {
   bool withinMemory(const Contact& c) {
     if (++stored_ < nextCheck_) return true;
     const std::size_t held = tables::pendingChangeMemory(file_);
-    if (held > kMaxImportMemory)
+    if (held > memoryBound_)
       return failed(lineText(c.line) + ": too large for one import: its changes would hold more than " +
-                    std::to_string(kMaxImportMemory >> 20) + " MB of memory until the import ends; " +
+                    std::to_string(memoryBound_ >> 20) + " MB of memory until the import ends; " +
                     "import the file in parts");
-    const std::uint64_t room = kMaxImportMemory - held;
+    const std::uint64_t room = memoryBound_ - held;
     const std::uint64_t step = held == 0 ? room : room * stored_ / held / 2;
     nextCheck_ = stored_ + std::max<std::uint64_t>(kMemoryCheckCards, step);
     return true;
@@ -200,6 +201,7 @@ class Importer final : public ContactSink {
   cards::CardRecord& buffer_;
   cards::Stamp now_;
   cards::Stamp next_;
+  std::size_t memoryBound_;
   ImportSummary& summary_;
   std::optional<cards::Stamp> header_;
   std::uint64_t stored_ = 0;     // contacts stored
@@ -211,9 +213,9 @@ class Importer final : public ContactSink {
 }  // namespace
 
 ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDeclaration& cardFile,
-                             cards::CardRecord& buffer, cards::Stamp now) {
+                             cards::CardRecord& buffer, cards::Stamp now, std::size_t memoryBound) {
   ImportOutcome out;
-  Importer importer(cardFile, buffer, now, out.summary);
+  Importer importer(cardFile, buffer, now, memoryBound, out.summary);
   tables::TableDeclaration* tables[] = {&cardFile};
   tables::beginTransaction(kLockSeconds, tables);
   if (tables::errorCode() != 0) {

@@ -52,9 +52,11 @@ struct ImportOutcome {
 
 // Reads `in` as `format`, entry by entry, and imports it into `cardFile`,
 // whose record buffer is `buffer`. `now` is the import's moment, the latest
-// created stamp given to new cards.
+// created stamp given to new cards. An import whose pending changes would
+// pass `memoryBound` bytes is refused.
 ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDeclaration& cardFile,
-                             cards::CardRecord& buffer, cards::Stamp now);
+                             cards::CardRecord& buffer, cards::Stamp now,
+                             std::size_t memoryBound = kMaxImportMemory);
 // The same over text held whole.
 ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
                          cards::CardRecord& buffer, cards::Stamp now);

@@ -1,5 +1,5 @@
-// The files of an import or export: the format a name asks for, reading a
-// file as a stream with a size limit, and replacing one whole.
+// The files of an import or export: the format a name asks for, the size
+// limit of an import (import_file.h reads one), and replacing one whole.
 #pragma once
 
 #include <cstddef>
@@ -16,26 +16,6 @@ inline constexpr std::size_t kMaxImportBytes = 256u << 20;
 
 // ".vcf" or ".vcard" is a vCard file, ".csv" a CSV file (ignoring case).
 std::optional<FileFormat> formatOfName(const std::string& path);
-
-// An address book open for an import, read a piece at a time.
-class ImportFile {
- public:
-  ImportFile() = default;
-  ImportFile(const ImportFile&) = delete;
-  ImportFile& operator=(const ImportFile&) = delete;
-  ~ImportFile();
-
-  // False with `error` set when the file cannot be opened or is too large.
-  bool open(const std::string& path, std::string& error);
-  // Up to `bytes` of its start, for telling the format (the stream is not moved).
-  std::string start(std::size_t bytes) const;
-  // Imports the whole file as importContacts does.
-  ImportOutcome import(FileFormat format, tables::TableDeclaration& cardFile, cards::CardRecord& buffer,
-                       cards::Stamp now);
-
- private:
-  int fd_ = -1;
-};
 
 // True when both name the same file (an existing one by its identity).
 bool sameFile(const std::string& a, const std::string& b);

@@ -4,6 +4,7 @@
 
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
+#include "interchange/import_file.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "cards/now.h"
