@@ -18,6 +18,10 @@ namespace quillet::interchange {
 // a longer line means a file that is no address book.
 inline constexpr std::size_t kMaxLineBytes = 4 << 20;
 
+// The most text one vCard entry or CSV row holds: what is read of one is
+// held in memory until it is stored.
+inline constexpr std::size_t kMaxEntryBytes = 16 << 20;
+
 // Lines are cut at this many octets (line break not counted), continuation
 // lines starting with one blank.
 inline constexpr std::size_t kFoldOctets = 75;

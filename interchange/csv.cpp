@@ -35,6 +35,16 @@ CsvReader::CsvReader(ByteSource& in) : in_(in) {
 bool CsvReader::next(CsvRow& row, std::optional<Problem>& error) {
   row = CsvRow{line_, {}};
   std::string field;
+  std::size_t rowBytes = 0;
+  // Ends the field; false (with `error` set) when the row grows too long.
+  auto endField = [&] {
+    rowBytes += field.size() + 1;
+    row.fields.push_back(std::move(field));
+    field.clear();
+    if (rowBytes <= kMaxEntryBytes) return true;
+    error = Problem{row.line, "row longer than " + std::to_string(kMaxEntryBytes >> 20) + " MB"};
+    return false;
+  };
   for (int c; (c = in_.peek()) >= 0;) {
     if (c == '"' && field.empty()) {
       // A quoted field runs to the quote not followed by another.
@@ -65,15 +75,13 @@ bool CsvReader::next(CsvRow& row, std::optional<Problem>& error) {
     }
     in_.skip();
     if (c == separator_) {
-      row.fields.push_back(std::move(field));
-      field.clear();
+      if (!endField()) return false;
       continue;
     }
     if (c == '\r' || c == '\n') {
       if (c == '\r' && in_.peek() == '\n') in_.skip();
       ++line_;
-      row.fields.push_back(std::move(field));
-      return true;
+      return endField();
     }
     field += static_cast<char>(c);
     if (field.size() > kMaxLineBytes) {
@@ -82,8 +90,7 @@ bool CsvReader::next(CsvRow& row, std::optional<Problem>& error) {
     }
   }
   if (field.empty() && row.fields.empty()) return false;
-  row.fields.push_back(std::move(field));
-  return true;
+  return endField();
 }
 
 std::optional<Problem> readCsv(std::string_view text, std::vector<CsvRow>& rows) {

@@ -70,6 +70,10 @@ constexpr std::pair<std::string_view, std::string_view> kPhoneColumns[] = {
     {"telex", "Telex"},
 };
 
+// Address books have a hundred columns or so; pairing them takes a look at
+// every other column for each.
+constexpr std::size_t kMaxColumns = 4096;
+
 // Values that say "nothing here" in address book exports.
 bool saysNothing(std::string_view v) {
   return v.empty() || v == "0/0/00" || v == "0/0/0000" || v == "00/00/00" ||
@@ -256,6 +260,8 @@ std::optional<Problem> readCsvContacts(ByteSource& in, ContactSink& sink) {
   std::optional<Problem> error;
   if (!rows.next(row, error)) return error ? error : Problem{1, "no header row"};
   if (std::optional<int> bad = badTextLine(row)) return notUtf8(*bad);
+  if (row.fields.size() > kMaxColumns)
+    return Problem{row.line, "more than " + std::to_string(kMaxColumns) + " columns in the header row"};
   const std::vector<Column> columns = columnsOf(row.fields);
   if (!hasNameColumn(columns)) return Problem{row.line, "no column for a name or a company in the header row"};
   while (rows.next(row, error)) {

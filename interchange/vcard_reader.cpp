@@ -45,6 +45,7 @@ struct Entry {
   int line = 0;
   std::vector<ContentLine> properties;
   std::optional<Problem> broken;
+  std::size_t bytes = 0;  // of its lines
 };
 
 bool isValue(std::string_view line, std::string_view name, std::string_view value) {
@@ -274,6 +275,13 @@ std::optional<Problem> readVCards(ByteSource& in, ContactSink& sink) {
       const bool goOn = handOver(*open, sink);
       open.reset();
       if (!goOn) return std::nullopt;
+      continue;
+    }
+    if ((open->bytes += l.text.size()) > kMaxEntryBytes) {
+      // Read on to its end, holding nothing more of it.
+      if (!open->broken)
+        open->broken = Problem{open->line, "vCard longer than " + std::to_string(kMaxEntryBytes >> 20) + " MB"};
+      std::vector<ContentLine>().swap(open->properties);
       continue;
     }
     std::optional<ContentLine> c = parseContentLine(l);
