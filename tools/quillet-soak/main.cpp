@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/standard_options.h"
 #include "tools/quillet-soak/play_child.h"
 #include "tools/quillet-soak/play_output.h"
 #include "tools/quillet-soak/session_script.h"
@@ -236,6 +237,24 @@ class Chain {
   Cards cards_;  // the live cards of the file in "work"
 };
 
+const char* const kHelp =
+    "quillet-soak - random quillet-play sessions with kills and power cuts\n"
+    "\n"
+    "usage: quillet-soak [--minutes M] [--jobs J] [--seed S] [--dir DIR] QUILLET-PLAY\n"
+    "       quillet-soak --help | --version\n"
+    "\n"
+    "Runs sessions of random user actions on chains of card files, each once\n"
+    "without a fault and once with the process ended at a random write of its\n"
+    "commits, and checks every reload against the run without the fault. It\n"
+    "prints sessions run, actions, faults injected and divergences; each\n"
+    "divergence is kept with its files under DIR/divergences.\n"
+    "\n"
+    "Options:\n"
+    "  --minutes M  how long to run (default 1)\n"
+    "  --jobs J     chains run at once, one process each (default 2)\n"
+    "  --seed S     seed of the random sessions (default 1)\n"
+    "  --dir DIR    folder for the chains (default /tmp/quillet-soak)\n";
+
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -264,11 +283,9 @@ void printFigures(const char* when, double minutes) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (const auto status = cli::answerHelpOrVersion(kHelp, argc, argv)) return *status;
   Options o;
-  if (!parseOptions(argc, argv, o)) {
-    std::fputs("usage: quillet-soak [--minutes M] [--jobs J] [--seed S] [--dir DIR] QUILLET-PLAY\n", stderr);
-    return 2;
-  }
+  if (!parseOptions(argc, argv, o)) return cli::usageError(kHelp, "needs quillet-play and known options");
   fs::create_directories(o.dir);
   const auto started = std::chrono::steady_clock::now();
   const auto end = started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
