@@ -44,14 +44,18 @@ class Importer final : public ContactSink {
     if (next_.time <= 0) next_.time = 1;
   }
 
-  // Finds the header record, the first in record order.
+  // Reads every record once, which meets any damage in the card file
+  // before a card is written, and keeps the header's stamp (the header is
+  // the first record).
   bool start() {
-    tables::tableOperation(tables::kSetRecordOrder, file_);
-    if (tables::errorCode() == 0) tables::tableOperation(tables::kNextRecord, file_);
-    if (tables::errorCode() == tables::kRecordNotAvailable) return true;  // no record at all
-    if (tables::errorCode() != 0) return failed(postedFailure("Can't Read Card File"));
-    header_ = buffer_.created();
-    return true;
+    std::string error;
+    const bool read = scanCardFile(
+        file_,
+        [&](std::uint32_t, bool header) {
+          if (header) header_ = buffer_.created();
+        },
+        error);
+    return read || failed(std::move(error));
   }
 
   bool contact(Contact&& c) override {
