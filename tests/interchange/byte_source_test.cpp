@@ -14,7 +14,7 @@
 
 #include "interchange/csv_contacts.h"
 #include "interchange/vcard_reader.h"
-#include "support/card_file_fixture.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::interchange {
 namespace {
