@@ -13,6 +13,7 @@
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
+#include "interchange/import_file.h"
 #include "interchange/text_codec.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
@@ -43,7 +44,7 @@ void failureBox(std::string_view caption, const std::string& text) {
 
 FileFormat formatOf(const std::string& path, const std::string& text) {
   if (std::optional<FileFormat> named = interchange::formatOfName(path)) return *named;
-  const std::string start = interchange::lowerAscii(std::string_view(text).substr(0, kSniffBytes));
+  const std::string start = interchange::lowerAscii(text);
   return start.find("begin:vcard") != std::string::npos ? FileFormat::VCard : FileFormat::Csv;
 }
 
@@ -64,15 +65,17 @@ void ImportAddressBook() {
                      runtime::FileDialogStyle::Open))
     return;
   const std::string path = clipped(AddressBookName);
-  std::string text, error;
-  if (!interchange::readWholeFile(path, text, error)) {
+  std::string error;
+  interchange::ImportFile file;
+  if (!file.open(path, error)) {
     failureBox("Can't Import Address Book", error);
     return;
   }
   if (!AskToSaveChanges()) return;  // the load after the import replaces the shown card
-  // 1. Import in one transaction; a failure leaves the card file as it was.
-  interchange::ImportOutcome out = interchange::importText(text, formatOf(path, text), s.CardFile, s.QLT,
-                                                           {ui::TODAY(), ui::CLOCK()});
+  // 1. Import in one transaction, read as it goes; a failure leaves the
+  //    card file as it was.
+  interchange::ImportOutcome out =
+      file.import(formatOf(path, file.start(kSniffBytes)), s.CardFile, s.QLT, {ui::TODAY(), ui::CLOCK()});
   // 2. The summary, or what failed.
   if (out.ok)
     rt.messageBox(interchange::summaryText(out.summary), "Import Complete", runtime::MessageIcon::None,

@@ -6,6 +6,7 @@
 #include "bench/card_editing.h"
 #include "bench/card_load.h"
 #include "bench/change_exchange_bench.h"
+#include "bench/import_memory.h"
 #include "bench/interchange_level.h"
 #include "bench/peer.h"
 #include "bench/sqlite_journal.h"
@@ -84,5 +85,10 @@ int main(int argc, char** argv) {
   exchange.dir = load.dir;
   for (int i = 1; i + 1 < argc; ++i)
     if (!std::strcmp(argv[i], "--vcards")) exchange.cards = std::strtoull(argv[i + 1], nullptr, 10);
-  return wanted(argc, argv, "interchange") ? quillet::bench::runInterchange(exchange) : 0;
+  if (wanted(argc, argv, "interchange"))
+    if (int rc = quillet::bench::runInterchange(exchange)) return rc;
+  // Large address books imported under a memory watch.
+  quillet::bench::ImportMemoryOptions memory;
+  memory.dir = load.dir;
+  return wanted(argc, argv, "import-memory") ? quillet::bench::runImportMemory(memory) : 0;
 }

@@ -1,13 +1,15 @@
 #include "interchange/card_import.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
 #include "interchange/vcard_reader.h"
+#include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
@@ -19,9 +21,6 @@ namespace quillet::interchange {
 
 namespace {
 
-// The summary lists this many notes and counts the rest.
-constexpr std::size_t kNotesShown = 10;
-
 // Seconds to wait for the card file's lock, as a save does.
 constexpr int kLockSeconds = 1;
 
@@ -32,150 +31,226 @@ std::string cardName(const cards::CardRecord& r) {
   return key.empty() ? std::string(ui::clip(ui::textOf(r.COMPANYKEY))) : key;
 }
 
-class Importer {
+// The key of the card file: created stamp, deleted flag.
+constexpr int kCreatedKeyNumber = 0;
+
+// Stores each contact as the reader hands it over; the card file's key
+// tells which stamps are in use, so nothing is kept per card.
+class Importer final : public ContactSink {
  public:
-  Importer(tables::TableDeclaration& file, cards::CardRecord& buffer, cards::Stamp now)
-      : file_(file), buffer_(buffer), now_(now), next_(now) {
+  Importer(tables::TableDeclaration& file, cards::CardRecord& buffer, cards::Stamp now, std::size_t memoryBound,
+           ImportSummary& summary)
+      : file_(file), buffer_(buffer), now_(now), next_(now), memoryBound_(memoryBound), summary_(summary) {
     if (next_.time <= 0) next_.time = 1;
   }
 
-  // The stamps in use and the live cards by created stamp.
-  bool scan(std::string& error) {
-    return scanCardFile(
+  // Reads every record once, which meets any damage in the card file
+  // before a card is written, and keeps the header's stamp (the header is
+  // the first record).
+  bool start() {
+    std::string error;
+    const bool read = scanCardFile(
         file_,
-        [&](std::uint32_t record, bool header) {
-          used_.insert(buffer_.created());
-          if (header)
-            header_ = buffer_.created();
-          else if (buffer_.DELETED == 0)
-            live_[buffer_.created()] = record;
+        [&](std::uint32_t, bool header) {
+          if (header) header_ = buffer_.created();
         },
         error);
+    return read || failed(std::move(error));
   }
 
-  // Stores one contact; false with `error` set when the card file fails.
-  bool store(const Contact& c, ImportSummary& summary, std::string& error) {
+  bool contact(Contact&& c) override {
+    ++summary_.read;
+    ok_ = store(c) && withinMemory(c);
+    return ok_;
+  }
+
+  void passedOver(Problem&& p) override {
+    ++summary_.read;
+    ++summary_.passedOver;
+    note(p.line, "passed over: " + p.text);
+  }
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool store(const Contact& c) {
     MappedCard m = cardFromContact(c);
     if (!m.listed) {
-      ++summary.passedOver;
-      summary.notes.push_back({c.line, "passed over: no name and no company"});
+      ++summary_.passedOver;
+      note(c.line, "passed over: no name and no company");
       return true;
     }
     std::optional<cards::Stamp> created = c.created;
     if (created == header_) created.reset();  // the header record is no card
-    auto found = created ? live_.find(*created) : live_.end();
-    if (found != live_.end()) {
-      if (!update(found->second, c, m, summary, error)) return false;
+    if (created) {
+      std::optional<std::uint32_t> live;
+      if (!findLive(*created, live, c)) return false;
+      if (live) return update(*live, c, m);
     } else {
-      if (!created) created = freshStamp();
-      if (!add(*created, c, m, error)) return false;
-      ++summary.added;
-      noteCut(c, m, summary);
+      created = freshStamp(c);
+      if (!created) return false;
     }
+    if (!add(*created, c, m)) return false;
+    ++summary_.added;
+    noteCut(c, m);
     return true;
   }
 
- private:
-  bool update(std::uint32_t record, const Contact& c, MappedCard& m, ImportSummary& summary,
-              std::string& error) {
+  bool update(std::uint32_t record, const Contact& c, MappedCard& m) {
     tables::tableOperation(tables::kGetByPointer, file_, {.numbers = {static_cast<int32_t>(record), 0, 0}});
-    if (tables::errorCode() != 0) return fail("Can't Get Card To Update", c, error);
+    if (tables::errorCode() != 0) return fail("Can't Get Card To Update", c);
     if (!c.changed || !(*c.changed > buffer_.changed())) {
-      ++summary.passedOver;  // the card here is as new or newer
+      ++summary_.passedOver;  // the card here is as new or newer
       return true;
     }
     m.record.setCreated(buffer_.created());
     m.record.setChanged(*c.changed);
     buffer_ = m.record;
     tables::tableOperation(tables::kPutRecord, file_);
-    if (tables::errorCode() != 0) return fail("Can't Update Import Record", c, error);
-    ++summary.updated;
-    noteCut(c, m, summary);
+    if (tables::errorCode() != 0) return fail("Can't Update Import Record", c);
+    ++summary_.updated;
+    noteCut(c, m);
     return true;
   }
 
-  bool add(cards::Stamp created, const Contact& c, const MappedCard& m, std::string& error) {
+  bool add(cards::Stamp created, const Contact& c, const MappedCard& m) {
     buffer_ = m.record;
     buffer_.setCreated(created);
     buffer_.setChanged(c.changed.value_or(now_));
     tables::tableOperation(tables::kAddRecord, file_);
-    if (tables::errorCode() != 0) return fail("Can't Add Import Record", c, error);
-    used_.insert(created);
-    live_[created] = static_cast<std::uint32_t>(tables::tableOperation(tables::kRecordPointer, file_));
+    if (tables::errorCode() != 0) return fail("Can't Add Import Record", c);
     return true;
   }
 
-  void noteCut(const Contact& c, const MappedCard& m, ImportSummary& summary) {
-    if (m.cut.empty()) return;
-    ++summary.cut;
-    std::string fields;
-    for (std::string_view f : m.cut) fields += (fields.empty() ? "" : ", ") + std::string(f);
-    summary.notes.push_back({c.line, cardName(m.record) + ": " + fields + " cut"});
+  // The live card created at `stamp` (cards of this import included).
+  bool findLive(cards::Stamp stamp, std::optional<std::uint32_t>& live, const Contact& c) {
+    buffer_.setCreated(stamp);
+    buffer_.DELETED = 0;
+    tables::tableOperation(tables::kGetByKey, file_, {.key = kCreatedKeyNumber});
+    if (tables::errorCode() == tables::kRecordNotFound) return true;
+    if (tables::errorCode() != 0) return fail("Can't Read Card File", c);
+    live = static_cast<std::uint32_t>(tables::tableOperation(tables::kRecordPointer, file_));
+    return true;
+  }
+
+  // True when a record, live or deleted, the header included, has `stamp`.
+  bool used(cards::Stamp stamp, bool& inUse, const Contact& c) {
+    buffer_.setCreated(stamp);
+    buffer_.DELETED = 0;
+    tables::tableOperation(tables::kSetKeyOrderFromValue, file_, {.key = kCreatedKeyNumber});
+    if (tables::errorCode() == 0) tables::tableOperation(tables::kNextRecord, file_);
+    inUse = tables::errorCode() == 0 && buffer_.created() == stamp;
+    if (tables::errorCode() == 0 || tables::errorCode() == tables::kRecordNotAvailable) return true;
+    return fail("Can't Read Card File", c);
   }
 
   // The next stamp from the import's moment back that no record has yet.
   // Back, not on: the cards made in the window after the import take the
   // stamps of the moments to come.
-  cards::Stamp freshStamp() {
-    while (used_.contains(next_)) {
+  std::optional<cards::Stamp> freshStamp(const Contact& c) {
+    for (bool inUse = true;;) {
+      if (!used(next_, inUse, c)) return std::nullopt;
+      if (!inUse) return next_;
       if (--next_.time < 1) --next_.date, next_.time = ui::kLastStandardTime;
     }
-    used_.insert(next_);
-    return next_;
   }
 
-  bool fail(std::string_view what, const Contact& c, std::string& error) {
-    error = lineText(c.line) + ": " + postedFailure(what);
-    return false;
+  // The changes of the one transaction stay in memory until it commits:
+  // an import that would hold more is refused before memory runs out. The
+  // count walks the pending pages, so it is taken half way to where the
+  // memory would reach the bound at the rate so far, and near it every
+  // kMemoryCheckCards cards.
+  bool withinMemory(const Contact& c) {
+    if (++stored_ < nextCheck_) return true;
+    const std::size_t held = tables::pendingChangeMemory(file_);
+    if (held > memoryBound_)
+      return failed(lineText(c.line) + ": too large for one import: its changes would hold more than " +
+                    std::to_string(memoryBound_ >> 20) + " MB of memory until the import ends; " +
+                    "import the file in parts");
+    const std::uint64_t room = memoryBound_ - held;
+    const std::uint64_t step = held == 0 ? room : room * stored_ / held / 2;
+    nextCheck_ = stored_ + std::max<std::uint64_t>(kMemoryCheckCards, step);
+    return true;
   }
+
+  void noteCut(const Contact& c, const MappedCard& m) {
+    if (m.cut.empty()) return;
+    ++summary_.cut;
+    std::string fields;
+    for (std::string_view f : m.cut) fields += (fields.empty() ? "" : ", ") + std::string(f);
+    note(c.line, cardName(m.record) + ": " + fields + " cut");
+  }
+
+  // Notes come in file order; those past the shown ones are only counted.
+  void note(int line, std::string text) {
+    if (summary_.notes.size() < kNotesShown)
+      summary_.notes.push_back({line, std::move(text)});
+    else
+      ++summary_.moreNotes;
+  }
+
+  bool fail(std::string_view what, const Contact& c) {
+    return failed(lineText(c.line) + ": " + postedFailure(what));
+  }
+  bool failed(std::string error) {
+    error_ = std::move(error);
+    return ok_ = false;
+  }
+
+  // Memory is looked at after this many cards.
+  static constexpr std::uint64_t kMemoryCheckCards = 1024;
 
   tables::TableDeclaration& file_;
   cards::CardRecord& buffer_;
   cards::Stamp now_;
   cards::Stamp next_;
+  std::size_t memoryBound_;
+  ImportSummary& summary_;
   std::optional<cards::Stamp> header_;
-  std::set<cards::Stamp> used_;
-  std::map<cards::Stamp, std::uint32_t> live_;
+  std::uint64_t stored_ = 0;     // contacts stored
+  std::uint64_t nextCheck_ = 0;  // when memory is counted again
+  bool ok_ = true;
+  std::string error_;
 };
 
 }  // namespace
 
-ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
-                         cards::CardRecord& buffer, cards::Stamp now) {
+ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDeclaration& cardFile,
+                             cards::CardRecord& buffer, cards::Stamp now, std::size_t memoryBound) {
   ImportOutcome out;
-  ReadResult read = format == FileFormat::VCard ? readVCards(text) : readCsvContacts(text);
-  if (read.error) {
-    out.error = lineText(read.error->line) + ": " + read.error->text;
-    return out;
-  }
-  ImportSummary& s = out.summary;
-  s.read = read.read;
-  s.passedOver = static_cast<int>(read.passedOver.size());
-  for (const Problem& p : read.passedOver) s.notes.push_back({p.line, "passed over: " + p.text});
-
-  Importer importer(cardFile, buffer, now);
+  Importer importer(cardFile, buffer, now, memoryBound, out.summary);
   tables::TableDeclaration* tables[] = {&cardFile};
   tables::beginTransaction(kLockSeconds, tables);
   if (tables::errorCode() != 0) {
     out.error = postedFailure("Can't Begin Transaction");
     return out;
   }
-  bool ok = importer.scan(out.error);
-  for (std::size_t i = 0; ok && i < read.contacts.size(); ++i)
-    ok = importer.store(read.contacts[i], s, out.error);
-  if (!ok) {
+  std::optional<Problem> unreadable;
+  if (importer.start())
+    unreadable = format == FileFormat::VCard ? readVCards(in, importer) : readCsvContacts(in, importer);
+  if (!importer.ok() || unreadable || in.readError() != 0) {
     tables::rollBackTransactions();
+    if (!importer.ok()) out.error = importer.error();
+    else if (unreadable) out.error = lineText(unreadable->line) + ": " + unreadable->text;
+    else out.error = std::string("the file could not be read: ") + std::strerror(in.readError());
+    out.summary = {};
     return out;
   }
   tables::commitTransactions();
   if (tables::errorCode() != 0) {
     out.error = postedFailure("Can't Commit Import");
+    out.summary = {};
     return out;
   }
-  std::stable_sort(s.notes.begin(), s.notes.end(),
-                   [](const Problem& a, const Problem& b) { return a.line < b.line; });
   out.ok = true;
   return out;
+}
+
+ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
+                         cards::CardRecord& buffer, cards::Stamp now) {
+  ByteSource in(text);
+  return importContacts(in, format, cardFile, buffer, now);
 }
 
 std::string summaryText(const ImportSummary& s) {
@@ -186,8 +261,7 @@ std::string summaryText(const ImportSummary& s) {
                      "Cut: " + std::to_string(s.cut);
   for (std::size_t i = 0; i < s.notes.size() && i < kNotesShown; ++i)
     text += "\r\n" + lineText(s.notes[i].line) + ": " + s.notes[i].text;
-  if (s.notes.size() > kNotesShown)
-    text += "\r\n... and " + std::to_string(s.notes.size() - kNotesShown) + " more";
+  if (s.moreNotes > 0) text += "\r\n... and " + std::to_string(s.moreNotes) + " more";
   return text;
 }
 

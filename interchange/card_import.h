@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cards/records.h"
+#include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
 namespace quillet::tables {
@@ -26,13 +27,21 @@ namespace quillet::interchange {
 
 enum class FileFormat { VCard, Csv };
 
+// The summary lists this many notes and counts the rest.
+inline constexpr std::size_t kNotesShown = 10;
+
+// An import is one transaction, whose changes stay in memory until it
+// commits; one that would hold more is refused with its line.
+inline constexpr std::size_t kMaxImportMemory = std::size_t{1} << 30;
+
 struct ImportSummary {
   int read = 0;
   int added = 0;
   int updated = 0;
   int passedOver = 0;
   int cut = 0;                  // cards stored with a value cut to its field
-  std::vector<Problem> notes;   // why each card was passed over or cut
+  std::vector<Problem> notes;   // why each card was passed over or cut: the first kNotesShown
+  int moreNotes = 0;            // and how many more there were
 };
 
 struct ImportOutcome {
@@ -41,9 +50,14 @@ struct ImportOutcome {
   ImportSummary summary;
 };
 
-// Reads `text` as `format` and imports it into `cardFile`, whose record
-// buffer is `buffer`. `now` is the import's moment, the latest created stamp
-// given to new cards.
+// Reads `in` as `format`, entry by entry, and imports it into `cardFile`,
+// whose record buffer is `buffer`. `now` is the import's moment, the latest
+// created stamp given to new cards. An import whose pending changes would
+// pass `memoryBound` bytes is refused.
+ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDeclaration& cardFile,
+                             cards::CardRecord& buffer, cards::Stamp now,
+                             std::size_t memoryBound = kMaxImportMemory);
+// The same over text held whole.
 ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
                          cards::CardRecord& buffer, cards::Stamp now);
 

@@ -39,13 +39,40 @@ struct Problem {
   std::string text;
 };
 
-// What a reader gives: the entries it could read, the entries it passed over
+// Where a reader hands each entry as soon as it is read, in file order.
+class ContactSink {
+ public:
+  virtual ~ContactSink() = default;
+  // False stops the reading: the receiver has failed.
+  virtual bool contact(Contact&& contact) = 0;
+  virtual void passedOver(Problem&& problem) = 0;
+};
+
+// What a reader gives when it collects the whole file: the entries it could read, the entries it passed over
 // with the reason, or an error that makes the whole file unusable.
 struct ReadResult {
   std::vector<Contact> contacts;
   std::vector<Problem> passedOver;
   std::optional<Problem> error;
   int read = 0;  // entries seen, passed over ones included
+};
+
+// Collects what a reader hands over into a ReadResult.
+class CollectingSink final : public ContactSink {
+ public:
+  explicit CollectingSink(ReadResult& result) : result_(result) {}
+  bool contact(Contact&& contact) override {
+    ++result_.read;
+    result_.contacts.push_back(std::move(contact));
+    return true;
+  }
+  void passedOver(Problem&& problem) override {
+    ++result_.read;
+    result_.passedOver.push_back(std::move(problem));
+  }
+
+ private:
+  ReadResult& result_;
 };
 
 }  // namespace quillet::interchange

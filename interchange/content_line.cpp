@@ -11,19 +11,6 @@ bool isNameChar(char c) {
          c == '_';
 }
 
-// The physical line starting at `at`, and where the next one starts.
-std::string_view physicalLine(std::string_view text, std::size_t& at) {
-  const std::size_t start = at;
-  const std::size_t end = text.find_first_of("\r\n", start);
-  if (end == std::string_view::npos) {
-    at = text.size();
-    return text.substr(start);
-  }
-  at = end + 1;
-  if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
-  return text.substr(start, end - start);
-}
-
 // True when the part before the value names quoted-printable.
 bool quotedPrintable(std::string_view line) {
   const std::size_t colon = line.find(':');
@@ -90,31 +77,47 @@ bool readParameters(std::string_view t, std::size_t& at, std::vector<Parameter>&
 
 }  // namespace
 
-std::optional<Problem> unfoldLines(std::string_view text, std::vector<LogicalLine>& out) {
-  std::size_t at = 0;
-  int number = 0;
-  bool softBreak = false;  // the last line was quoted-printable ending in "="
-  while (at < text.size()) {
-    std::string_view physical = physicalLine(text, at);
-    ++number;
-    const bool continues = !out.empty() && !physical.empty() &&
-                           (physical[0] == ' ' || physical[0] == '\t');
-    if (softBreak) {
-      out.back().text += physical;
+bool LineUnfolder::next(LogicalLine& out, std::optional<Problem>& error) {
+  while (true) {
+    physical_.clear();
+    bool tooLong = false;
+    if (!in_.readLine(physical_, kMaxLineBytes + 1, tooLong)) {
+      if (!held_) return false;
+      out = std::move(*held_);
+      held_.reset();
+      return true;
+    }
+    ++number_;
+    const bool continues = held_ && !physical_.empty() && (physical_[0] == ' ' || physical_[0] == '\t');
+    bool done = false;
+    if (softBreak_) {
+      held_->text += physical_;
     } else if (continues) {
-      out.back().text += physical.substr(1);
-    } else if (physical.empty()) {
+      held_->text.append(physical_, 1);
+    } else if (physical_.empty()) {
       continue;
     } else {
-      out.push_back({number, std::string(physical)});
+      if (held_) out = std::move(*held_), done = true;
+      held_ = LogicalLine{number_, physical_};
     }
-    LogicalLine& last = out.back();
-    if (last.text.size() > kMaxLineBytes)
-      return Problem{last.line, "line longer than " + std::to_string(kMaxLineBytes >> 20) + " MB"};
-    softBreak = !last.text.empty() && last.text.back() == '=' && quotedPrintable(last.text);
-    if (softBreak) last.text.pop_back();
+    LogicalLine& last = *held_;
+    if (tooLong || last.text.size() > kMaxLineBytes) {
+      error = Problem{last.line, "line longer than " + std::to_string(kMaxLineBytes >> 20) + " MB"};
+      return false;
+    }
+    softBreak_ = !last.text.empty() && last.text.back() == '=' && quotedPrintable(last.text);
+    if (softBreak_) last.text.pop_back();
+    if (done) return true;
   }
-  return std::nullopt;
+}
+
+std::optional<Problem> unfoldLines(std::string_view text, std::vector<LogicalLine>& out) {
+  ByteSource in(text);
+  LineUnfolder lines(in);
+  LogicalLine line;
+  std::optional<Problem> error;
+  while (lines.next(line, error)) out.push_back(std::move(line));
+  return error;
 }
 
 const Parameter* ContentLine::parameter(std::string_view wanted) const {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
 namespace quillet::interchange {
@@ -16,6 +17,10 @@ namespace quillet::interchange {
 // The longest logical line read. Real photos in vCards stay well below it;
 // a longer line means a file that is no address book.
 inline constexpr std::size_t kMaxLineBytes = 4 << 20;
+
+// The most text one vCard entry or CSV row holds: what is read of one is
+// held in memory until it is stored.
+inline constexpr std::size_t kMaxEntryBytes = 16 << 20;
 
 // Lines are cut at this many octets (line break not counted), continuation
 // lines starting with one blank.
@@ -31,6 +36,21 @@ struct LogicalLine {
 // quoted-printable value ending in "=" continues on the next line. Empty
 // lines are dropped. An error names a line longer than kMaxLineBytes.
 std::optional<Problem> unfoldLines(std::string_view text, std::vector<LogicalLine>& out);
+
+// The same, one logical line at a time, from a source read as it goes.
+class LineUnfolder {
+ public:
+  explicit LineUnfolder(ByteSource& in) : in_(in) {}
+  // The next logical line; false at the end, or with `error` set.
+  bool next(LogicalLine& out, std::optional<Problem>& error);
+
+ private:
+  ByteSource& in_;
+  std::optional<LogicalLine> held_;  // read, and perhaps continued by the next line
+  bool softBreak_ = false;           // it is quoted-printable ending in "="
+  int number_ = 0;
+  std::string physical_;
+};
 
 struct Parameter {
   std::string name;  // upper case

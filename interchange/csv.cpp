@@ -7,10 +7,20 @@ namespace quillet::interchange {
 
 namespace {
 
-char separatorOf(std::string_view text) {
+Problem tooLong(int line) {
+  return Problem{line, "field longer than " + std::to_string(kMaxLineBytes >> 20) + " MB"};
+}
+
+}  // namespace
+
+CsvReader::CsvReader(ByteSource& in) : in_(in) {
+  in_.dropByteOrderMark();
+  // The first row, up to its end or the longest line read.
   int commas = 0, semicolons = 0, tabs = 0;
   bool quoted = false;
-  for (char c : text) {
+  for (std::size_t i = 0; i <= kMaxLineBytes; ++i) {
+    const int c = in_.peek(i);
+    if (c < 0) break;
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
     if (c == '\n' || c == '\r') break;
@@ -18,79 +28,78 @@ char separatorOf(std::string_view text) {
     semicolons += c == ';';
     tabs += c == '\t';
   }
-  if (semicolons > commas && semicolons >= tabs) return ';';
-  if (tabs > commas) return '\t';
-  return ',';
+  if (semicolons > commas && semicolons >= tabs) separator_ = ';';
+  else if (tabs > commas) separator_ = '\t';
 }
 
-bool lineBreakAt(std::string_view text, std::size_t& at, int& line) {
-  if (text[at] == '\r') {
-    if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
-  } else if (text[at] != '\n') {
-    return false;
-  }
-  ++at;
-  ++line;
-  return true;
-}
-
-Problem tooLong(int line) {
-  return Problem{line, "field longer than " + std::to_string(kMaxLineBytes >> 20) + " MB"};
-}
-
-}  // namespace
-
-std::optional<Problem> readCsv(std::string_view text, std::vector<CsvRow>& rows) {
-  text = withoutBom(text);
-  const char separator = separatorOf(text);
-  std::size_t at = 0;
-  int line = 1;
-  CsvRow row{line, {}};
+bool CsvReader::next(CsvRow& row, std::optional<Problem>& error) {
+  row = CsvRow{line_, {}};
   std::string field;
-  while (at < text.size()) {
-    if (text[at] == '"' && field.empty()) {
+  std::size_t rowBytes = 0;
+  // Ends the field; false (with `error` set) when the row grows too long.
+  auto endField = [&] {
+    rowBytes += field.size() + 1;
+    row.fields.push_back(std::move(field));
+    field.clear();
+    if (rowBytes <= kMaxEntryBytes) return true;
+    error = Problem{row.line, "row longer than " + std::to_string(kMaxEntryBytes >> 20) + " MB"};
+    return false;
+  };
+  for (int c; (c = in_.peek()) >= 0;) {
+    if (c == '"' && field.empty()) {
       // A quoted field runs to the quote not followed by another.
-      const int opened = line;
-      ++at;
+      const int opened = line_;
+      in_.skip();
       while (true) {
-        if (at >= text.size()) return Problem{opened, "quoted field is not closed"};
-        if (text[at] == '"') {
-          if (at + 1 < text.size() && text[at + 1] == '"') {
-            field += '"';
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
+        const int d = in_.peek();
+        if (d < 0) {
+          error = Problem{opened, "quoted field is not closed"};
+          return false;
         }
-        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n')))
-          ++line;
-        field += text[at++];
-        if (field.size() > kMaxLineBytes) return tooLong(opened);
+        if (d == '"') {
+          in_.skip();
+          if (in_.peek() != '"') break;
+          field += '"';
+          in_.skip();
+          continue;
+        }
+        if (d == '\n' || (d == '\r' && in_.peek(1) != '\n')) ++line_;
+        field += static_cast<char>(d);
+        in_.skip();
+        if (field.size() > kMaxLineBytes) {
+          error = tooLong(opened);
+          return false;
+        }
       }
       continue;
     }
-    if (text[at] == separator) {
-      row.fields.push_back(std::move(field));
-      field.clear();
-      ++at;
+    in_.skip();
+    if (c == separator_) {
+      if (!endField()) return false;
       continue;
     }
-    if (lineBreakAt(text, at, line)) {
-      row.fields.push_back(std::move(field));
-      field.clear();
-      rows.push_back(std::move(row));
-      row = CsvRow{line, {}};
-      continue;
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && in_.peek() == '\n') in_.skip();
+      ++line_;
+      return endField();
     }
-    field += text[at++];
-    if (field.size() > kMaxLineBytes) return tooLong(line);
+    field += static_cast<char>(c);
+    if (field.size() > kMaxLineBytes) {
+      error = tooLong(line_);
+      return false;
+    }
   }
-  if (!field.empty() || !row.fields.empty()) {
-    row.fields.push_back(std::move(field));
-    rows.push_back(std::move(row));
-  }
-  return std::nullopt;
+  if (field.empty() && row.fields.empty()) return false;
+  return endField();
+}
+
+std::optional<Problem> readCsv(std::string_view text, std::vector<CsvRow>& rows) {
+  ByteSource in(text);
+  CsvReader reader(in);
+  CsvRow row;
+  std::optional<Problem> error;
+  while (reader.next(row, error)) rows.push_back(std::move(row));
+  return error;
 }
 
 void appendCsvRow(std::string& out, const std::vector<std::string>& fields) {

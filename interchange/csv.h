@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
 namespace quillet::interchange {
@@ -22,6 +23,20 @@ struct CsvRow {
 // in the first row. An error names a quoted field that is never closed or
 // a field longer than kMaxLineBytes.
 std::optional<Problem> readCsv(std::string_view text, std::vector<CsvRow>& rows);
+
+// The same, one row at a time from a source read as it goes.
+class CsvReader {
+ public:
+  // Finds the separator in the first row.
+  explicit CsvReader(ByteSource& in);
+  // The next row; false at the end, or with `error` set.
+  bool next(CsvRow& row, std::optional<Problem>& error);
+
+ private:
+  ByteSource& in_;
+  char separator_ = ',';
+  int line_ = 1;
+};
 
 // Appends one row, comma-separated, ended by CR LF.
 void appendCsvRow(std::string& out, const std::vector<std::string>& fields);

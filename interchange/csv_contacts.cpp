@@ -70,6 +70,10 @@ constexpr std::pair<std::string_view, std::string_view> kPhoneColumns[] = {
     {"telex", "Telex"},
 };
 
+// Address books have a hundred columns or so; pairing them takes a look at
+// every other column for each.
+constexpr std::size_t kMaxColumns = 4096;
+
 // Values that say "nothing here" in address book exports.
 bool saysNothing(std::string_view v) {
   return v.empty() || v == "0/0/00" || v == "0/0/0000" || v == "00/00/00" ||
@@ -232,45 +236,55 @@ class RowReader {
   Contact& c_;
 };
 
-int lineOfOffset(std::string_view text, std::size_t offset) {
-  int line = 1;
-  for (std::size_t i = 0; i < offset; ++i) line += text[i] == '\n';
-  return line;
+// The line of a row's first byte that is not UTF-8, if any.
+std::optional<int> badTextLine(const CsvRow& row) {
+  int line = row.line;
+  for (const std::string& field : row.fields) {
+    const std::string_view f = field;
+    if (std::optional<std::size_t> bad = invalidUtf8At(f)) {
+      for (std::size_t i = 0; i < *bad; ++i) line += f[i] == '\n';
+      return line;
+    }
+    for (char c : f) line += c == '\n';
+  }
+  return std::nullopt;
 }
+
+Problem notUtf8(int line) { return Problem{line, "text is not UTF-8 (save the file as UTF-8)"}; }
 
 }  // namespace
 
-ReadResult readCsvContacts(std::string_view text) {
-  ReadResult result;
-  if (std::optional<std::size_t> bad = invalidUtf8At(text)) {
-    result.error = Problem{lineOfOffset(text, *bad), "text is not UTF-8 (save the file as UTF-8)"};
-    return result;
-  }
-  std::vector<CsvRow> rows;
-  if ((result.error = readCsv(text, rows))) return result;
-  if (rows.empty()) {
-    result.error = Problem{1, "no header row"};
-    return result;
-  }
-  const std::vector<Column> columns = columnsOf(rows[0].fields);
-  if (!hasNameColumn(columns)) {
-    result.error = Problem{rows[0].line, "no column for a name or a company in the header row"};
-    return result;
-  }
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
+std::optional<Problem> readCsvContacts(ByteSource& in, ContactSink& sink) {
+  CsvReader rows(in);
+  CsvRow row;
+  std::optional<Problem> error;
+  if (!rows.next(row, error)) return error ? error : Problem{1, "no header row"};
+  if (std::optional<int> bad = badTextLine(row)) return notUtf8(*bad);
+  if (row.fields.size() > kMaxColumns)
+    return Problem{row.line, "more than " + std::to_string(kMaxColumns) + " columns in the header row"};
+  const std::vector<Column> columns = columnsOf(row.fields);
+  if (!hasNameColumn(columns)) return Problem{row.line, "no column for a name or a company in the header row"};
+  while (rows.next(row, error)) {
+    if (std::optional<int> bad = badTextLine(row)) return notUtf8(*bad);
     bool empty = true;
     for (const std::string& f : row.fields) empty = empty && trimmed(f).empty();
     if (empty) continue;
-    ++result.read;
     if (row.fields.size() > columns.size()) {
-      result.passedOver.push_back({row.line, "more fields than the header row has columns"});
+      sink.passedOver({row.line, "more fields than the header row has columns"});
       continue;
     }
     Contact c;
     RowReader(columns, row, c).read();
-    result.contacts.push_back(std::move(c));
+    if (!sink.contact(std::move(c))) return std::nullopt;
   }
+  return error;
+}
+
+ReadResult readCsvContacts(std::string_view text) {
+  ReadResult result;
+  ByteSource in(text);
+  CollectingSink sink(result);
+  result.error = readCsvContacts(in, sink);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
 namespace quillet::interchange {
@@ -21,6 +22,11 @@ inline constexpr std::array<std::string_view, 9> kCardColumns = {
     "Last Name", "First Name", "Company", "List By Company", "Phones",
     "Category",  "Contents",   "Created", "Changed"};
 
+// Reads row after row from `in`, handing each contact to `sink`; an error
+// refuses the whole file (rows handed over before it included).
+std::optional<Problem> readCsvContacts(ByteSource& in, ContactSink& sink);
+
+// The whole of `text`, collected.
 ReadResult readCsvContacts(std::string_view text);
 
 void appendCsvHeader(std::string& out);

@@ -1,7 +1,6 @@
 #include "interchange/exchange_files.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "interchange/text_codec.h"
 #include "storage/replacement_file.h"
@@ -22,26 +21,6 @@ std::optional<FileFormat> formatOfName(const std::string& path) {
   if (extension == ".vcf" || extension == ".vcard") return FileFormat::VCard;
   if (extension == ".csv") return FileFormat::Csv;
   return std::nullopt;
-}
-
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    error = "Can't read " + path + ": " + ec.message();
-    return false;
-  }
-  if (size > kMaxImportBytes) {
-    error = "Can't read " + path + ": larger than " + std::to_string(kMaxImportBytes >> 20) + " MB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  text.assign(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(size))) {
-    error = "Can't read " + path;
-    return false;
-  }
-  return true;
 }
 
 std::string refusedTarget(const std::string& path) {

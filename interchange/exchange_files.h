@@ -1,5 +1,5 @@
-// The files of an import or export: the format a name asks for, reading a
-// whole file with a size limit, and replacing one whole.
+// The files of an import or export: the format a name asks for, the size
+// limit of an import (import_file.h reads one), and replacing one whole.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +11,11 @@
 
 namespace quillet::interchange {
 
-// Address books are read whole; a larger file is refused rather than read.
+// A larger address book is refused rather than read.
 inline constexpr std::size_t kMaxImportBytes = 256u << 20;
 
 // ".vcf" or ".vcard" is a vCard file, ".csv" a CSV file (ignoring case).
 std::optional<FileFormat> formatOfName(const std::string& path);
-
-// False with `error` set when the file cannot be read or is too large.
-bool readWholeFile(const std::string& path, std::string& text, std::string& error);
 
 // True when both name the same file (an existing one by its identity).
 bool sameFile(const std::string& a, const std::string& b);

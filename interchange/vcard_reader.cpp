@@ -45,45 +45,13 @@ struct Entry {
   int line = 0;
   std::vector<ContentLine> properties;
   std::optional<Problem> broken;
+  std::size_t bytes = 0;  // of its lines
 };
 
 bool isValue(std::string_view line, std::string_view name, std::string_view value) {
   const std::size_t colon = line.find(':');
   return colon != std::string_view::npos && equalsIgnoringCase(trimmed(line.substr(0, colon)), name) &&
          equalsIgnoringCase(trimmed(line.substr(colon + 1)), value);
-}
-
-// Splits the logical lines into entries.
-std::optional<Problem> collectEntries(const std::vector<LogicalLine>& lines, std::vector<Entry>& out) {
-  Entry* open = nullptr;
-  bool base64Data = false;  // vCard 2.1 base64 lines may follow without indent
-  for (const LogicalLine& l : lines) {
-    if (isValue(l.text, "BEGIN", "VCARD")) {
-      if (open) open->broken = Problem{open->line, "vCard without END:VCARD"};
-      out.push_back({l.line, {}, std::nullopt});
-      open = &out.back();
-      base64Data = false;
-      continue;
-    }
-    if (open == nullptr) {
-      if (out.empty()) return Problem{l.line, "no BEGIN:VCARD: not a vCard file"};
-      return Problem{l.line, "text outside a vCard"};
-    }
-    if (isValue(l.text, "END", "VCARD")) {
-      open = nullptr;
-      continue;
-    }
-    std::optional<ContentLine> c = parseContentLine(l);
-    if (!c) {
-      if (!base64Data && !open->broken) open->broken = Problem{l.line, "not a vCard property"};
-      continue;
-    }
-    base64Data = c->hasValue("ENCODING", "BASE64");
-    open->properties.push_back(std::move(*c));
-  }
-  if (open) open->broken = Problem{open->line, "vCard without END:VCARD"};
-  if (out.empty()) return Problem{1, "no BEGIN:VCARD: not a vCard file"};
-  return std::nullopt;
 }
 
 Version versionOf(const Entry& e) {
@@ -264,26 +232,80 @@ class EntryReader {
   std::optional<cards::Stamp> exactChanged_;
 };
 
+// Hands over one complete entry; false when the sink stops the reading.
+bool handOver(const Entry& e, ContactSink& sink) {
+  if (e.broken) {
+    sink.passedOver(Problem(*e.broken));
+    return true;
+  }
+  Contact c;
+  if (std::optional<Problem> problem = EntryReader(e, c).read()) {
+    sink.passedOver(std::move(*problem));
+    return true;
+  }
+  return sink.contact(std::move(c));
+}
+
 }  // namespace
+
+std::optional<Problem> readVCards(ByteSource& in, ContactSink& sink) {
+  in.dropByteOrderMark();
+  LineUnfolder lines(in);
+  LogicalLine l;
+  std::optional<Problem> error;
+  std::optional<Entry> open;
+  bool any = false;
+  bool base64Data = false;  // vCard 2.1 base64 lines may follow without indent
+  while (lines.next(l, error)) {
+    if (isValue(l.text, "BEGIN", "VCARD")) {
+      if (open) {
+        open->broken = Problem{open->line, "vCard without END:VCARD"};
+        if (!handOver(*open, sink)) return std::nullopt;
+      }
+      open = Entry{l.line, {}, std::nullopt};
+      any = true;
+      base64Data = false;
+      continue;
+    }
+    if (!open) {
+      if (!any) return Problem{l.line, "no BEGIN:VCARD: not a vCard file"};
+      return Problem{l.line, "text outside a vCard"};
+    }
+    if (isValue(l.text, "END", "VCARD")) {
+      const bool goOn = handOver(*open, sink);
+      open.reset();
+      if (!goOn) return std::nullopt;
+      continue;
+    }
+    if ((open->bytes += l.text.size()) > kMaxEntryBytes) {
+      // Read on to its end, holding nothing more of it.
+      if (!open->broken)
+        open->broken = Problem{open->line, "vCard longer than " + std::to_string(kMaxEntryBytes >> 20) + " MB"};
+      std::vector<ContentLine>().swap(open->properties);
+      continue;
+    }
+    std::optional<ContentLine> c = parseContentLine(l);
+    if (!c) {
+      if (!base64Data && !open->broken) open->broken = Problem{l.line, "not a vCard property"};
+      continue;
+    }
+    base64Data = c->hasValue("ENCODING", "BASE64");
+    open->properties.push_back(std::move(*c));
+  }
+  if (error) return error;
+  if (open) {
+    open->broken = Problem{open->line, "vCard without END:VCARD"};
+    handOver(*open, sink);
+  }
+  if (!any) return Problem{1, "no BEGIN:VCARD: not a vCard file"};
+  return std::nullopt;
+}
 
 ReadResult readVCards(std::string_view text) {
   ReadResult result;
-  std::vector<LogicalLine> lines;
-  if ((result.error = unfoldLines(withoutBom(text), lines))) return result;
-  std::vector<Entry> entries;
-  if ((result.error = collectEntries(lines, entries))) return result;
-  for (const Entry& e : entries) {
-    ++result.read;
-    if (e.broken) {
-      result.passedOver.push_back(*e.broken);
-      continue;
-    }
-    Contact c;
-    if (std::optional<Problem> problem = EntryReader(e, c).read())
-      result.passedOver.push_back(*problem);
-    else
-      result.contacts.push_back(std::move(c));
-  }
+  ByteSource in(text);
+  CollectingSink sink(result);
+  result.error = readVCards(in, sink);
   return result;
 }
 

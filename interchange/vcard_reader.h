@@ -9,10 +9,16 @@
 
 #include <string_view>
 
+#include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
 namespace quillet::interchange {
 
+// Reads entry after entry from `in`, handing each to `sink`; an error
+// refuses the whole file (entries handed over before it included).
+std::optional<Problem> readVCards(ByteSource& in, ContactSink& sink);
+
+// The whole of `text`, collected.
 ReadResult readVCards(std::string_view text);
 
 }  // namespace quillet::interchange

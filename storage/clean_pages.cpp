@@ -15,8 +15,8 @@ namespace {
 
 std::size_t budgetSet = 0;
 
-// Modified pages held decoded: one per this many bytes of the budget.
-constexpr std::size_t kDirtyPageShare = 256;
+// Modified leaves held decoded: one per this many bytes of the budget.
+constexpr std::size_t kDirtyPageShare = 8192;
 constexpr int kEncodeSteps = 4;
 
 std::size_t environmentBudget() {
@@ -82,6 +82,14 @@ std::size_t pageMemory(const PageBuffer& page) {
   std::size_t bytes = sizeof(PageBuffer) + page.image.capacity();
   if (page.tree != nullptr && page.tree->count != 0)
     bytes += page.sizeEstimate + page.tree->count * sizeof(RecordNode);
+  return bytes;
+}
+
+std::size_t modifiedMemory(const StorageFile& file) {
+  std::size_t bytes = 0;
+  const PageBuffer* page = file.dirtyRing;
+  for (std::uint32_t i = 0; i < file.dirtyCount && page != nullptr; ++i, page = page->ringNext)
+    bytes += pageMemory(*page);
   return bytes;
 }
 

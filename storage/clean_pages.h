@@ -11,9 +11,11 @@
 // The budget counts what a page holds in memory: its image (a leaf read
 // only for a lookup keeps just its stored image) or its decoded records.
 // It applies to each open file; modified pages are not counted and never
-// evicted. Modified leaves are held decoded up to one per 256 bytes of the
-// budget; beyond that, those idle longest are kept as their images (a large
-// commit fills page after page and seldom comes back to one).
+// evicted. Modified leaves are held decoded up to one per 8 KB of the
+// budget, about the budget's worth of records; beyond that, those idle
+// longest are kept as their images (a large commit fills page after page
+// and seldom comes back to one), so that a transaction holds little more
+// than the stored form of what it changed.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,9 @@ void setPageCacheBudget(std::size_t bytes);
 
 // Memory a cached page holds, as the budget counts it.
 [[nodiscard]] std::size_t pageMemory(const PageBuffer& page);
+// Memory the file's modified pages hold, counted as pageMemory does; walks
+// the dirty ring.
+[[nodiscard]] std::size_t modifiedMemory(const StorageFile& file);
 
 // Puts a clean page at the most recently used end of its ring (it must be
 // on none) and counts it.

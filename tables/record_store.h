@@ -49,6 +49,8 @@ class StorageControl {
   virtual void enterSharedMode() = 0;
   virtual void enterExclusiveMode() = 0;
   virtual size_t modifiedPages() const = 0;
+  // Memory the changes not yet written hold (a transaction's, until commit).
+  virtual size_t modifiedMemory() const = 0;
 };
 
 // The first record whose key begins with `prefix`, after `key` (or from the

@@ -1,6 +1,7 @@
 // The page storage as the table layer's file backend: one StorageFile per
 // physical file, the process's TransactionList (kept in the process state),
 // and the DOS file layer for whole-file copies and renames.
+#include "storage/clean_pages.h"
 #include "storage/disk_file.h"
 #include "storage/disk_full.h"
 #include "storage/dos_file.h"
@@ -37,6 +38,7 @@ class StoragePhysicalFile : public PhysicalFile {
   void enterSharedMode() override { storage::enterSharedMode(file_); }
   void enterExclusiveMode() override { storage::enterExclusiveMode(file_); }
   size_t modifiedPages() const override { return file_.dirtyCount; }
+  size_t modifiedMemory() const override { return storage::modifiedMemory(file_); }
 
   uint16_t open(const std::string& name, const std::string& owner, uint16_t mode) override {
     writable_ = (mode & kModeAccessMask) != 0;

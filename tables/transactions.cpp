@@ -133,4 +133,9 @@ void registerTransactionOperations(HandlerTable& t) {
   t[kRollbackTransaction] = rollbackTransaction;
 }
 
+size_t pendingChangeMemory(const TableDeclaration& table) {
+  const TableState* state = findTableState(table);
+  return state && state->control ? state->control->modifiedMemory() : 0;
+}
+
 }  // namespace quillet::tables

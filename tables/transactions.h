@@ -4,6 +4,7 @@
 // it for every joined table, last first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,5 +40,9 @@ void commitTransactions();
 void rollBackTransactions();
 
 bool transactionActive();
+
+// Memory the open table's changes not yet written hold: in a transaction,
+// everything it changed in the table's file so far. 0 for a closed table.
+size_t pendingChangeMemory(const TableDeclaration& table);
 
 }  // namespace quillet::tables

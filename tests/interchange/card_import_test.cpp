@@ -223,6 +223,43 @@ TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
   EXPECT_EQ(testing::text(records[1].CONTENTS), "Phone (Mobile): 555022\r\nPhone (Mobile): 555023");
 }
 
+TEST(CardImport, TheSummaryKeepsTheFirstNotesInFileOrderAndCountsTheRest) {
+  TestCardFile file;
+  // Notes of the reader (broken entries) and of the store (no name) mixed.
+  std::string text;
+  for (int i = 0; i < 15; ++i)
+    text += "BEGIN:VCARD\r\nNOTE:no name\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Broken\r\nbad line\r\nEND:VCARD\r\n";
+  ImportOutcome out = importText(text, FileFormat::VCard, file.declaration, file.record, kNow);
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.summary.passedOver, 30);
+  ASSERT_EQ(out.summary.notes.size(), kNotesShown);
+  EXPECT_EQ(out.summary.moreNotes, 20);
+  for (std::size_t i = 0; i < kNotesShown; ++i)
+    EXPECT_EQ(out.summary.notes[i].line, i % 2 ? int(i / 2 * 7 + 6) : int(i / 2 * 7 + 1)) << i;
+  EXPECT_TRUE(summaryText(out.summary).ends_with("line 34: passed over: not a vCard property\r\n... and 20 more"))
+      << summaryText(out.summary);
+}
+
+TEST(CardImport, AnImportTooLargeForMemoryIsRefusedWhole) {
+  TestCardFile file;
+  file.add(variedCards());
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += vcard("", "Person " + std::to_string(i));
+  ByteSource in(many);
+  ImportOutcome out = importContacts(in, FileFormat::VCard, file.declaration, file.record, kNow, 256 << 10);
+  EXPECT_FALSE(out.ok);
+  EXPECT_NE(out.error.find(": too large for one import: its changes would hold more than 0 MB"), std::string::npos)
+      << out.error;
+  EXPECT_TRUE(out.error.starts_with("line ")) << out.error;
+  EXPECT_EQ(file.records().size(), 4u);
+  // Within the bound the same import lands whole.
+  ByteSource again(many);
+  ImportOutcome fits = importContacts(again, FileFormat::VCard, file.declaration, file.record, kNow, 64 << 20);
+  ASSERT_TRUE(fits.ok) << fits.error;
+  EXPECT_EQ(fits.summary.added, 3000);
+  EXPECT_EQ(file.records().size(), 3004u);
+}
+
 TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {
   TestCardFile file;
   file.add(variedCards());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "interchange/card_mapping.h"
+#include "interchange/content_line.h"
 #include "interchange/csv_contacts.h"
 #include "tests/support/card_file_fixture.h"
 
@@ -103,6 +104,8 @@ TEST(CsvContacts, PlaceholderTextsAreLeftOutOfOtherColumnsOnly) {
 }
 
 TEST(CsvContacts, BrokenFilesAndRows) {
+  std::string manyFields;  // each short, together more than one row may hold
+  while (manyFields.size() <= kMaxEntryBytes) manyFields += std::string(1000, 'y') + ",";
   const struct {
     std::string what, csv;
     int errorLine;  // 0: no error, one row passed over
@@ -111,6 +114,8 @@ TEST(CsvContacts, BrokenFilesAndRows) {
       {"no name column", "Phone,Email\r\n1,a@b\r\n", 1},
       {"invalid UTF-8", "Last Name\r\nA\r\nM\xFCller\r\n", 3},
       {"field of megabytes", "Last Name\r\n" + std::string(5 << 20, 'x') + "\r\n", 2},
+      {"row of megabytes of fields", "Last Name\r\nA\r\n" + manyFields + "\r\n", 3},
+      {"header of too many columns", "Last Name" + std::string(5000, ',') + "\r\nA\r\n", 1},
       {"empty file", "", 1},
       {"row longer than the header", "Last Name,First Name\r\nA,B,C\r\nD,E\r\n", 0},
   };

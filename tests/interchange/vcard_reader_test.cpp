@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "interchange/card_mapping.h"
+#include "interchange/content_line.h"
 #include "tests/support/card_file_fixture.h"
 
 namespace quillet::interchange {
@@ -125,6 +126,8 @@ TEST(VCardReader, ATypeOfBlanksLabelsNothing) {
 
 TEST(VCardReader, BrokenEntriesArePassedOverWithTheirLine) {
   const std::string good = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Good One\r\nEND:VCARD\r\n";
+  std::string manyLines;  // each short, together more than one entry may hold
+  while (manyLines.size() <= kMaxEntryBytes + (kMaxEntryBytes >> 8)) manyLines += "NOTE:" + std::string(4000, 'x') + "\r\n";
   const struct {
     std::string what, text;
     int line;
@@ -135,6 +138,7 @@ TEST(VCardReader, BrokenEntriesArePassedOverWithTheirLine) {
       {"overlong UTF-8", "BEGIN:VCARD\r\nFN:\xC0\xAF\r\nEND:VCARD\r\n" + good, 2},
       {"not a property", "BEGIN:VCARD\r\nFN:A\r\njust words\r\nEND:VCARD\r\n" + good, 3},
       {"unknown character set", "BEGIN:VCARD\r\nFN;CHARSET=KOI8-R:x\r\nEND:VCARD\r\n" + good, 2},
+      {"megabytes of lines", "BEGIN:VCARD\r\n" + manyLines + "END:VCARD\r\n" + good, 1},
   };
   for (const auto& c : cases) {
     ReadResult r = readVCards(c.text);

@@ -32,6 +32,7 @@ class CheckpointingFile : public PhysicalFile {
   void enterSharedMode() override { real_->enterSharedMode(); }
   void enterExclusiveMode() override { real_->enterExclusiveMode(); }
   size_t modifiedPages() const override { return 40; }
+  size_t modifiedMemory() const override { return 0; }
   uint16_t open(const std::string& n, const std::string& o, uint16_t m) override {
     return real_->open(n, o, m);
   }

@@ -1,12 +1,13 @@
-// quillet-play SCRIPT: runs the program on the scripted runtime, headless,
+// quillet-play [--fault PLAN] SCRIPT: runs the program on the scripted runtime, headless,
 // from a script of user actions; "show" lines print the window's state.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "cli/standard_options.h"
-
+#include "storage/fault_file_system.h"
 #include "tools/quillet-play/player.h"
 
 namespace quillet::play {
@@ -15,7 +16,7 @@ std::string HelpText() {
   std::string out =
       "quillet-play - run Quillet headless from a script of user actions\n"
       "\n"
-      "usage: quillet-play SCRIPT\n"
+      "usage: quillet-play [--fault PLAN] SCRIPT\n"
       "       quillet-play --help | --version\n"
       "\n"
       "Runs Quillet's own main procedure on a headless scripted window runtime.\n"
@@ -73,6 +74,13 @@ std::string HelpText() {
       "  box \"CAPTION\": \"TEXT\"                 each message box\n"
       "  file-dialog open|save \"TITLE\" [hint \"TEXT\"] -> \"PATH\" | cancelled\n"
       "\n"
+      "--fault PLAN puts a fault into the file layer: power-cut:N ends the\n"
+      "process at its N-th positioned write (exit status 75), write-cache:N:SEED\n"
+      "does so and loses or tears writes not yet committed to disk,\n"
+      "full-disk:N and full-disk-once:N make the N-th write stop short (an N of\n"
+      "0 only counts). Output is then written unbuffered, and the number of\n"
+      "writes is printed on standard error at the end: \"writes: N\".\n"
+      "\n"
       "Exit status: 0 when the script ran; 2 for an unknown action, a wrong line,\n"
       "a control that does not exist or is not in the current window, a dialog\n"
       "with no answer queued, a line left when the program has ended, or\n"
@@ -86,16 +94,35 @@ std::string HelpText() {
 int main(int argc, char** argv) {
   const std::string help = quillet::play::HelpText();
   if (const auto status = quillet::cli::answerHelpOrVersion(help, argc, argv)) return *status;
-  if (argc != 2) return quillet::cli::usageError(help, argc < 2 ? "no script given" : "one script at a time");
-  if (argv[1][0] == '-') return quillet::cli::usageError(help, std::string("unknown option ") + argv[1]);
-  std::ifstream in(argv[1], std::ios::binary);
+  quillet::storage::FaultPlan plan;
+  int first = 1;
+  if (argc >= 2 && std::string_view(argv[1]) == "--fault") {
+    if (argc < 3 || !quillet::storage::parseFaultPlan(argv[2], plan))
+      return quillet::cli::usageError(help, "--fault takes a plan: power-cut:N, write-cache:N:SEED, full-disk:N "
+                                            "or full-disk-once:N");
+    first = 3;
+  }
+  const bool faulted = first == 3;
+  if (argc - first != 1)
+    return quillet::cli::usageError(help, argc - first < 1 ? "no script given" : "one script at a time");
+  const char* script = argv[first];
+  if (script[0] == '-') return quillet::cli::usageError(help, std::string("unknown option ") + script);
+  std::ifstream in(script, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "quillet-play: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "quillet-play: cannot read %s\n", script);
     return 2;
   }
   std::ostringstream text;
   text << in.rdbuf();
-  quillet::play::Player player(argv[1], stdout);
+  // A power cut ends the process at once: what was printed before it stays.
+  const quillet::storage::ForwardingFileSystem* layer = nullptr;
+  if (faulted) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    layer = quillet::storage::installFaultPlan(plan);
+  }
+  quillet::play::Player player(script, stdout);
   player.load(text.str());
-  return player.run();
+  const int status = player.run();
+  if (layer != nullptr) std::fprintf(stderr, "writes: %llu\n", static_cast<unsigned long long>(layer->writes()));
+  return status;
 }

@@ -4,6 +4,7 @@
 
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
+#include "interchange/import_file.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "cards/now.h"
@@ -22,15 +23,15 @@ int importCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "quillet-tool: %s: the name must end in .vcf or .csv\n", args[0].c_str());
     return 2;
   }
-  std::string text, error;
-  if (!interchange::readWholeFile(args[0], text, error)) {
+  std::string error;
+  interchange::ImportFile input;
+  if (!input.open(args[0], error)) {
     std::fprintf(stderr, "quillet-tool: %s\n", error.c_str());
     return 1;
   }
   CardFile file(args[1]);
   if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeOpenDenyWrite)) return 1;
-  interchange::ImportOutcome outcome =
-      interchange::importText(text, *format, file.declaration(), file.record(), cards::now());
+  interchange::ImportOutcome outcome = input.import(*format, file.declaration(), file.record(), cards::now());
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   if (!outcome.ok) {
     std::fprintf(stderr, "quillet-tool: %s: %s\n", args[0].c_str(), outcome.error.c_str());

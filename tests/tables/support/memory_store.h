@@ -22,6 +22,7 @@ class MemoryStore : public RecordStore, public StorageControl {
   void enterSharedMode() override { shared = true; }
   void enterExclusiveMode() override { shared = false; }
   size_t modifiedPages() const override { return modified; }
+  size_t modifiedMemory() const override { return 0; }
 
   std::map<Bytes, Bytes> records;
   std::vector<std::string> log;  // "insert <hex key> <data size>", "erase <hex key>"

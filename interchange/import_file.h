@@ -1,0 +1,32 @@
+// An address book opened for an import and read a piece at a time, so that
+// the file is never held whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "interchange/card_import.h"
+
+namespace quillet::interchange {
+
+class ImportFile {
+ public:
+  ImportFile() = default;
+  ImportFile(const ImportFile&) = delete;
+  ImportFile& operator=(const ImportFile&) = delete;
+  ~ImportFile();
+
+  // False with `error` set when the file cannot be opened, is no regular
+  // file or is larger than kMaxImportBytes.
+  bool open(const std::string& path, std::string& error);
+  // Up to `bytes` of its start, for telling the format.
+  std::string start(std::size_t bytes) const;
+  // Imports the whole file as importContacts does.
+  ImportOutcome import(FileFormat format, tables::TableDeclaration& cardFile, cards::CardRecord& buffer,
+                       cards::Stamp now);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace quillet::interchange
