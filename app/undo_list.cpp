@@ -13,6 +13,7 @@
 #include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
+#include "tables/transactions.h"
 
 namespace quillet::app {
 
@@ -46,6 +47,7 @@ void ForgetEditsOfLoadedFile() {
 namespace {
 
 constexpr std::uint8_t kUndoNewCardToo = 2;  // taken back like kUndoNewCard
+constexpr int kUndoLockSeconds = 1;  // how long an undo waits for the card file's lock, as a save does
 
 // The lists after a card of the file became live again.
 void listRevivedCard() {
@@ -89,49 +91,51 @@ bool undoNewCard(const UndoEntry& e) {
 // on that record. The selected row's card is read and shown again.
 void showSelectedCardAgain() { ShowSelectedCard(); }
 
-// The version a failed undo of a save had already marked deleted is made
-// live again, so that the card is not lost.
-void reviveSavedVersion(std::int32_t position) {
-  AppState& s = App();
-  if (!ReadCardAt(position)) return;
-  s.QLT.DELETED = 0;
-  if (!RewriteCard()) {
-    ReportFailure("Can't Restore Saved Record");
-    showSelectedCardAgain();
-    return;
+// A write of an undone save failed. The transaction is rolled back, so the
+// file holds the saved version live again; its rows come back when they
+// had been taken away, and the failure is reported.
+bool abandonUndoSave(const UndoEntry& e, bool rowsRemoved, const char* message) {
+  PostedError failure = LastError();
+  if (tables::transactionActive()) tables::rollBackTransactions();
+  if (rowsRemoved && ReadCardAt(e.NewPosition)) {
+    AddCardEntries();
+    if (!ShowingAllCards(App())) FillShownList();
+    Runtime().refresh(control::CardListBox);
+    ReselectCard();
   }
-  listRevivedCard();
-  ReselectCard();
-  ShowSelectedCard();
+  PostError(failure.code, failure.text);
+  if (message != nullptr) ReportFailure(message);
+  showSelectedCardAgain();
+  return false;
 }
 
+// Both writes commit together: a process ended between them would leave
+// both versions deleted, and the next load would purge the card.
 bool undoSave(const UndoEntry& e) {
   AppState& s = App();
-  if (!ReadCardAt(e.NewPosition)) return false;
-  s.QLT.DELETED = 1;
-  if (!RewriteCard()) {
-    ReportFailure("Can't Put Undo Save Record");
-    showSelectedCardAgain();
+  BeginCardFileTransaction(kUndoLockSeconds);
+  if (LastError().code != 0) {
+    ReportFailure("Can't Undo Save");
     return false;
   }
+  if (!ReadCardAt(e.NewPosition)) return abandonUndoSave(e, false, nullptr);
+  s.QLT.DELETED = 1;
+  if (!RewriteCard()) return abandonUndoSave(e, false, "Can't Put Undo Save Record");
   RemoveCardEntries();
   // The save of a new card: the old version is its placeholder, which never
   // was a card. Made live it would turn up as a card of its own (a
   // duplicate's placeholder carries the list keys of the card it copied).
-  if (e.Kind == 0) {
+  const bool revive = e.Kind != 0;
+  if (revive) {
+    if (!ReadCardAt(e.OldPosition)) return abandonUndoSave(e, true, "Can't Get Undo Old Record");
+    s.QLT.DELETED = 0;
+    if (!RewriteCard()) return abandonUndoSave(e, true, "Can't Put Undo Old Record");
+  }
+  CommitTransaction();
+  if (LastError().code != 0) return abandonUndoSave(e, true, "Can't Commit Undo");
+  if (!revive) {
     showCardOf(e, e.OldPosition);
     return true;
-  }
-  if (!ReadCardAt(e.OldPosition)) {
-    ReportFailure("Can't Get Undo Old Record");
-    reviveSavedVersion(e.NewPosition);
-    return false;
-  }
-  s.QLT.DELETED = 0;
-  if (!RewriteCard()) {
-    ReportFailure("Can't Put Undo Old Record");
-    reviveSavedVersion(e.NewPosition);
-    return false;
   }
   s.CurrentPosition = e.OldPosition;
   listRevivedCard();
