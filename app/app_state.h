@@ -8,6 +8,7 @@
 
 #include "app/list_entries.h"
 #include "app/phone_lines.h"
+#include "app/posted_error.h"
 #include "cards/card_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
@@ -30,6 +31,7 @@ struct AppState {
 
   char CardFileName[kFileNameLength];
   char ChangeFileName[kFileNameLength];
+  char AddressBookName[kFileNameLength];  // the address book chosen last, offered again by both dialogs
   ListChoice CurrentList = ListChoice::CardList;
   char CurrentCategory[15];
   std::int16_t CurrentTab = 0;
@@ -60,6 +62,11 @@ struct AppState {
   ShownListType ShownList{ShownEntryLine};
   CategoryListType CategoryList{CategoryEntryLine};
   UndoListType UndoList;
+  // While a load builds the lists, entries are appended and sorted once at
+  // the end: inserting each in order would move entries n^2 times.
+  bool BuildingListsInBulk = false;
+
+  PostedError LastPosted;  // what LastError() gives
 
   // The change file over ChangeFileName and CHG, the card file over
   // CardFileName and QLT: handles over the buffers above, closing their file
