@@ -1,0 +1,257 @@
+// What every window runtime promises the application (runtime/window_runtime.h),
+// held by the scripted runtime and the Qt runtime alike: the same cases run
+// on both. What only one of them does is tested beside it
+// (tests/runtime/scripted_runtime_test.cpp, the other files here).
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <span>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include "runtime/control_numbers.h"
+#include "runtime/events.h"
+#include "runtime/qt/qt_runtime.h"
+#include "runtime/scripted_runtime.h"
+#include "support/window_fixture.h"
+#include "ui/fixed_text.h"
+
+namespace quillet::runtime {
+void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
+}  // namespace quillet::runtime
+
+namespace quillet::runtime::qt::testing {
+namespace {
+
+using FatalHandler = std::function<void(const std::string&)>;
+
+// How each runtime is made ready and watched; the cases use nothing else
+// of it but the WindowRuntime interface.
+struct Scripted {
+  using Runtime = ScriptedRuntime;
+  static void prepare(Runtime& r, std::vector<std::string>& problems) {
+    r.setProblemHandler([&problems](const std::string& p) { problems.push_back(p); });
+  }
+  // The scripted runtime posts start-up events only as its script runs.
+  static void opened(Runtime&) {}
+  static void onFatal(Runtime& r, FatalHandler handler) {
+    r.setFatalHandler([handler](const Runtime::FatalErrorShown& f) { handler(f.text); });
+  }
+  static void closeAll(Runtime&) {}
+};
+
+struct Qt {
+  using Runtime = QtRuntime;
+  static void prepare(Runtime& r, std::vector<std::string>&) { r.initialise(); }
+  // The window active and its start-up events (the first focus) delivered.
+  static void opened(Runtime& r) {
+    QWidget* window = r.windowWidget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000));
+    LoopEvent event;
+    while (r.queuedEvents() > 0 && r.eventLoopPass(event)) {
+    }
+  }
+  static void onFatal(Runtime& r, FatalHandler handler) { r.setFatalHandler(std::move(handler)); }
+  static void closeAll(Runtime& r) {
+    while (r.windowWidget()) r.closeWindow();
+  }
+};
+
+template <typename Kind>
+class WindowRuntimeContract : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Kind::prepare(runtime, problems);
+    ASSERT_TRUE(runtime.openWindow(kWindowDescription, kMainWindow, vars.bindings()));
+    Kind::opened(runtime);
+  }
+  void TearDown() override { Kind::closeAll(runtime); }
+
+  std::string field(std::span<const char> f) const { return std::string(ui::clip(ui::textOf(f))); }
+
+  typename Kind::Runtime runtime;
+  MainWindowVariables vars;
+  std::vector<std::string> problems;
+};
+
+using Runtimes = ::testing::Types<Scripted, Qt>;
+class RuntimeNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, Scripted> ? "Scripted" : "Qt";
+  }
+};
+TYPED_TEST_SUITE(WindowRuntimeContract, Runtimes, RuntimeNames);
+
+TYPED_TEST(WindowRuntimeContract, OpensFromTheDescriptionAndRefusesBindingsThatDoNotMatch) {
+  WindowRuntime& rt = this->runtime;
+  EXPECT_EQ(rt.timer(), 20);
+  EXPECT_EQ(rt.image(control::LogoImage), "QUILLET.ICO");
+  EXPECT_EQ(rt.choice(control::TabSheet), 1);
+  EXPECT_EQ(rt.caption(control::AllTab), "ALL");
+  rt.setCaption(0, "Quillet - cards.qlt");
+
+  // Too few bindings, a text of the wrong size or an unknown window: refused,
+  // and the main window stays current.
+  std::vector<Binding> fewer = this->vars.bindings();
+  fewer.pop_back();
+  EXPECT_FALSE(rt.openWindow(kWindowDescription, kMainWindow, fewer));
+  std::vector<Binding> wrongSize = this->vars.bindings();
+  wrongSize[3] = Binding::text(this->vars.firstName);  // the last name's place, 20 bytes instead of 30
+  EXPECT_FALSE(rt.openWindow(kWindowDescription, kMainWindow, wrongSize));
+  EXPECT_FALSE(rt.openWindow(kWindowDescription, "NOSUCH$WINDOW", {}));
+  EXPECT_EQ(rt.caption(0), "Quillet - cards.qlt");
+  EXPECT_EQ(rt.caption(control::AllTab), "ALL");
+}
+
+TYPED_TEST(WindowRuntimeContract, PropertiesReadBackWhatWasSet) {
+  WindowRuntime& rt = this->runtime;
+  rt.setTimer(0);
+  EXPECT_EQ(rt.timer(), 0);
+  rt.setTimer(35);
+  EXPECT_EQ(rt.timer(), 35);
+  rt.setImage(control::LogoImage, "~Quillet3.ico");
+  EXPECT_EQ(rt.image(control::LogoImage), "~Quillet3.ico");
+  rt.setCaption(0, "Quillet - cards.qlt");
+  EXPECT_EQ(rt.caption(0), "Quillet - cards.qlt");
+  rt.setCaption(control::ShowAllButton, "Show &All");
+  EXPECT_EQ(rt.caption(control::ShowAllButton), "Show &All");
+}
+
+// A refresh shows the variables; a store writes what the controls show back,
+// whatever the variables were changed to meanwhile.
+TYPED_TEST(WindowRuntimeContract, StoreWritesBackWhatTheLastRefreshShowed) {
+  WindowRuntime& rt = this->runtime;
+  MainWindowVariables& v = this->vars;
+  ui::assignFixed(v.lastName, "Smørrebrød");
+  ui::assignFixed(v.contents, "Lunch\r\nat noon");
+  v.listByCompany = 1;
+  v.letter = 3;
+  rt.refresh(kAllControls);
+  ui::assignFixed(v.lastName, "Jones");
+  ui::assignFixed(v.contents, "");
+  v.listByCompany = 0;
+  v.letter = 7;
+  rt.store(control::LastNameEntry);
+  EXPECT_EQ(this->field(v.lastName), "Smørrebrød");
+  EXPECT_EQ(this->field(v.contents), "");  // not stored yet
+  rt.store(kAllControls);
+  EXPECT_EQ(this->field(v.contents), "Lunch\r\nat noon");
+  EXPECT_EQ(v.listByCompany, 1);
+  EXPECT_EQ(v.letter, 3);
+
+  // A refresh of one control leaves the others as they show.
+  ui::assignFixed(v.firstName, "Ann");
+  ui::assignFixed(v.company, "Acme");
+  rt.refresh(control::FirstNameEntry);
+  ui::assignFixed(v.company, "");
+  rt.store(kAllControls);
+  EXPECT_EQ(this->field(v.firstName), "Ann");
+  EXPECT_EQ(this->field(v.company), "");
+}
+
+// Positions in a text control count bytes of the field, from 1; with no
+// selection the end is the start - 1.
+TYPED_TEST(WindowRuntimeContract, SelectionPositionsCountBytesOfTheField) {
+  WindowRuntime& rt = this->runtime;
+  ui::assignFixed(this->vars.lastName, "ééab");
+  ui::assignFixed(this->vars.phones, "12\r\n3é4");
+  rt.refresh(kAllControls);
+  rt.select(control::LastNameEntry, 5, 6);
+  EXPECT_EQ(rt.selectionStart(control::LastNameEntry), 5);
+  EXPECT_EQ(rt.selectionEnd(control::LastNameEntry), 6);
+  rt.select(control::PhoneBox, 6, 8);
+  EXPECT_EQ(rt.selectionStart(control::PhoneBox), 6);
+  EXPECT_EQ(rt.selectionEnd(control::PhoneBox), 8);
+  rt.select(control::PhoneBox, 6);
+  EXPECT_EQ(rt.selectionStart(control::PhoneBox), 6);
+  EXPECT_EQ(rt.selectionEnd(control::PhoneBox), 5);
+}
+
+// select() moves the focus: the control's Selected event is posted, and no
+// new selection.
+TYPED_TEST(WindowRuntimeContract, SelectGivesTheFocusAndPostsSelected) {
+  WindowRuntime& rt = this->runtime;
+  rt.select(control::ContentsBox);
+  LoopEvent e;
+  ASSERT_TRUE(rt.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::Selected, control::ContentsBox}));
+  rt.select(control::CompanyEntry);
+  ASSERT_TRUE(rt.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::Selected, control::CompanyEntry}));
+}
+
+TYPED_TEST(WindowRuntimeContract, PostedEventsComeInOrderAndEndLoopEndsTheLoop) {
+  WindowRuntime& rt = this->runtime;
+  rt.postEvent(event::Accepted, control::LogoArea);
+  rt.postEvent(event::NewSelection, control::TabSheet);
+  LoopEvent e;
+  ASSERT_TRUE(rt.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::Accepted, control::LogoArea}));
+  // Posted while handling: after the events already waiting.
+  rt.postEvent(event::Timer, 0);
+  ASSERT_TRUE(rt.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::NewSelection, control::TabSheet}));
+  ASSERT_TRUE(rt.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::Timer, 0}));
+  rt.endLoop();
+  EXPECT_FALSE(rt.eventLoopPass(e));
+}
+
+// Tabs made at run time: captioned, chosen by select() (the bound variable
+// follows) and destroyed; a range that ends before it starts is empty.
+TYPED_TEST(WindowRuntimeContract, TabsAreCreatedCaptionedChosenAndDestroyed) {
+  WindowRuntime& rt = this->runtime;
+  const int family = control::FirstAddedTab, work = control::FirstAddedTab + 1;
+  rt.createTab(family, control::TabSheet);
+  rt.createTab(work, control::TabSheet);
+  rt.show(family, work);
+  rt.setCaption(family, "Family");
+  rt.setCaption(work, "Work");
+  EXPECT_EQ(rt.caption(family), "Family");
+  EXPECT_EQ(rt.caption(work), "Work");
+  rt.select(work);
+  EXPECT_EQ(rt.choice(control::TabSheet), 3);
+  EXPECT_EQ(this->vars.tab, 3);
+  rt.refresh(control::TabSheet);
+  EXPECT_EQ(rt.choice(control::TabSheet), 3);  // the variable followed, so a refresh keeps the tab
+  rt.select(control::TabSheet, 1);
+  rt.destroy(work);
+  EXPECT_EQ(rt.choice(control::TabSheet), 1);
+  rt.destroy(family, control::AllTab);  // an empty range
+  EXPECT_EQ(rt.caption(family), "Family");
+  rt.select(family);
+  EXPECT_EQ(rt.choice(control::TabSheet), 2);
+  EXPECT_EQ(this->vars.tab, 2);
+  rt.select(control::TabSheet, 1);
+  EXPECT_EQ(this->vars.tab, 1);
+}
+
+TYPED_TEST(WindowRuntimeContract, ProfileReadsBackWhatWasWrittenIgnoringCase) {
+  WindowRuntime& rt = this->runtime;
+  const std::string file = "QUILLET-CONTRACT-" + std::to_string(::getpid()) + ".INI";
+  EXPECT_EQ(rt.readProfile(file, "CurrentFile", "QuilletFile", "none"), "none");
+  ASSERT_TRUE(rt.writeProfile(file, "CurrentFile", "QuilletFile", "/home/a.qlt"));
+  EXPECT_EQ(rt.readProfile(file, "currentfile", "QUILLETFILE", ""), "/home/a.qlt");
+  ASSERT_TRUE(rt.writeProfile(file, "CurrentFile", "QuilletFile", "/home/b.qlt"));
+  EXPECT_EQ(rt.readProfile(file, "CurrentFile", "QuilletFile", ""), "/home/b.qlt");
+  EXPECT_EQ(rt.readProfile(file, "CurrentFile", "Other", "x"), "x");
+}
+
+TYPED_TEST(WindowRuntimeContract, FatalErrorsShowTheCodesTextAndTheExtra) {
+  std::vector<std::string> shown;
+  TypeParam::onFatal(this->runtime, [&shown](const std::string& text) { shown.push_back(text); });
+  this->runtime.fatalError(30, "lists");
+  this->runtime.fatalError(std::nullopt, "Internal error : tree line 7");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Entry Not Found : lists", "Internal error : tree line 7"}));
+  EXPECT_TRUE(this->problems.empty());
+}
+
+}  // namespace
+}  // namespace quillet::runtime::qt::testing
