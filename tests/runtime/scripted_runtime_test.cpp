@@ -140,19 +140,6 @@ TEST_F(ScriptedRuntimeTest, PostedEventsComeBeforeTheNextUserActionAndTheScriptE
                                      {event::CloseWindow, 0}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(rt.choice(control::CardListBox), 1);
-
-  // A suppressed close keeps the loop; endLoop ends it at once.
-  ScriptedRuntime other;
-  ASSERT_TRUE(other.openWindow(rt::kWindowDescription, rt::kAboutDialog, {}));
-  other.closeWindowByUser().click(rt::about_dialog::AboutOkButton);
-  LoopEvent e;
-  ASSERT_TRUE(other.eventLoopPass(e));
-  EXPECT_EQ(e.event, event::CloseWindow);
-  other.suppressDefault();
-  ASSERT_TRUE(other.eventLoopPass(e));
-  EXPECT_EQ(e.control, rt::about_dialog::AboutOkButton);
-  other.endLoop();
-  EXPECT_FALSE(other.eventLoopPass(e));
 }
 
 TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {

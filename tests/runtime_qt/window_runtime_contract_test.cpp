@@ -29,8 +29,8 @@ namespace {
 
 using FatalHandler = std::function<void(const std::string&)>;
 
-// How each runtime is made ready and watched; the cases use nothing else
-// of it but the WindowRuntime interface.
+// How each runtime is made ready and watched, and how a user acts on it;
+// the cases use nothing else of it but the WindowRuntime interface.
 struct Scripted {
   using Runtime = ScriptedRuntime;
   static void prepare(Runtime& r, std::vector<std::string>& problems) {
@@ -42,6 +42,11 @@ struct Scripted {
     r.setFatalHandler([handler](const Runtime::FatalErrorShown& f) { handler(f.text); });
   }
   static void closeAll(Runtime&) {}
+  // The scripted user acts as the loop runs.
+  static void type(Runtime& r, int control, const char* text) { r.type(control, text); }
+  static void click(Runtime& r, int control) { r.click(control); }
+  static void closeByUser(Runtime& r) { r.closeWindowByUser(); }
+  static bool next(Runtime& r, LoopEvent& e) { return r.eventLoopPass(e); }
 };
 
 struct Qt {
@@ -60,6 +65,15 @@ struct Qt {
   static void closeAll(Runtime& r) {
     while (r.windowWidget()) r.closeWindow();
   }
+  // The Qt user acts at once; the runtime queues what the program hears.
+  static void type(Runtime& r, int control, const char* text) {
+    QWidget* w = r.controlWidget(control);
+    w->setFocus();
+    QTest::keyClicks(w, text);
+  }
+  static void click(Runtime& r, int control) { QTest::mouseClick(r.controlWidget(control), ::Qt::LeftButton); }
+  static void closeByUser(Runtime& r) { r.windowWidget()->close(); }
+  static bool next(Runtime& r, LoopEvent& e) { return r.queuedEvents() > 0 && r.eventLoopPass(e); }
 };
 
 template <typename Kind>
@@ -73,6 +87,13 @@ class WindowRuntimeContract : public ::testing::Test {
   void TearDown() override { Kind::closeAll(runtime); }
 
   std::string field(std::span<const char> f) const { return std::string(ui::clip(ui::textOf(f))); }
+  // Passes until `wanted` arrives; false when the events ran out first.
+  bool deliverUntil(const LoopEvent& wanted) {
+    LoopEvent e;
+    while (Kind::next(runtime, e))
+      if (e == wanted) return true;
+    return false;
+  }
 
   typename Kind::Runtime runtime;
   MainWindowVariables vars;
@@ -201,6 +222,37 @@ TYPED_TEST(WindowRuntimeContract, PostedEventsComeInOrderAndEndLoopEndsTheLoop) 
   ASSERT_TRUE(rt.eventLoopPass(e));
   EXPECT_EQ(e, (LoopEvent{event::Timer, 0}));
   rt.endLoop();
+  EXPECT_FALSE(rt.eventLoopPass(e));
+}
+
+// The program sees what was typed so far when a button is accepted and when
+// the user closes the window.
+TYPED_TEST(WindowRuntimeContract, TypingIsStoredBeforeAButtonOrTheWindowsClose) {
+  TypeParam::type(this->runtime, control::CompanyEntry, "Acme");
+  TypeParam::click(this->runtime, control::SaveButton);
+  ASSERT_TRUE(this->deliverUntil({event::Accepted, control::SaveButton}));
+  EXPECT_EQ(this->field(this->vars.company), "Acme");
+
+  TypeParam::type(this->runtime, control::LastNameEntry, "Smith");
+  TypeParam::closeByUser(this->runtime);
+  ASSERT_TRUE(this->deliverUntil({event::CloseWindow, 0}));
+  EXPECT_EQ(this->field(this->vars.lastName), "Smith");
+  EXPECT_TRUE(this->problems.empty());
+}
+
+// The user's close ends the loop, unless the program suppresses it; then
+// the loop goes on. endLoop() ends it at once.
+TYPED_TEST(WindowRuntimeContract, AClosedWindowEndsTheLoopUnlessSuppressed) {
+  WindowRuntime& rt = this->runtime;
+  TypeParam::closeByUser(this->runtime);
+  ASSERT_TRUE(this->deliverUntil({event::CloseWindow, 0}));
+  rt.suppressDefault();
+  rt.postEvent(event::Timer, 0);
+  LoopEvent e;
+  ASSERT_TRUE(rt.eventLoopPass(e));
+  EXPECT_EQ(e, (LoopEvent{event::Timer, 0}));
+  TypeParam::closeByUser(this->runtime);
+  ASSERT_TRUE(this->deliverUntil({event::CloseWindow, 0}));
   EXPECT_FALSE(rt.eventLoopPass(e));
 }
 
