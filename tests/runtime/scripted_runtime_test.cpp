@@ -215,38 +215,6 @@ TEST_F(ScriptedRuntimeTest, TypingFollowsTheGotFocusHandlerAndClosingStoresIt) {
   EXPECT_EQ(other.delivered().back().event, event::CloseWindow);
 }
 
-TEST_F(ScriptedRuntimeTest, AlertAndPreAlertKeys) {
-  vars.addCard("Adams");
-  rt.refresh(control::CardListBox);
-  quillet::ui::assignFixed(vars.phones, "5551234");
-  rt.refresh(control::PhoneBox);
-  rt.pressKey(control::CardListBox, rt::key::Delete)
-      .focus(control::PhoneBox)
-      .then([](ScriptedRuntime& r) { r.select(control::PhoneBox, 8); })
-      .pressKey(control::PhoneBox, rt::key::Enter)
-      .then([](ScriptedRuntime& r) {
-        EXPECT_EQ(r.text(control::PhoneBox), "5551234\r\n");
-        EXPECT_EQ(r.selectionStart(control::PhoneBox), 10);
-      })
-      .pressKey(control::PhoneBox, rt::key::Enter)
-      .pressKey(control::ContentsBox, rt::key::Enter);
-  std::vector<int> codes;
-  int preAlerts = 0;
-  runLoop([&](const LoopEvent& e) {
-    if (e.event == event::AlertKey) codes.push_back(rt.keyCode());
-    if (e.event == event::PreAlertKey) {
-      EXPECT_EQ(e.control, control::PhoneBox);
-      // The handler runs before the line break; the second one refuses it.
-      if (++preAlerts == 2) rt.suppressDefault();
-    }
-  });
-  EXPECT_EQ(codes, std::vector<int>{rt::key::Delete});
-  EXPECT_EQ(preAlerts, 2);
-  EXPECT_EQ(rt.text(control::PhoneBox), "5551234\r\n");  // the suppressed Enter added nothing
-  EXPECT_EQ(rt.text(control::ContentsBox), "\r\n");      // an unregistered Enter is the box's own
-  EXPECT_TRUE(problems.empty());
-}
-
 TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
   quillet::ui::assignFixed(vars.categories.buffer().Text, "Family");
   vars.categories.add();

@@ -199,46 +199,6 @@ TEST_F(MainWindowTest, ShortcutsActFromAnyControl) {
   EXPECT_EQ(widget(control::UndoButton)->toolTip(), "Undo Last Operation (Ctrl+Z)");
 }
 
-TEST_F(MainWindowTest, EnterInPhoneBoxRaisesPreAlertBeforeTheLineBreak) {
-  auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
-  phones->setFocus();
-  QTest::keyClicks(phones, "5551234");
-  drain();
-  QTest::keyClick(phones, Qt::Key_Return);
-  LoopEvent event = next();
-  EXPECT_EQ(event, (LoopEvent{event::PreAlertKey, control::PhoneBox}));
-  EXPECT_EQ(runtime.keyCode(), key::Enter);
-  // The handler sees the text as typed, before the break.
-  EXPECT_EQ(field(vars.phones), "5551234");
-  EXPECT_EQ(phones->toPlainText(), "5551234");
-  // The handler rewrites the text; the break follows at the next pass.
-  ui::assignFixed(vars.phones, "555-1234");
-  runtime.refresh(control::PhoneBox);
-  runtime.select(control::PhoneBox, 9);
-  runtime.postEvent(event::Timer, 0);
-  next();
-  EXPECT_EQ(phones->toPlainText(), "555-1234\n");
-  runtime.store(control::PhoneBox);
-  EXPECT_EQ(field(vars.phones), "555-1234\r\n");
-
-  // A handler that suppresses the default keeps the line unbroken.
-  QTest::keyClick(phones, Qt::Key_Return);
-  EXPECT_EQ(nextOf(event::PreAlertKey).control, control::PhoneBox);
-  runtime.suppressDefault();
-  runtime.postEvent(event::Timer, 0);
-  next();
-  EXPECT_EQ(phones->toPlainText(), "555-1234\n");
-
-  // In the contents box Enter is just a line break.
-  auto* contents = static_cast<QPlainTextEdit*>(widget(control::ContentsBox));
-  contents->setFocus();
-  QTest::keyClicks(contents, "a");
-  QTest::keyClick(contents, Qt::Key_Return);
-  QTest::keyClicks(contents, "b");
-  EXPECT_EQ(contents->toPlainText(), "a\nb");
-  for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::PreAlertKey);
-}
-
 TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
   struct Case { int control; std::string typed; std::string kept; };
   const Case cases[] = {

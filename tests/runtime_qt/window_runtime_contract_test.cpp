@@ -46,6 +46,7 @@ struct Scripted {
   static void type(Runtime& r, int control, const char* text) { r.type(control, text); }
   static void click(Runtime& r, int control) { r.click(control); }
   static void closeByUser(Runtime& r) { r.closeWindowByUser(); }
+  static void pressKey(Runtime& r, int control, int code) { r.pressKey(control, code); }
   static bool next(Runtime& r, LoopEvent& e) { return r.eventLoopPass(e); }
 };
 
@@ -73,6 +74,14 @@ struct Qt {
   }
   static void click(Runtime& r, int control) { QTest::mouseClick(r.controlWidget(control), ::Qt::LeftButton); }
   static void closeByUser(Runtime& r) { r.windowWidget()->close(); }
+  static void pressKey(Runtime& r, int control, int code) {
+    QWidget* w = r.controlWidget(control);
+    w->setFocus();
+    const ::Qt::Key qtKey = code == key::Enter    ? ::Qt::Key_Return
+                            : code == key::Delete ? ::Qt::Key_Delete
+                                                  : ::Qt::Key_Insert;
+    QTest::keyClick(w, qtKey);
+  }
   static bool next(Runtime& r, LoopEvent& e) { return r.queuedEvents() > 0 && r.eventLoopPass(e); }
 };
 
@@ -254,6 +263,53 @@ TYPED_TEST(WindowRuntimeContract, AClosedWindowEndsTheLoopUnlessSuppressed) {
   TypeParam::closeByUser(this->runtime);
   ASSERT_TRUE(this->deliverUntil({event::CloseWindow, 0}));
   EXPECT_FALSE(rt.eventLoopPass(e));
+}
+
+// Enter in the phone box raises its pre-alert before the line break: the
+// handler sees the text as typed and may rewrite it; the break follows at
+// the next pass unless the handler suppresses it. Elsewhere Enter is the
+// box's own line break; in the list box it is an alert key.
+TYPED_TEST(WindowRuntimeContract, PreAlertComesBeforeTheLineBreakAndAlertKeysTellTheirCode) {
+  WindowRuntime& rt = this->runtime;
+  MainWindowVariables& v = this->vars;
+  ui::assignFixed(v.phones, "5551234");
+  rt.refresh(control::PhoneBox);
+  rt.select(control::PhoneBox, 8);
+  TypeParam::pressKey(this->runtime, control::PhoneBox, key::Enter);
+  ASSERT_TRUE(this->deliverUntil({event::PreAlertKey, control::PhoneBox}));
+  EXPECT_EQ(rt.keyCode(), key::Enter);
+  rt.store(control::PhoneBox);
+  EXPECT_EQ(this->field(v.phones), "5551234");
+  ui::assignFixed(v.phones, "555-1234");
+  rt.refresh(control::PhoneBox);
+  rt.select(control::PhoneBox, 9);
+  rt.postEvent(event::Timer, 0);
+  ASSERT_TRUE(this->deliverUntil({event::Timer, 0}));
+  rt.store(control::PhoneBox);
+  EXPECT_EQ(this->field(v.phones), "555-1234\r\n");
+  EXPECT_EQ(rt.selectionStart(control::PhoneBox), 11);
+
+  TypeParam::pressKey(this->runtime, control::PhoneBox, key::Enter);
+  ASSERT_TRUE(this->deliverUntil({event::PreAlertKey, control::PhoneBox}));
+  rt.suppressDefault();
+  rt.postEvent(event::Timer, 0);
+  ASSERT_TRUE(this->deliverUntil({event::Timer, 0}));
+  rt.store(control::PhoneBox);
+  EXPECT_EQ(this->field(v.phones), "555-1234\r\n");
+
+  v.addRow(v.cards, "Adams, Ann");
+  rt.refresh(control::CardListBox);
+  rt.select(control::CardListBox, 1);
+  TypeParam::pressKey(this->runtime, control::CardListBox, key::Delete);
+  ASSERT_TRUE(this->deliverUntil({event::AlertKey, control::CardListBox}));
+  EXPECT_EQ(rt.keyCode(), key::Delete);
+
+  TypeParam::pressKey(this->runtime, control::ContentsBox, key::Enter);
+  LoopEvent e;
+  while (TypeParam::next(this->runtime, e)) EXPECT_NE(e.event, event::PreAlertKey) << e.control;
+  rt.store(control::ContentsBox);
+  EXPECT_EQ(ui::textOf(v.contents).substr(0, 2), "\r\n");
+  EXPECT_TRUE(this->problems.empty());
 }
 
 // Tabs made at run time: captioned, chosen by select() (the bound variable
