@@ -1,5 +1,7 @@
 // The application state shared by all handlers: the two record buffers,
-// the module variables and the in-memory lists, alive for the whole run.
+// the module variables, the in-memory lists and the last posted error,
+// alive for the whole run. It is the whole of the program's state (the
+// installed window runtime aside), so ResetAppState starts a run afresh.
 // Everything is zero or blank at start.
 #pragma once
 
