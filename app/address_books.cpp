@@ -11,6 +11,7 @@
 #include "app/field_text.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "cards/now.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
@@ -20,7 +21,6 @@
 #include "tables/table_operation.h"
 #include "tables/table_state.h"
 #include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 
 namespace quillet::app {
 
@@ -61,7 +61,7 @@ void ImportAddressBook() {
   // 1. Import in one transaction, read as it goes; a failure leaves the
   //    card file as it was.
   interchange::ImportOutcome out = file.import(interchange::formatOf(path, file.start(interchange::kFormatSniffBytes)),
-                                               s.CardFile, s.QLT, {ui::TODAY(), ui::CLOCK()});
+                                               s.CardFile, s.QLT, cards::now());
   // 2. The summary, or what failed.
   if (out.ok)
     rt.messageBox(interchange::summaryText(out.summary), "Import Complete", runtime::MessageIcon::None,
