@@ -8,19 +8,19 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/card_file_commands.h"
+#include "app/field_text.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "cards/now.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
 #include "interchange/import_file.h"
-#include "interchange/text_codec.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "tables/table_state.h"
 #include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 
 namespace quillet::app {
 
@@ -29,23 +29,9 @@ namespace {
 using interchange::FileFormat;
 
 constexpr std::string_view kFilter = "vCard|*.vcf|CSV|*.csv|ALL|*.*";
-// A file whose name says neither is taken as a vCard when this much of its
-// start holds BEGIN:VCARD, and as CSV otherwise.
-constexpr std::size_t kSniffBytes = 1024;
-
-// The address book chosen last, offered again by both dialogs.
-char AddressBookName[kFileNameLength];
-
-std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
 
 void failureBox(std::string_view caption, const std::string& text) {
   Runtime().messageBox("          " + text, caption, runtime::MessageIcon::Information, runtime::ButtonOk);
-}
-
-FileFormat formatOf(const std::string& path, const std::string& text) {
-  if (std::optional<FileFormat> named = interchange::formatOfName(path)) return *named;
-  const std::string start = interchange::lowerAscii(text);
-  return start.find("begin:vcard") != std::string::npos ? FileFormat::VCard : FileFormat::Csv;
 }
 
 }  // namespace
@@ -61,10 +47,10 @@ std::optional<std::set<std::uint32_t>> ShownRecords(AppState& s) {
 void ImportAddressBook() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
-  if (!rt.fileDialog("Import vCard/CSV", kFilter, runtime::Binding::text(AddressBookName),
+  if (!rt.fileDialog("Import vCard/CSV", kFilter, runtime::Binding::text(s.AddressBookName),
                      runtime::FileDialogStyle::Open))
     return;
-  const std::string path = clipped(AddressBookName);
+  const std::string path = clipped(s.AddressBookName);
   std::string error;
   interchange::ImportFile file;
   if (!file.open(path, error)) {
@@ -74,8 +60,8 @@ void ImportAddressBook() {
   if (!AskToSaveChanges()) return;  // the load after the import replaces the shown card
   // 1. Import in one transaction, read as it goes; a failure leaves the
   //    card file as it was.
-  interchange::ImportOutcome out =
-      file.import(formatOf(path, file.start(kSniffBytes)), s.CardFile, s.QLT, {ui::TODAY(), ui::CLOCK()});
+  interchange::ImportOutcome out = file.import(interchange::formatOf(path, file.start(interchange::kFormatSniffBytes)),
+                                               s.CardFile, s.QLT, cards::now());
   // 2. The summary, or what failed.
   if (out.ok)
     rt.messageBox(interchange::summaryText(out.summary), "Import Complete", runtime::MessageIcon::None,
@@ -90,10 +76,10 @@ void ImportAddressBook() {
 void ExportAddressBook() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
-  if (!rt.fileDialog("Export vCard/CSV", kFilter, runtime::Binding::text(AddressBookName),
+  if (!rt.fileDialog("Export vCard/CSV", kFilter, runtime::Binding::text(s.AddressBookName),
                      runtime::FileDialogStyle::Save))
     return;
-  std::string path = clipped(AddressBookName);
+  std::string path = clipped(s.AddressBookName);
   const tables::TableState* state = tables::findTableState(s.CardFile);
   const std::string cardFile = state ? state->fileName : clipped(s.CardFileName);
   if (interchange::sameFile(path, cardFile)) {

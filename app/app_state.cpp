@@ -14,8 +14,8 @@ AppState::AppState() {
   cards::ClearRecord(CHG);
   cards::ClearRecord(ShownCopy);
   for (std::span<char> text : {std::span<char>(CardFileName), std::span<char>(ChangeFileName),
-                               std::span<char>(CurrentCategory), std::span<char>(CurrentText),
-                               std::span<char>(FindText)})
+                               std::span<char>(AddressBookName), std::span<char>(CurrentCategory),
+                               std::span<char>(CurrentText), std::span<char>(FindText)})
     ui::blankFixed(text);
 }
 

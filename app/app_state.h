@@ -1,5 +1,7 @@
 // The application state shared by all handlers: the two record buffers,
-// the module variables and the in-memory lists, alive for the whole run.
+// the module variables, the in-memory lists and the last posted error,
+// alive for the whole run. It is the whole of the program's state (the
+// installed window runtime aside), so ResetAppState starts a run afresh.
 // Everything is zero or blank at start.
 #pragma once
 
@@ -8,6 +10,7 @@
 
 #include "app/list_entries.h"
 #include "app/phone_lines.h"
+#include "app/posted_error.h"
 #include "cards/card_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
@@ -30,6 +33,7 @@ struct AppState {
 
   char CardFileName[kFileNameLength];
   char ChangeFileName[kFileNameLength];
+  char AddressBookName[kFileNameLength];  // the address book chosen last, offered again by both dialogs
   ListChoice CurrentList = ListChoice::CardList;
   char CurrentCategory[15];
   std::int16_t CurrentTab = 0;
@@ -60,6 +64,11 @@ struct AppState {
   ShownListType ShownList{ShownEntryLine};
   CategoryListType CategoryList{CategoryEntryLine};
   UndoListType UndoList;
+  // While a load builds the lists, entries are appended and sorted once at
+  // the end: inserting each in order would move entries n^2 times.
+  bool BuildingListsInBulk = false;
+
+  PostedError LastPosted;  // what LastError() gives
 
   // The change file over ChangeFileName and CHG, the card file over
   // CardFileName and QLT: handles over the buffers above, closing their file

@@ -8,6 +8,7 @@
 #include "app/card_list.h"
 #include "app/card_records.h"
 #include "app/command_states.h"
+#include "app/field_text.h"
 #include "app/find.h"
 #include "app/main_procedure.h"
 #include "app/undo_list.h"
@@ -26,13 +27,6 @@ namespace {
 constexpr int kLockSeconds = 1;  // how long a save waits for the card file's lock
 constexpr std::string_view kUnlistedCardText =
     "A card needs a last or first name, or a company with List By Company set, to be shown in the list.";
-
-template <std::size_t N>
-std::string_view view(const char (&field)[N]) {
-  return std::string_view(field, N);
-}
-
-bool isBlank(std::string_view text) { return ui::isBlank(text); }
 
 using cards::now;
 

@@ -9,6 +9,7 @@
 #include "app/chosen_file_check.h"
 #include "app/command_states.h"
 #include "app/error_state.h"
+#include "app/field_text.h"
 #include "app/file_to_make.h"
 #include "app/main_procedure.h"
 #include "app/profile_entry.h"
@@ -37,8 +38,6 @@ constexpr std::string_view kTitle = "Quillet - A Personal Card File";
 constexpr std::string_view kFilter = "Quillet|*.qlt|ALL|*.*";
 constexpr std::string_view kNewFileHint =
     "No card file yet? Cancel here, then choose File > New Quillet File... to start one.";
-
-std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
 
 // The name Save As copies to and loads next. The copy of a name without
 // extension takes the card file's, so the name gets it here too: the load

@@ -6,6 +6,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/error_state.h"
+#include "app/field_text.h"
 #include "app/find.h"
 #include "app/handlers.h"
 #include "app/main_procedure.h"
@@ -28,17 +29,6 @@ namespace {
 constexpr std::string_view kAllCategory = "ALL";
 constexpr int kLoadLockSeconds = 1;
 
-// While the load builds the lists, entries are appended and sorted once at
-// the end: inserting each in order would move entries n^2 times.
-bool buildingInBulk = false;
-
-template <std::size_t N>
-std::string_view view(const char (&field)[N]) {
-  return std::string_view(field, N);
-}
-
-bool isBlank(std::string_view text) { return ui::isBlank(text); }
-
 bool showingAll(const AppState& s) { return ui::clip(view(s.CurrentCategory)) == kAllCategory; }
 
 // The letter bar's value of a list text (A = 1 ... Z = 26).
@@ -56,7 +46,7 @@ void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position) {
   e.Position = position;
   ui::assignFixed(e.Text, key);
   e.Kind = kind;
-  if (buildingInBulk)
+  if (App().BuildingListsInBulk)
     list.add();
   else
     list.addSorted(&CardEntry::Text, ListTextLess<kListTextSize>);
@@ -124,7 +114,7 @@ void scanCardFile(AppState& s) {
   s.LastExportDate = s.QLT.CHANGEDDATE;
   s.LastExportTime = s.QLT.CHANGEDTIME;
   s.HeaderPosition = CardFileCall(tables::kRecordPointer);
-  buildingInBulk = true;
+  s.BuildingListsInBulk = true;
   while (true) {
     CardFileCall(tables::kNextRecord);
     if (LastError().code != 0) break;
@@ -136,7 +126,7 @@ void scanCardFile(AppState& s) {
     insertCategory();
     AddCardEntries();
   }
-  buildingInBulk = false;
+  s.BuildingListsInBulk = false;
   s.CardList.sortStable(&CardEntry::Text, ListTextLess<kListTextSize>);
 }
 

@@ -9,10 +9,12 @@
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_file_commands.h"
+#include "app/card_list.h"
+#include "app/change_exchange.h"
 #include "app/chosen_file_check.h"
 #include "app/error_state.h"
 #include "app/find.h"
-#include "app/handlers.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
@@ -135,7 +137,7 @@ void LastExportDialog() {
   ShowCurrentCardAgain(before);
 }
 
-void ExportChanges() {
+void ExportChangesCommand() {
   AppState& s = App();
   if (!ChooseChangeFile("Export Quillet Changes", runtime::FileDialogStyle::Save)) return;
   const cards::CardRecord before = s.QLT;
@@ -157,7 +159,7 @@ void ExportChanges() {
   ShowCurrentCardAgain(before);
 }
 
-void ImportChanges() {
+void ImportChangesCommand() {
   AppState& s = App();
   if (!ChooseChangeFile("Import Quillet Changes", runtime::FileDialogStyle::Open)) return;
   // A damaged change file changes nothing: it is refused before the form's

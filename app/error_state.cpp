@@ -1,11 +1,9 @@
 #include "app/error_state.h"
 
+#include "app/app_state.h"
 #include "resources/error_texts.h"
 
 namespace quillet::app {
-namespace {
-PostedError last;
-}
 
 void PostError(int code) {
   auto text = code == 0 ? std::nullopt : resources::errorText(code);
@@ -13,11 +11,12 @@ void PostError(int code) {
 }
 
 void PostError(int code, std::string_view text) {
+  PostedError& last = App().LastPosted;
   last.code = code;
   last.text = text;
 }
 
-const PostedError& LastError() { return last; }
+const PostedError& LastError() { return App().LastPosted; }
 
 int PostListResult(int code) {
   PostError(code);

@@ -1,17 +1,14 @@
 // The outcome of the last file or list operation, as ReportFailure reads
 // it. List operations post their code here; the card-file operations post
-// the table layer's code and text after each call.
+// the table layer's code and text after each call. It is kept in the
+// application state (AppState::LastPosted).
 #pragma once
 
-#include <string>
 #include <string_view>
 
-namespace quillet::app {
+#include "app/posted_error.h"
 
-struct PostedError {
-  int code = 0;
-  std::string text;
-};
+namespace quillet::app {
 
 // Posts `code` with its text from the string table (empty for 0).
 void PostError(int code);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/app_runtime.h"
+#include "app/field_text.h"
 #include "runtime/window_runtime.h"
 #include "tables/file_names.h"
 #include "ui/fixed_text.h"
@@ -11,8 +12,6 @@
 namespace quillet::app {
 
 namespace {
-
-std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
 
 bool exists(const std::string& path) {
   std::error_code error;

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/card_list.h"
 #include "app/card_records.h"
+#include "app/field_text.h"
 #include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr std::string_view kFindTitle = "Find Matching Card Entries";
 constexpr std::size_t kCaptionLength = sizeof(CategoryEntry::Name);  // a tab caption: 21 bytes
-
-template <std::size_t N>
-std::string_view view(const char (&field)[N]) {
-  return std::string_view(field, N);
-}
 
 std::string searchText() { return std::string(ui::clip(view(App().FindText))); }
 

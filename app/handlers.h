@@ -6,20 +6,8 @@
 #include "app/card_file_commands.h"
 #include "app/card_editing.h"
 #include "app/card_list.h"
+#include "app/change_exchange.h"
 #include "app/find.h"
+#include "app/phone_lines.h"
 #include "app/print_cards.h"
 #include "app/undo_list.h"
-
-namespace quillet::app {
-
-// Change export and import.
-void ImportChanges();
-void ExportChanges();
-void LastExportDialog();
-
-// Phone lines.
-void PhoneBoxGotFocus();
-void PhoneBoxAccepted();
-void PhoneBoxPreAlert();
-
-}  // namespace quillet::app

@@ -10,7 +10,7 @@
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
-#include "app/handlers.h"
+#include "app/card_editing.h"
 #include "locale/phone_layout.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"

@@ -1,7 +1,7 @@
 // The phone box's text (QLT:PHONES, lines separated by CR LF) split into at
 // most eleven short lines, tidied and joined again; a line holding one bare
-// number is laid out as a telephone number of the user's region. The three phone box
-// handlers are declared with the other handlers in app/handlers.h.
+// number is laid out as a telephone number of the user's region, and the
+// phone box's handlers that do it.
 #pragma once
 
 #include <cstdint>
@@ -41,5 +41,10 @@ void JoinPhoneLines();
 // A layout that would make the joined text longer than QLT:PHONES is
 // left out.
 void FormatPhoneNumbers();
+
+// Handlers.
+void PhoneBoxGotFocus();  // PhoneBox got the focus
+void PhoneBoxAccepted();  // PhoneBox, accepted
+void PhoneBoxPreAlert();  // PhoneBox, pre-alert key (Enter)
 
 }  // namespace quillet::app

@@ -5,6 +5,7 @@
 #include "app/address_books.h"
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/field_text.h"
 #include "app/table_calls.h"
 #include "interchange/card_export.h"
 #include "runtime/window_runtime.h"
@@ -17,8 +18,6 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kProgram = "Quillet";
-
-std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
 
 // The lines of a multi-line field, without blank lines at the end.
 std::vector<std::string> linesOf(std::span<const char> field) {

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/card_editing.h"
 #include "app/command_states.h"
+#include "app/field_text.h"
 #include "app/phone_lines.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
@@ -21,11 +22,6 @@ namespace {
 
 constexpr std::string_view kQuestion = "Save changes to this card?";
 constexpr std::string_view kCaption = "Quillet";
-
-template <std::size_t N>
-std::string_view view(const char (&field)[N]) {
-  return std::string_view(field, N);
-}
 
 // The phone text as entering the phone box tidies it. The tidying works on
 // the record buffer and the line work area, which are given back.

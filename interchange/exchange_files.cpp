@@ -23,6 +23,12 @@ std::optional<FileFormat> formatOfName(const std::string& path) {
   return std::nullopt;
 }
 
+FileFormat formatOf(const std::string& path, std::string_view text) {
+  if (std::optional<FileFormat> named = formatOfName(path)) return *named;
+  const std::string start = lowerAscii(text.substr(0, kFormatSniffBytes));
+  return start.find("begin:vcard") != std::string::npos ? FileFormat::VCard : FileFormat::Csv;
+}
+
 std::string refusedTarget(const std::string& path) {
   return "Can't export to " + path + ": it is the card file in use";
 }

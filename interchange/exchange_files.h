@@ -1,10 +1,12 @@
-// The files of an import or export: the format a name asks for, the size
-// limit of an import (import_file.h reads one), and replacing one whole.
+// The files of an import or export: the format a name or a file's start
+// asks for, the size limit of an import (import_file.h reads one), and
+// replacing one whole.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
@@ -16,6 +18,14 @@ inline constexpr std::size_t kMaxImportBytes = 256u << 20;
 
 // ".vcf" or ".vcard" is a vCard file, ".csv" a CSV file (ignoring case).
 std::optional<FileFormat> formatOfName(const std::string& path);
+
+// A file whose name says neither is taken as a vCard when this much of its
+// start holds BEGIN:VCARD (in any case), and as CSV otherwise.
+inline constexpr std::size_t kFormatSniffBytes = 1024;
+
+// The format of the file `path` whose start is `text`: the one its name
+// asks for, else the one its start shows.
+FileFormat formatOf(const std::string& path, std::string_view text);
 
 // True when both name the same file (an existing one by its identity).
 bool sameFile(const std::string& a, const std::string& b);

@@ -196,7 +196,7 @@ bool QtWindow::bind(std::vector<Binding> bindings) {
     const Binding& b = bindings[i];
     bool match = false;
     switch (wanted[i].kind) {
-      case ui::BindKind::Text: match = b.kind() == Binding::Kind::Text; break;
+      case ui::BindKind::Text: match = b.kind() == Binding::Kind::Text && b.size() == std::size_t(wanted[i].size); break;
       case ui::BindKind::Byte: match = b.kind() == Binding::Kind::Byte; break;
       case ui::BindKind::Short: match = b.kind() == Binding::Kind::Short; break;
       case ui::BindKind::Long: match = b.kind() == Binding::Kind::Long; break;
@@ -231,7 +231,7 @@ Control* QtWindow::control(int number) const {
 
 std::vector<Control*> QtWindow::controls(int first, int last) const {
   std::vector<Control*> found;
-  if (last < first) last = first;
+  if (last == 0) last = first;  // a last before first is an empty range
   for (const auto& control : controls_) {
     int n = control->number();
     if (n > 0 && (first == kAllControls || (n >= first && n <= last))) found.push_back(control.get());

@@ -1,5 +1,6 @@
-// Writing an export through a temporary file: the card file in use is never
-// the target, and a failed write leaves the earlier file whole.
+// The format of an address book file; writing an export through a temporary
+// file: the card file in use is never the target, and a failed write leaves
+// the earlier file whole.
 #include "interchange/exchange_files.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,29 @@ std::string bytes(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The name decides; a name that says neither leaves it to the file's first
+// kilobyte.
+TEST(ExchangeFiles, TheFormatComesFromTheNameElseFromTheStart) {
+  const std::string last = std::string(kFormatSniffBytes - 11, 'x') + "BEGIN:VCARD";  // ends at the limit
+  const std::string late = std::string(kFormatSniffBytes - 10, 'x') + "BEGIN:VCARD";
+  struct Case {
+    const char* path;
+    std::string text;
+    FileFormat format;
+  } cases[] = {
+      {"book.csv", "BEGIN:VCARD\r\n", FileFormat::Csv},
+      {"book.VCF", "Name,Phone\r\n", FileFormat::VCard},
+      {"book.vcard", "", FileFormat::VCard},
+      {"book.txt", "\xEF\xBB\xBF" "begin:vCard\r\n", FileFormat::VCard},
+      {"book", "Name,Phone\r\nBEGIN:VCARD\r\n", FileFormat::VCard},
+      {"book", last, FileFormat::VCard},
+      {"book", late, FileFormat::Csv},
+      {"book", "Name,Phone\r\n", FileFormat::Csv},
+      {"book", "", FileFormat::Csv},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formatOf(c.path, c.text), c.format) << c.path << " " << c.text.substr(0, 20);
 }
 
 TEST(ExchangeFiles, TheCardFileInUseIsNeverTheTarget) {

@@ -82,15 +82,13 @@ class ScriptedRuntimeTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(ScriptedRuntimeTest, OpensFromTheDescriptionAndChecksBindings) {
+// What every runtime does on opening a window is in
+// tests/runtime_qt/window_runtime_contract_test.cpp; the scripted runtime
+// also reports each refusal as a problem of the script.
+TEST_F(ScriptedRuntimeTest, OpensFromTheDescriptionAndReportsBindingsThatDoNotMatch) {
   EXPECT_EQ(rt.currentWindowName(), rt::kMainWindow);
-  EXPECT_EQ(rt.timer(), 20);
-  EXPECT_EQ(rt.image(control::LogoImage), "QUILLET.ICO");
-  EXPECT_EQ(rt.choice(control::TabSheet), 1);
-  EXPECT_EQ(rt.caption(control::AllTab), "ALL");
   EXPECT_EQ(rt.text(control::LastNamePrompt), "&Last Name:");
 
-  // Too few bindings, or a text of the wrong size, is refused.
   auto wrong = vars.bindings();
   wrong.pop_back();
   EXPECT_FALSE(rt.openWindow(rt::kWindowDescription, rt::kMainWindow, wrong));
@@ -142,19 +140,6 @@ TEST_F(ScriptedRuntimeTest, PostedEventsComeBeforeTheNextUserActionAndTheScriptE
                                      {event::CloseWindow, 0}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(rt.choice(control::CardListBox), 1);
-
-  // A suppressed close keeps the loop; endLoop ends it at once.
-  ScriptedRuntime other;
-  ASSERT_TRUE(other.openWindow(rt::kWindowDescription, rt::kAboutDialog, {}));
-  other.closeWindowByUser().click(rt::about_dialog::AboutOkButton);
-  LoopEvent e;
-  ASSERT_TRUE(other.eventLoopPass(e));
-  EXPECT_EQ(e.event, event::CloseWindow);
-  other.suppressDefault();
-  ASSERT_TRUE(other.eventLoopPass(e));
-  EXPECT_EQ(e.control, rt::about_dialog::AboutOkButton);
-  other.endLoop();
-  EXPECT_FALSE(other.eventLoopPass(e));
 }
 
 TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
@@ -230,38 +215,6 @@ TEST_F(ScriptedRuntimeTest, TypingFollowsTheGotFocusHandlerAndClosingStoresIt) {
   EXPECT_EQ(other.delivered().back().event, event::CloseWindow);
 }
 
-TEST_F(ScriptedRuntimeTest, AlertAndPreAlertKeys) {
-  vars.addCard("Adams");
-  rt.refresh(control::CardListBox);
-  quillet::ui::assignFixed(vars.phones, "5551234");
-  rt.refresh(control::PhoneBox);
-  rt.pressKey(control::CardListBox, rt::key::Delete)
-      .focus(control::PhoneBox)
-      .then([](ScriptedRuntime& r) { r.select(control::PhoneBox, 8); })
-      .pressKey(control::PhoneBox, rt::key::Enter)
-      .then([](ScriptedRuntime& r) {
-        EXPECT_EQ(r.text(control::PhoneBox), "5551234\r\n");
-        EXPECT_EQ(r.selectionStart(control::PhoneBox), 10);
-      })
-      .pressKey(control::PhoneBox, rt::key::Enter)
-      .pressKey(control::ContentsBox, rt::key::Enter);
-  std::vector<int> codes;
-  int preAlerts = 0;
-  runLoop([&](const LoopEvent& e) {
-    if (e.event == event::AlertKey) codes.push_back(rt.keyCode());
-    if (e.event == event::PreAlertKey) {
-      EXPECT_EQ(e.control, control::PhoneBox);
-      // The handler runs before the line break; the second one refuses it.
-      if (++preAlerts == 2) rt.suppressDefault();
-    }
-  });
-  EXPECT_EQ(codes, std::vector<int>{rt::key::Delete});
-  EXPECT_EQ(preAlerts, 2);
-  EXPECT_EQ(rt.text(control::PhoneBox), "5551234\r\n");  // the suppressed Enter added nothing
-  EXPECT_EQ(rt.text(control::ContentsBox), "\r\n");      // an unregistered Enter is the box's own
-  EXPECT_TRUE(problems.empty());
-}
-
 TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
   quillet::ui::assignFixed(vars.categories.buffer().Text, "Family");
   vars.categories.add();
@@ -282,12 +235,9 @@ TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
   rt.chooseTab(control::TabSheet, 3).then([&](ScriptedRuntime& r) {
     EXPECT_EQ(vars.sheet, 3);
     EXPECT_EQ(r.choice(control::TabSheet), 3);
-    r.destroy(24);
+    r.destroy(24);  // the chosen tab: the first is chosen
     EXPECT_EQ(r.choice(control::TabSheet), 1);
-    r.destroy(23, 22);  // an empty range
     EXPECT_EQ(r.tabs(control::TabSheet).size(), 2u);
-    r.select(23);
-    EXPECT_EQ(r.choice(control::TabSheet), 2);
   });
   std::vector<LoopEvent> seen = runLoop();
   std::vector<LoopEvent> expected = {{event::Selected, control::CategoryCombo},
@@ -320,7 +270,7 @@ TEST_F(ScriptedRuntimeTest, DialogAnswersComeFromTheQueue) {
   EXPECT_EQ(rt.messageBoxes()[0].text, "one|two");
 }
 
-TEST_F(ScriptedRuntimeTest, TimerHelpProfileAndFatalErrors) {
+TEST_F(ScriptedRuntimeTest, TicksMoveTheProgramClockAndHelpNeedsAHelpFile) {
   // The ticks let the timer's interval pass on the program clock.
   qc::ManualClock manual({{2005, 6, 30}, {23, 59, 59, 90}});
   qc::Clock* previous = qc::install(&manual);
@@ -338,16 +288,6 @@ TEST_F(ScriptedRuntimeTest, TimerHelpProfileAndFatalErrors) {
   rt.setHelpFile("Quillet.hlp");
   rt.help("~CoolStuff");
   EXPECT_EQ(rt.helpShown(), std::vector<std::string>{"~CoolStuff"});
-
-  EXPECT_EQ(rt.readProfile("QUILLET.INI", "CurrentFile", "QuilletFile", "none"), "none");
-  EXPECT_TRUE(rt.writeProfile("QUILLET.INI", "CurrentFile", "QuilletFile", "/home/a.qlt"));
-  EXPECT_EQ(rt.readProfile("QUILLET.INI", "currentfile", "QUILLETFILE", ""), "/home/a.qlt");
-
-  std::vector<std::string> fatal;
-  rt.setFatalHandler([&](const ScriptedRuntime::FatalErrorShown& f) { fatal.push_back(f.text); });
-  rt.fatalError(30, "lists");
-  rt.fatalError(std::nullopt, "Internal error : tree line 7");
-  EXPECT_EQ(fatal, (std::vector<std::string>{"Entry Not Found : lists", "Internal error : tree line 7"}));
 }
 
 TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {

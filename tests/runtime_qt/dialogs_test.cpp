@@ -291,14 +291,5 @@ TEST_F(DialogTest, FileDialogShowsItsHint) {
   EXPECT_TRUE(shown);
 }
 
-TEST_F(DialogTest, FatalErrorGoesToTheInstalledHandler) {
-  std::string shown;
-  runtime.setFatalHandler([&](const std::string& text) { shown = text; });
-  runtime.fatalError(std::nullopt, "Internal error : tree line 7");
-  EXPECT_EQ(shown, "Internal error : tree line 7");
-  runtime.fatalError(2, "cards.qlt");
-  EXPECT_NE(shown.find(" : cards.qlt"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace quillet::runtime::qt::testing

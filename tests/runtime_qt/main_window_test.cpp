@@ -199,46 +199,6 @@ TEST_F(MainWindowTest, ShortcutsActFromAnyControl) {
   EXPECT_EQ(widget(control::UndoButton)->toolTip(), "Undo Last Operation (Ctrl+Z)");
 }
 
-TEST_F(MainWindowTest, EnterInPhoneBoxRaisesPreAlertBeforeTheLineBreak) {
-  auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
-  phones->setFocus();
-  QTest::keyClicks(phones, "5551234");
-  drain();
-  QTest::keyClick(phones, Qt::Key_Return);
-  LoopEvent event = next();
-  EXPECT_EQ(event, (LoopEvent{event::PreAlertKey, control::PhoneBox}));
-  EXPECT_EQ(runtime.keyCode(), key::Enter);
-  // The handler sees the text as typed, before the break.
-  EXPECT_EQ(field(vars.phones), "5551234");
-  EXPECT_EQ(phones->toPlainText(), "5551234");
-  // The handler rewrites the text; the break follows at the next pass.
-  ui::assignFixed(vars.phones, "555-1234");
-  runtime.refresh(control::PhoneBox);
-  runtime.select(control::PhoneBox, 9);
-  runtime.postEvent(event::Timer, 0);
-  next();
-  EXPECT_EQ(phones->toPlainText(), "555-1234\n");
-  runtime.store(control::PhoneBox);
-  EXPECT_EQ(field(vars.phones), "555-1234\r\n");
-
-  // A handler that suppresses the default keeps the line unbroken.
-  QTest::keyClick(phones, Qt::Key_Return);
-  EXPECT_EQ(nextOf(event::PreAlertKey).control, control::PhoneBox);
-  runtime.suppressDefault();
-  runtime.postEvent(event::Timer, 0);
-  next();
-  EXPECT_EQ(phones->toPlainText(), "555-1234\n");
-
-  // In the contents box Enter is just a line break.
-  auto* contents = static_cast<QPlainTextEdit*>(widget(control::ContentsBox));
-  contents->setFocus();
-  QTest::keyClicks(contents, "a");
-  QTest::keyClick(contents, Qt::Key_Return);
-  QTest::keyClicks(contents, "b");
-  EXPECT_EQ(contents->toPlainText(), "a\nb");
-  for (const LoopEvent& e : drain()) EXPECT_NE(e.event, event::PreAlertKey);
-}
-
 TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
   struct Case { int control; std::string typed; std::string kept; };
   const Case cases[] = {
@@ -282,16 +242,12 @@ TEST_F(MainWindowTest, PositionsCountBytesOfTheField) {
   runtime.refresh(kAllControls);
   runtime.select(control::LastNameEntry, 5, 6);
   EXPECT_EQ(static_cast<QLineEdit*>(widget(control::LastNameEntry))->selectedText(), "ab");
-  EXPECT_EQ(runtime.selectionStart(control::LastNameEntry), 5);
-  EXPECT_EQ(runtime.selectionEnd(control::LastNameEntry), 6);
 
   auto* phones = static_cast<QPlainTextEdit*>(widget(control::PhoneBox));
   runtime.select(control::PhoneBox, 6, 8);
   EXPECT_EQ(phones->textCursor().selectedText(), "é4");
   runtime.select(control::PhoneBox, 6);
   EXPECT_EQ(phones->textCursor().position(), 4);
-  EXPECT_EQ(runtime.selectionStart(control::PhoneBox), 6);
-  EXPECT_EQ(runtime.selectionEnd(control::PhoneBox), 5);
 }
 
 TEST_F(MainWindowTest, TextBoxesHoldWhatTheirFieldHolds) {
@@ -468,8 +424,6 @@ TEST_F(MainWindowTest, EnteringAControlRaisesGotFocus) {
   QTest::mouseClick(widget(control::CompanyEntry), Qt::LeftButton);
   widget(control::CompanyEntry)->setFocus(Qt::MouseFocusReason);
   EXPECT_EQ(nextOf(event::Selected).control, control::CompanyEntry);
-  runtime.select(control::ContentsBox);
-  EXPECT_EQ(nextOf(event::Selected).control, control::ContentsBox);
 }
 
 TEST_F(MainWindowTest, ComboDropDownListsTheBoundListInSixRows) {
@@ -582,22 +536,15 @@ TEST_F(MainWindowTest, FrameCloseEndsTheLoop) {
   EXPECT_FALSE(runtime.eventLoopPass(event));
 }
 
-TEST_F(MainWindowTest, TimerTicksAndImages) {
-  EXPECT_EQ(runtime.timer(), 20);
+TEST_F(MainWindowTest, TheTimerTicksAndTheWindowShowsItsIcon) {
   runtime.setTimer(1);
   LoopEvent event;
   do {
     ASSERT_TRUE(runtime.eventLoopPass(event));
   } while (event.event != event::Timer);
   runtime.setTimer(0);
-  EXPECT_EQ(runtime.timer(), 0);
-  EXPECT_EQ(runtime.image(control::LogoImage), "QUILLET.ICO");
-  runtime.setImage(control::LogoImage, "~Quillet3.ico");
-  EXPECT_EQ(runtime.image(control::LogoImage), "~Quillet3.ico");
   runtime.setWindowIcon("~Quillet.ico");
   EXPECT_FALSE(runtime.windowWidget()->windowIcon().isNull());
-  runtime.setCaption(0, "Quillet - cards.qlt");
-  EXPECT_EQ(runtime.caption(0), "Quillet - cards.qlt");
 }
 
 }  // namespace

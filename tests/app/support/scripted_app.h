@@ -19,7 +19,6 @@ class ScriptedApp : public ::testing::Test {
  protected:
   void SetUp() override {
     app::ResetAppState();
-    app::PostError(0);
     rt.setProblemHandler([](const std::string& problem) { ADD_FAILURE() << "scripted runtime: " << problem; });
     app::UseRuntime(rt);
   }
