@@ -175,4 +175,17 @@ TEST_F(CardFileCommandsTest, NewAsksAboutTheCompletedNameWithNoAsItsDefault) {
   EXPECT_EQ(live()[0].last(), "Baker");
 }
 
+// Every file dialog lists both kinds of card file: the .qlt files the
+// program makes and the .KSF files of earlier versions.
+TEST_F(CardFileCommandsTest, EveryFileDialogListsQltAndKsfFiles) {
+  makeCardFile({{"Baker", "Ann"}});
+  for (int item : {control::NewFileItem, control::OpenFileItem, control::SaveFileAsItem, control::ExportChangesItem,
+                   control::ImportChangesItem})
+    rt.cancelFileDialog().click(item);
+  rt.click(control::ExitItem);
+  app::MainProcedure();
+  ASSERT_EQ(rt.fileDialogs().size(), 5u);
+  for (const auto& dialog : rt.fileDialogs()) EXPECT_EQ(dialog.filter, "Quillet|*.qlt;*.KSF|ALL|*.*") << dialog.title;
+}
+
 }  // namespace
