@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,8 @@
 #include "runtime/events.h"
 #include "storage/dos_file.h"
 #include "storage/fault_file_system.h"
-#include "support/card_file_fixture.h"
+#include "support/card_file_app.h"
+#include "tests/support/file_bytes.h"
 #include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
@@ -36,11 +36,6 @@ namespace {
 using FailedOpenTest = CardFileApp;
 
 const std::string kTitle = "Quillet - A Personal Card File (";
-
-std::string bytesOf(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Open of a file that cannot be loaded: the box names it with the reason,
 // and the card file in use stays loaded, titled, listed and writable.
@@ -89,7 +84,7 @@ TEST_F(FailedOpenTest, AReadOnlyCardFileOpensForReading) {
   rt.enter(control::FirstNameEntry, "Annette").click(control::SaveCardItem).click(control::ExitItem);
   app::MainProcedure();
   ASSERT_EQ(stored().size(), 3u);
-  const std::string before = bytesOf(path);
+  const std::string before = quillet::testing::FileBytes(path);
 
   app::ResetAppState();
   storage::ReadOnlyFilesFileSystem readOnly(storage::fileSystem(), {path});
@@ -120,7 +115,7 @@ TEST_F(FailedOpenTest, AReadOnlyCardFileOpensForReading) {
   app::MainProcedure();
   storage::setFileSystem(previous);
   EXPECT_TRUE(checked);
-  EXPECT_EQ(bytesOf(path), before);
+  EXPECT_EQ(quillet::testing::FileBytes(path), before);
   EXPECT_EQ(stored().size(), 3u);
   EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), path);
 }
@@ -138,7 +133,7 @@ TEST_F(FailedOpenTest, NewFollowsOnlyTheUsersOwnLinks) {
   makeCardFile({{"Baker", "Ann"}});
   const std::string laptop = dir + "/laptop.qlt";
   std::filesystem::rename(path, laptop);
-  const std::string laptopBytes = bytesOf(laptop);
+  const std::string laptopBytes = quillet::testing::FileBytes(laptop);
   makeCardFile({{"Cole", "Cy"}});
   const std::string planted = dir + "/new.qlt", mine = dir + "/mine.qlt";
   std::filesystem::create_symlink(laptop, planted);
@@ -148,7 +143,7 @@ TEST_F(FailedOpenTest, NewFollowsOnlyTheUsersOwnLinks) {
   rt.click(control::NewFileItem).then([&](ScriptedRuntime& r) {
     EXPECT_EQ(r.caption(0), kTitle + path + ")");
     EXPECT_EQ(rows(), (std::vector<std::string>{"Cole, Cy"}));
-    EXPECT_EQ(bytesOf(laptop), laptopBytes);
+    EXPECT_EQ(quillet::testing::FileBytes(laptop), laptopBytes);
   });
   rt.answerFileDialog(mine).click(control::NewFileItem).then([&](ScriptedRuntime& r) {
     EXPECT_EQ(r.caption(0), kTitle + mine + ")");
@@ -163,7 +158,7 @@ TEST_F(FailedOpenTest, NewFollowsOnlyTheUsersOwnLinks) {
       << rt.messageBoxes()[1].text;
   EXPECT_TRUE(std::filesystem::is_symlink(planted));
   EXPECT_TRUE(std::filesystem::is_symlink(mine));
-  EXPECT_NE(bytesOf(laptop), laptopBytes);
+  EXPECT_NE(quillet::testing::FileBytes(laptop), laptopBytes);
   path = laptop;
   EXPECT_TRUE(stored().empty());
 }
