@@ -78,6 +78,7 @@ TEST_F(FailedOpenTest, AFailedOpenSaysWhyAndKeepsTheFileInUse) {
 // A card file the user may read but not write: it opens, its cards are
 // listed, every command that writes is off and its key or posted event does
 // nothing, and the deleted versions the load leaves out stay in the file.
+// Save As gives a copy that takes writes again.
 TEST_F(FailedOpenTest, AReadOnlyCardFileOpensForReading) {
   makeCardFile({{"Adams", "Ann"}, {"Baker", "Bob"}});
   // A first run saves an edit: the old version stays behind, deleted.
@@ -110,14 +111,23 @@ TEST_F(FailedOpenTest, AReadOnlyCardFileOpensForReading) {
   rt.pressKey(control::CardListBox, key::Delete).click(control::NewCardItem).then([this](ScriptedRuntime&) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"Adams, Annette", "Baker, Bob"}));
   });
-  rt.answerMessageBox(quillet::runtime::ButtonNo);  // the typed name is dropped at the end
+  // Save As makes a copy the user may write: the commands come back.
+  const std::string copy = dir + "/copy.qlt";
+  rt.answerMessageBox(quillet::runtime::ButtonNo);  // the typed name is dropped
+  rt.answerFileDialog(copy).click(control::SaveFileAsItem).then([this](ScriptedRuntime& r) {
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Adams, Annette", "Baker, Bob"}));
+    for (int c : {control::NewCardItem, control::DeleteButton, control::ExportChangesItem})
+      EXPECT_TRUE(r.enabled(c)) << c;
+  });
   rt.click(control::ExitItem);
   app::MainProcedure();
   storage::setFileSystem(previous);
   EXPECT_TRUE(checked);
   EXPECT_EQ(quillet::testing::FileBytes(path), before);
   EXPECT_EQ(stored().size(), 3u);
-  EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), path);
+  path = copy;
+  EXPECT_EQ(stored().size(), 2u);  // the copy's load purged the deleted version
+  EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), copy);
 }
 
 // Root, as CI runs, ignores modes: "another user" is an unprivileged owner.
