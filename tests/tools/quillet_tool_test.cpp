@@ -233,6 +233,7 @@ TEST_F(QuilletTool, BareNamesMakeQltFilesAndStillOpenOlderKsfFiles) {
   EXPECT_TRUE(std::filesystem::exists(dir + "/laptop.qlt"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/laptop.KSF"));
   EXPECT_EQ(tool("import-changes " + file("contacts") + " " + file("laptop")).status, 0);
+  EXPECT_EQ(tool("check " + file("contacts")).status, 0);
 
   const std::vector<std::string> listed = lines(tool("list " + file("contacts")).out);
   ASSERT_FALSE(listed.empty());
