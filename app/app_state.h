@@ -34,6 +34,9 @@ struct AppState {
   char CardFileName[kFileNameLength];
   char ChangeFileName[kFileNameLength];
   char AddressBookName[kFileNameLength];  // the address book chosen last, offered again by both dialogs
+  // The card file is open for reading only (the user may not write it):
+  // the commands that write are off.
+  bool CardFileReadOnly = false;
   ListChoice CurrentList = ListChoice::CardList;
   char CurrentCategory[15];
   std::int16_t CurrentTab = 0;

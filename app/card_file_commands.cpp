@@ -17,6 +17,8 @@
 #include "app/undo_list.h"
 #include "app/unsaved_changes.h"
 #include "cards/now.h"
+#include "cards/card_file_names.h"
+#include "cards/new_card_file.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -35,23 +37,31 @@ namespace control = runtime::control;
 namespace {
 
 constexpr std::string_view kTitle = "Quillet - A Personal Card File";
-constexpr std::string_view kFilter = "Quillet|*.qlt|ALL|*.*";
 constexpr std::string_view kNewFileHint =
     "No card file yet? Cancel here, then choose File > New Quillet File... to start one.";
 
-// The name Save As copies to and loads next. The copy of a name without
-// extension takes the card file's, so the name gets it here too: the load
-// would otherwise look for the default extension and miss the copy.
-std::string copyTarget(const AppState& s) {
-  std::string target = clipped(s.ChangeFileName);
-  std::string source;
-  if (target.empty() || target.back() == '.' || tables::hasExtension(target) || tables::namesDirectory(target) ||
-      tables::hasTableSeparator(target) ||
-      tables::completeFileName(tables::splitTableName(clipped(s.CardFileName)).file, source) != 0)
-    return target;
-  std::string_view base = tables::baseName(source);
-  std::size_t dot = base.rfind('.');
-  return dot == std::string_view::npos ? target : target + std::string(base.substr(dot));
+void ShowTitle(std::string_view name) { Runtime().setCaption(0, std::string(kTitle) + " (" + std::string(name) + ")"); }
+
+// Opens the card file for reading and writing, others kept from writing;
+// when the user may not write it, for reading only. Posts the outcome.
+void OpenNamedCardFile() {
+  AppState& s = App();
+  s.CardFileReadOnly = false;
+  CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
+  if (LastError().code == tables::kAccessDenied) {
+    CardFileCall(tables::kOpenTable, tables::kModeReadDenyWrite);
+    s.CardFileReadOnly = LastError().code == 0;
+  }
+}
+
+// No card file is loaded: nothing of the one loaded before stays listed or
+// in the form, and the title names none.
+void ShowNoCardFile() {
+  AppState& s = App();
+  s.CardList.free();
+  s.ShownList.free();
+  ShowNoCard();
+  ShowTitle("");
 }
 
 // The file dialog has put its choice into `name`. While the question about
@@ -69,24 +79,24 @@ bool settleChangesBeforeUsing(std::span<char> name, const std::string& previous)
 
 void LoadCardFile() {
   AppState& s = App();
-  runtime::WindowRuntime& rt = Runtime();
-  rt.setCaption(0, std::string(kTitle) + " (" + clipped(s.CardFileName) + ")");
+  // The name of the file on disk: what the title, the profile and the
+  // dialogs show from now on.
+  ui::assignFixed(s.CardFileName, cards::NameToOpen(clipped(s.CardFileName)));
   ForgetEditsOfLoadedFile();
   ResetListsForLoad();
-  CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
-  if (LastError().code != 0) {
-    if (LastError().code == tables::kFileDamaged) ShowDamagedFile(clipped(s.CardFileName));
-    // Another copy of the program (or another program) has the file open:
-    // say so, or the open dialog alone would leave the user guessing.
-    if (LastError().code == tables::kFileAlreadyLocked)
-      rt.messageBox(clipped(s.CardFileName) + "|is in use by another copy of Quillet or by another program.|" +
-                        "Close it there, or open another card file.",
-                    "Can't Open Quillet File", runtime::MessageIcon::Exclamation, runtime::ButtonOk);
-    rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
+  OpenNamedCardFile();
+  if (!CardFileIsOpen()) {
+    // The user learns why (a first start names no file: nothing to say),
+    // and chooses another file next.
+    const std::uint16_t code = static_cast<std::uint16_t>(LastError().code);
+    ShowNoCardFile();
+    if (!clipped(s.CardFileName).empty()) ShowOpenFailure(clipped(s.CardFileName), code);
+    Runtime().postEvent(runtime::event::Accepted, control::OpenFileItem);
     SetCardFileCommands(false);
     return;
   }
-  rt.writeProfile(kProfileFile, kProfileSection, kProfileKey, clipped(s.CardFileName));
+  ShowTitle(clipped(s.CardFileName));
+  Runtime().writeProfile(kProfileFile, kProfileSection, kProfileKey, clipped(s.CardFileName));
   SetCardFileCommands(true);
   BuildListsAtLoad();
 }
@@ -101,27 +111,20 @@ bool CardFileIsOpen() {
 void NewCardFile() {
   AppState& s = App();
   const std::string previous = clipped(s.CardFileName);
-  // The create completes the name as the table layer completes every name.
-  if (!ChooseFileToMake("Create a New Quillet File", kFilter, s.CardFileName,
+  if (!ChooseFileToMake("Create a New Quillet File", cards::kCardFileFilter, s.CardFileName,
                         [&s] { return CompletedFileName(clipped(s.CardFileName)); }) ||
       !settleChangesBeforeUsing(s.CardFileName, previous))
     return;
+  ui::assignFixed(s.CardFileName, cards::NameToMake(clipped(s.CardFileName)));
   CloseCardFile();
-  CardFileCall(tables::kCreateTable);
-  ReportFailure("Can't Create File");
-  CardFileCall(tables::kOpenTable, tables::kModeOpenDenyWrite);
-  ReportFailure("Can't Open New File");
-  // The header is written from the record buffer; a load that fails next
-  // leaves the form as it was, so the buffer must hold the form's card.
-  const cards::CardRecord form = s.QLT;
-  cards::ClearRecord(s.QLT);
-  cards::Stamp now = cards::now();
-  s.QLT.setCreated(now);
-  s.QLT.setChanged(now);
-  CardFileCall(tables::kAddRecord);
-  ReportFailure("Can't Add First Record");
-  CloseCardFile();
-  s.QLT = form;
+  // The file is made under a hidden name and takes its name complete: a
+  // link planted there by another user is refused, not followed.
+  const bool made = cards::MakeCardFile(s.CardFileName, cards::now(), [](const cards::ExchangeFailure& f) {
+    PostError(f.code, f.text);
+    ReportFailure(f.message);
+  });
+  // A file that was not made leaves the program on the one it had.
+  if (!made) ui::assignFixed(s.CardFileName, previous);
   LoadCardFile();
 }
 
@@ -131,15 +134,18 @@ void OpenCardFile() {
   // A new user meets this dialog first: it says how to start a card file.
   rt.setFileDialogHint(kNewFileHint);
   const std::string previous = clipped(s.CardFileName);
-  if (!rt.fileDialog("Open a Diffferent Quillet File", kFilter, runtime::Binding::text(s.CardFileName),
+  if (!rt.fileDialog("Open a Diffferent Quillet File", cards::kCardFileFilter, runtime::Binding::text(s.CardFileName),
                      runtime::FileDialogStyle::Open))
     return;
-  // A damaged file is refused before the card file in use is given up (and
-  // before the form's edits are asked about): the program goes on with it
-  // and with the form as it was.
-  if (ChosenFileIsDamaged(s.CardFileName)) {
-    ShowDamagedFile(clipped(s.CardFileName));
+  ui::assignFixed(s.CardFileName, cards::NameToOpen(clipped(s.CardFileName)));
+  // A file that cannot be loaded (missing, no card file, damaged, in use) is
+  // refused before the card file in use is given up (and before the form's
+  // edits are asked about): the program goes on with it and with the form
+  // as it was.
+  if (std::uint16_t problem = ChosenCardFileProblem(s.CardFileName)) {
+    ShowOpenFailure(clipped(s.CardFileName), problem);
     ui::assignFixed(s.CardFileName, previous);
+    if (!CardFileIsOpen()) rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
     return;
   }
   if (!settleChangesBeforeUsing(s.CardFileName, previous)) return;
@@ -150,11 +156,11 @@ void OpenCardFile() {
 void SaveCardFileAs() {
   AppState& s = App();
   const std::string previous = clipped(s.ChangeFileName);
-  if (!ChooseFileToMake("Save Quillet File As ...", kFilter, s.ChangeFileName,
-                        [&s] { return CompletedFileName(copyTarget(s)); }) ||
+  if (!ChooseFileToMake("Save Quillet File As ...", cards::kCardFileFilter, s.ChangeFileName,
+                        [&s] { return CompletedFileName(clipped(s.ChangeFileName)); }) ||
       !settleChangesBeforeUsing(s.ChangeFileName, previous))
     return;
-  std::string target = copyTarget(s);
+  std::string target = cards::NameToMake(clipped(s.ChangeFileName));
   CardFileCall(tables::kCloseTable);
   ReportFailure("Can't Close Quillet");
   TableCall(s.CardFile, tables::kCopyTable, target);

@@ -120,7 +120,8 @@ void scanCardFile(AppState& s) {
     if (LastError().code != 0) break;
     const cards::CardRecord& r = s.QLT;
     if (r.DELETED != 0 || !cards::isListed(r)) {
-      CardFileCall(tables::kEraseRecord);
+      // A file open for reading only keeps them: they are only left out.
+      if (!s.CardFileReadOnly) CardFileCall(tables::kEraseRecord);
       continue;
     }
     insertCategory();
@@ -319,9 +320,15 @@ void BuildListsAtLoad() {
   runtime::WindowRuntime& rt = Runtime();
   s.CardList.free();
   s.ShownList.free();
-  BeginCardFileTransaction(kLoadLockSeconds);
-  scanCardFile(s);
-  CommitTransaction();
+  // The purge of deleted versions is one transaction; a file open for
+  // reading only is only read.
+  if (s.CardFileReadOnly) {
+    scanCardFile(s);
+  } else {
+    BeginCardFileTransaction(kLoadLockSeconds);
+    scanCardFile(s);
+    CommitTransaction();
+  }
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i) {
     PostListResult(s.CategoryList.get(i));
     ReportFailure("Can't Get Category");

@@ -14,10 +14,12 @@
 #include "app/change_exchange.h"
 #include "app/chosen_file_check.h"
 #include "app/error_state.h"
+#include "app/file_to_make.h"
 #include "app/find.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "cards/card_file_names.h"
 #include "cards/change_exchange.h"
 #include "cards/now.h"
 #include "runtime/control_numbers.h"
@@ -36,7 +38,6 @@ namespace dialog = runtime::export_dialog;
 
 namespace {
 
-constexpr std::string_view kFilter = "Quillet|*.qlt|ALL|*.*";
 constexpr std::string_view kAllCategories = "ALL";
 constexpr std::string_view kDialogTitle = "Set Last Export Date and Time";
 
@@ -72,12 +73,25 @@ void ShowCurrentCardAgain(const cards::CardRecord& before) {
 bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
   AppState& s = App();
   // Save As leaves the card file's own name here: it is proposed as no change file.
-  std::string change, card;
-  if (tables::completeFileName(ui::clip(ui::textOf(s.ChangeFileName)), change) == 0 &&
+  std::string card;
+  const std::string change = CompletedFileName(ui::clip(ui::textOf(s.ChangeFileName)));
+  if (!change.empty() &&
       tables::completeFileName(tables::splitTableName(ui::clip(ui::textOf(s.CardFileName))).file, card) == 0 &&
       change == card)
     ui::blankFixed(s.ChangeFileName);
-  return Runtime().fileDialog(title, kFilter, runtime::Binding::text(s.ChangeFileName), style);
+  // A change file made from a name without an extension is NAME.qlt, and
+  // the question before a file is replaced names that file.
+  if (style == runtime::FileDialogStyle::Save) {
+    if (!ChooseFileToMake(title, cards::kCardFileFilter, s.ChangeFileName,
+                          [&s] { return CompletedFileName(ui::clip(ui::textOf(s.ChangeFileName))); }))
+      return false;
+    ui::assignFixed(s.ChangeFileName, cards::NameToMake(ui::clip(ui::textOf(s.ChangeFileName))));
+    return true;
+  }
+  if (!Runtime().fileDialog(title, cards::kCardFileFilter, runtime::Binding::text(s.ChangeFileName), style))
+    return false;
+  ui::assignFixed(s.ChangeFileName, cards::NameToOpen(ui::clip(ui::textOf(s.ChangeFileName))));
+  return true;
 }
 
 // The stamp the card file holds, in words no order of day and month can

@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include "app/app_runtime.h"
+#include "app/command_states.h"
 #include "app/handlers.h"
 #include "app/logo_animation.h"
 #include "app/main_procedure.h"
@@ -85,6 +86,7 @@ const DispatchRow* MatchDispatch(const runtime::LoopEvent& event) {
 }
 
 void Dispatch(const runtime::LoopEvent& event) {
+  if (event.event == event::Accepted && RefusedForReadingOnly(event.control)) return;
   if (const DispatchRow* row = MatchDispatch(event)) row->action();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/app_runtime.h"
 #include "app/field_text.h"
+#include "cards/card_file_names.h"
 #include "runtime/window_runtime.h"
 #include "tables/file_names.h"
 #include "ui/fixed_text.h"
@@ -37,7 +38,7 @@ bool replaceAgreed(std::string_view title, const std::string& file) {
 
 std::string CompletedFileName(std::string_view name) {
   std::string full;
-  if (tables::completeFileName(tables::splitTableName(ui::clip(name)).file, full) != 0) return {};
+  if (tables::completeFileName(tables::splitTableName(cards::NameToMake(name)).file, full) != 0) return {};
   return full;
 }
 

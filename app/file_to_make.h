@@ -23,9 +23,8 @@ using MadeFileName = std::function<std::string()>;
 bool ChooseFileToMake(std::string_view title, std::string_view filter, std::span<char> name,
                       const MadeFileName& made);
 
-// The full path of the file a table of `name` lives in, as the table layer
-// completes it (the default extension added to a name without one); empty
-// when it cannot be completed.
+// The full path of the file a command makes from `name` (".qlt" added to a
+// name without an extension); empty when it cannot be completed.
 std::string CompletedFileName(std::string_view name);
 
 }  // namespace quillet::app

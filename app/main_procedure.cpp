@@ -1,13 +1,17 @@
 #include "app/main_procedure.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/chosen_file_check.h"
 #include "app/dispatch.h"
 #include "app/error_state.h"
 #include "app/handlers.h"
 #include "app/profile_entry.h"
+#include "cards/card_file_names.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -44,10 +48,17 @@ void MainProcedure(std::string_view cardFile) {
   rt.disable(control::UndoButton);
   rt.disable(control::UndoItem);
   rt.select(control::AllTab);
-  if (cardFile.empty())
-    ui::assignFixed(s.CardFileName, rt.readProfile(kProfileFile, kProfileSection, kProfileKey, ""));
-  else
-    ui::assignFixed(s.CardFileName, cardFile);
+  const std::string remembered = rt.readProfile(kProfileFile, kProfileSection, kProfileKey, "");
+  ui::assignFixed(s.CardFileName, cardFile.empty() ? remembered : cards::NameToOpen(cardFile));
+  // A card file named at the start that cannot be loaded is named in a
+  // box (the desktop shows no standard error), and the program goes on
+  // with the one it remembers.
+  if (!cardFile.empty()) {
+    if (std::uint16_t problem = ChosenCardFileProblem(s.CardFileName)) {
+      ShowOpenFailure(ui::clip(ui::textOf(s.CardFileName)), problem);
+      ui::assignFixed(s.CardFileName, remembered);
+    }
+  }
   LoadCardFile();
 
   runtime::LoopEvent event;

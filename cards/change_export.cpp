@@ -1,11 +1,8 @@
 // The change export: every card version changed at or after the last
 // export stamp, copied to a new change file behind its header record.
 //
-// The change file is written under a hidden name beside its target
-// (storage/replacement_file.h) and renamed over the target only after its
-// last commit: the target's name shows an earlier change file whole or the
-// new one complete, never a part, and a link planted at that name is
-// refused instead of followed.
+// The change file is written under a hidden name beside its target and
+// renamed over the target only after its last commit (cards/staged_file.h).
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -14,8 +11,7 @@
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
-#include "storage/name_pin.h"
-#include "storage/replacement_file.h"
+#include "cards/staged_file.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/file_names.h"
@@ -109,11 +105,6 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
   }
 }
 
-// A refused target's reason, else the table layer's text of the code.
-std::string FailureText(const storage::ReplacementFile& replacement, std::uint16_t code) {
-  return replacement.refusal().empty() ? tables::fileLayerFailureText(code) : replacement.refusal();
-}
-
 // Writes the change file through `staged`, whose change file is the hidden
 // one; true when it holds every wanted version.
 bool WriteChangeFile(ExchangeFiles& staged, Stamp lastExport, std::optional<std::string_view> category,
@@ -151,33 +142,15 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
     Run(files.changeFile, tables::kCreateTable, message::CreateExportFile, report);
     return result;
   }
-  storage::ReplacementFile replacement;
-  if (std::uint16_t code = replacement.begin(*target, storage::ReplacementFile::Kind::kNamedForEngine)) {
-    report({message::CreateExportFile, tables::fileLayerFailure(code).code, FailureText(replacement, code)});
-    return result;
-  }
-  // The same record buffer under a declaration of the hidden file, which
-  // the engine opens by name: pinned to the file made for it, so that a
-  // file or link put in its place is refused.
-  const std::string& hiddenName = replacement.temporaryName();
-  storage::FileIdentity identity;
-  if (std::uint16_t code = replacement.identify(identity)) {
-    report({message::CreateExportFile, tables::fileLayerFailure(code).code, tables::fileLayerFailureText(code)});
-    return result;
-  }
-  tables::TableDeclaration hidden = ChangeFileDeclaration(hiddenName, files.change);
-  ExchangeFiles staged{files.cardFile, files.card, hidden, files.change};
-  bool written = false;
-  {
-    storage::NamePin pin(hiddenName, identity);
-    written = WriteChangeFile(staged, lastExport, category, now, batchRecords, result, report);
-  }
-  tables::discardTableState(hidden);
-  if (!written) return result;  // the replacement's end removes the hidden file
-  if (std::uint16_t code = replacement.commit()) {
-    report({message::WriteExportFile, code, FailureText(replacement, code)});
-    return result;
-  }
+  // The same record buffer under a declaration of the hidden file.
+  const bool written = WriteStagedFile(
+      *target, [&files](std::span<const char> name) { return ChangeFileDeclaration(name, files.change); },
+      [&](tables::TableDeclaration& hidden) {
+        ExchangeFiles staged{files.cardFile, files.card, hidden, files.change};
+        return WriteChangeFile(staged, lastExport, category, now, batchRecords, result, report);
+      },
+      message::CreateExportFile, message::WriteExportFile, report);
+  if (!written) return result;
   result.complete = true;
   return result;
 }

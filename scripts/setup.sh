@@ -4,10 +4,12 @@
 set -euo pipefail
 
 # The install test also renders the man pages (man-db, groff-base) and runs
-# quillet-tool's shell completion in zsh.
+# quillet-tool's shell completion in zsh; it types files as the desktop does
+# (update-mime-database, gio).
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
           libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh
-          libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils)
+          libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils shared-mime-info
+          libglib2.0-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

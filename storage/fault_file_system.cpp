@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace quillet::storage {
@@ -206,6 +207,30 @@ ForwardingFileSystem* installFaultPlan(const FaultPlan& plan) {
   setFileSystem(layer.get());
   layers.push_back(std::move(layer));
   return layers.back().get();
+}
+
+}  // namespace quillet::storage
+
+namespace quillet::storage {
+
+bool ReadOnlyFilesFileSystem::readOnly(const std::string& path) const {
+  return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+}
+
+std::uint16_t ReadOnlyFilesFileSystem::open(const std::string& path, std::uint8_t mode, DosHandle& handle) {
+  if (readOnly(path) && (mode & open_mode::kAccessMask) != open_mode::kReadOnly) {
+    handle = kNoHandle;
+    return dos::kAccessDenied;
+  }
+  return ForwardingFileSystem::open(path, mode, handle);
+}
+
+std::uint16_t ReadOnlyFilesFileSystem::create(const std::string& path, std::uint8_t mode, DosHandle& handle) {
+  if (readOnly(path)) {
+    handle = kNoHandle;
+    return dos::kAccessDenied;
+  }
+  return ForwardingFileSystem::create(path, mode, handle);
 }
 
 }  // namespace quillet::storage

@@ -166,6 +166,22 @@ class FailingStepFileSystem final : public ForwardingFileSystem {
   std::uint64_t failures_ = 0;
 };
 
+// Files the user may read but not write, as a file without write
+// permission is to anyone but root: opening one of `paths` (full names) for
+// writing, or creating it, answers 5 "Access Denied"; reading opens it.
+class ReadOnlyFilesFileSystem final : public ForwardingFileSystem {
+ public:
+  ReadOnlyFilesFileSystem(DosFileSystem& base, std::vector<std::string> paths)
+      : ForwardingFileSystem(base), paths_(std::move(paths)) {}
+
+  std::uint16_t open(const std::string& path, std::uint8_t mode, DosHandle& handle) override;
+  std::uint16_t create(const std::string& path, std::uint8_t mode, DosHandle& handle) override;
+
+ private:
+  bool readOnly(const std::string& path) const;
+  std::vector<std::string> paths_;
+};
+
 // A process-wide choice of fault layer, as a tool gives it on its command
 // line: "full-disk:N", "full-disk-once:N", "power-cut:N", "write-cache:N:SEED".
 struct FaultPlan {

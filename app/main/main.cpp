@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/main/command_line.h"
 #include "app/main/print_command.h"
+#include "cards/card_file_names.h"
 #include "app/profile_entry.h"
 #include "runtime/qt/qt_runtime.h"
 #include "storage/internal_error.h"
@@ -20,14 +21,13 @@ namespace {
 // A card file named on the command line (the desktop's "Open With") is
 // loaded instead of the remembered one; the load writes the profile only
 // when it succeeds, so an argument that is no card file cannot make the
-// program forget the card file in use. Nothing when the name names no file.
+// program forget the card file in use. A name of no file is still passed
+// on: the program says so in a box (started from the desktop, nobody
+// reads standard error) and goes on with the remembered card file.
 std::optional<std::string> CardFileNamed(const QString& name) {
-  const QFileInfo file(name);
-  if (name.isEmpty() || !file.isFile()) {
+  const std::string path = quillet::cards::NameToOpen(QFileInfo(name).absoluteFilePath().toStdString());
+  if (name.isEmpty() || !QFileInfo(QString::fromStdString(path)).isFile())
     std::fprintf(stderr, "quillet: no such card file: %s\n", name.toLocal8Bit().constData());
-    return std::nullopt;
-  }
-  const std::string path = file.absoluteFilePath().toStdString();
   if (path.size() > sizeof(quillet::app::AppState::CardFileName)) {
     std::fprintf(stderr, "quillet: the card file's name is longer than %zu bytes: %s\n",
                  sizeof(quillet::app::AppState::CardFileName), path.c_str());

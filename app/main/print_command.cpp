@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/error_state.h"
+#include "cards/card_file_names.h"
 #include "app/print_cards.h"
 #include "app/table_calls.h"
 #include "cli/program_help.h"
@@ -62,7 +63,7 @@ std::optional<PrintRequest> ReadPrintRequest(int argc, char** argv, int& status)
 int RunPrint(const PrintRequest& request) {
   app::AppState& s = app::App();
   if (request.cardFile.size() > sizeof s.CardFileName) return failed(request.cardFile, "the name is too long");
-  ui::assignFixed(s.CardFileName, request.cardFile);
+  ui::assignFixed(s.CardFileName, cards::NameToOpen(request.cardFile));
   // Read only, and beside a running program that has the file open.
   (void)app::CardFileCall(tables::kOpenTable, tables::kModeReadDenyNone);
   if (app::LastError().code != 0) return failed(request.cardFile, app::LastError().text);

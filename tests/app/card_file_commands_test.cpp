@@ -154,25 +154,38 @@ TEST_F(CardFileCommandsTest, ExportAndSaveAsRefuseALinkPlantedByAnotherUser) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/copy.qlt"));
 }
 
-// New given a name without extension makes the name with the storage's
-// extension: the replace question names that file, Enter's answer is No,
-// and No shows the dialog again without touching the file.
+// New given a name without extension makes NAME.qlt: the replace question
+// names that file, Enter's answer is No, and No shows the dialog again
+// without touching the file. A NAME.KSF beside it is no file New makes.
 TEST_F(CardFileCommandsTest, NewAsksAboutTheCompletedNameWithNoAsItsDefault) {
   makeCardFile({{"Baker", "Ann"}});
-  std::filesystem::rename(path, dir + "/laptop.KSF");
+  std::filesystem::rename(path, dir + "/laptop.qlt");
+  std::filesystem::copy_file(dir + "/laptop.qlt", dir + "/laptop.KSF");
   makeCardFile({{"Cole", "Cy"}});  // cards.qlt, the card file in use
   rt.answerFileDialog(dir + "/laptop").answerMessageBox(quillet::runtime::ButtonNo).cancelFileDialog();
   rt.click(control::NewFileItem).click(control::ExitItem);
   app::MainProcedure();
   ASSERT_EQ(rt.messageBoxes().size(), 1u);
-  EXPECT_EQ(rt.messageBoxes()[0].text, "laptop.KSF already exists.|Do you want to replace it?");
+  EXPECT_EQ(rt.messageBoxes()[0].text, "laptop.qlt already exists.|Do you want to replace it?");
   EXPECT_EQ(rt.messageBoxes()[0].defaultButton, quillet::runtime::ButtonNo);
   EXPECT_EQ(rt.fileDialogs().size(), 2u);
   EXPECT_EQ(ui::clip(ui::textOf(app::App().CardFileName)), path);
-  EXPECT_GT(std::filesystem::file_size(dir + "/laptop.KSF"), 0u);
-  path = dir + "/laptop.KSF";
+  path = dir + "/laptop.qlt";
   ASSERT_EQ(live().size(), 1u);
   EXPECT_EQ(live()[0].last(), "Baker");
+}
+
+// Every file dialog lists both kinds of card file: the .qlt files the
+// program makes and the .KSF files of earlier versions.
+TEST_F(CardFileCommandsTest, EveryFileDialogListsQltAndKsfFiles) {
+  makeCardFile({{"Baker", "Ann"}});
+  for (int item : {control::NewFileItem, control::OpenFileItem, control::SaveFileAsItem, control::ExportChangesItem,
+                   control::ImportChangesItem})
+    rt.cancelFileDialog().click(item);
+  rt.click(control::ExitItem);
+  app::MainProcedure();
+  ASSERT_EQ(rt.fileDialogs().size(), 5u);
+  for (const auto& dialog : rt.fileDialogs()) EXPECT_EQ(dialog.filter, "Quillet|*.qlt;*.KSF|ALL|*.*") << dialog.title;
 }
 
 }  // namespace

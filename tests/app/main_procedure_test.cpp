@@ -28,7 +28,8 @@ class MainProcedureTest : public quillet::testing::ScriptedApp {};
 
 TEST_F(MainProcedureTest, StartUpOpensTheMainWindowAndReadsTheProfile) {
   rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, "/home/me/cards.qlt");
-  rt.cancelFileDialog();  // the named file does not exist: the open dialog follows
+  // The named file does not exist: a box says so, and the open dialog follows.
+  rt.answerMessageBox().cancelFileDialog();
   bool checked = false;
   rt.then([&](ScriptedRuntime& r) {
     checked = true;

@@ -211,8 +211,8 @@ TEST_F(PhoneLinesTest, LeavingTheBoxKeepsElevenLinesWithoutLoneBreaks) {
 }
 
 TEST_F(PhoneLinesTest, EnteringAndLeavingTheBoxTidiesTheText) {
-  setPhones("  5551234\r\n" + std::string(25, 'y') + "\r\n\r\n\r\n");
-  rt.focus(control::PhoneBox)
+  rt.then([](ScriptedRuntime&) { setPhones("  5551234\r\n" + std::string(25, 'y') + "\r\n\r\n\r\n"); })
+      .focus(control::PhoneBox)
       .then([](ScriptedRuntime& r) {
         // Entering tidies, but lays out no number.
         EXPECT_EQ(r.text(control::PhoneBox), "5551234\r\n" + std::string(20, 'y'));

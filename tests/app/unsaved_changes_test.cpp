@@ -44,6 +44,7 @@ TEST_F(UnsavedChangesTest, AFailedSaveAfterYesStopsTheCommand) {
   const Case cases[] = {
       {"Open",
        [this] {
+         std::filesystem::copy_file(path, dir + "/other.qlt");
          rt.answerFileDialog(dir + "/other.qlt");
          rt.click(control::OpenFileItem);
        },

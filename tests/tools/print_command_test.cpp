@@ -95,6 +95,13 @@ TEST_F(PrintCommandTest, ACategoryAndEachStyleCanBeChosen) {
   drawFirstPage("printed_labels");
 }
 
+// A card file named without its extension is NAME.qlt, as everywhere else.
+TEST_F(PrintCommandTest, ABareNamePrintsItsQltFile) {
+  const RunResult r = runTool("quillet", {"--print", dir.file("cards"), pdf});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(pdfText(pdf).find("Ann Baker"), std::string::npos);
+}
+
 TEST_F(PrintCommandTest, WrongRequestsAreRefusedAndNothingIsWritten) {
   struct Case { std::vector<std::string> args; int status; const char* reason; };
   for (const Case& c : std::vector<Case>{

@@ -211,13 +211,37 @@ TEST_F(QuilletTool, ErrorsGiveTheCodeAndText) {
   EXPECT_EQ(tool("sample " + file("none.qlt") + " x").status, 2);
 
   // new never replaces a file: its cards stay.
-  ASSERT_EQ(tool("new " + file("cards")).status, 0);  // cards.KSF
+  ASSERT_EQ(tool("new " + file("cards")).status, 0);  // cards.qlt
   ASSERT_EQ(tool("sample " + file("cards") + " 3").status, 0);
   ToolRun again = tool("new " + file("cards"));
   EXPECT_NE(again.status, 0);
-  EXPECT_NE(again.out.find("cards.KSF exists"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("cards.qlt exists"), std::string::npos) << again.out;
   EXPECT_GE(lines(tool("list " + file("cards")).out).size(), 3u);
   EXPECT_EQ(tool("frobnicate").status, 2);
+}
+
+// Files the tool makes from a name without an extension are NAME.qlt, the
+// name the program's dialogs list; a card file of an earlier version,
+// NAME.KSF, still opens by its bare name, and NAME.qlt beside it comes first.
+TEST_F(QuilletTool, BareNamesMakeQltFilesAndStillOpenOlderKsfFiles) {
+  ASSERT_EQ(tool("new " + file("contacts")).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/contacts.qlt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/contacts.KSF"));
+  ASSERT_EQ(tool("sample " + file("contacts") + " 2").status, 0);
+  ASSERT_EQ(tool("last-export " + file("contacts") + " --set \"2000-01-01 00:00:00\"").status, 0);
+  ASSERT_EQ(tool("export-changes " + file("contacts") + " " + file("laptop")).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/laptop.qlt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/laptop.KSF"));
+  EXPECT_EQ(tool("import-changes " + file("contacts") + " " + file("laptop")).status, 0);
+  EXPECT_EQ(tool("check " + file("contacts")).status, 0);
+
+  const std::vector<std::string> listed = lines(tool("list " + file("contacts")).out);
+  ASSERT_FALSE(listed.empty());
+  std::filesystem::rename(dir + "/contacts.qlt", dir + "/old.KSF");
+  EXPECT_EQ(lines(tool("list " + file("old")).out), listed);
+  ASSERT_EQ(tool("new " + file("old")).status, 0);  // old.qlt, beside old.KSF
+  EXPECT_TRUE(lines(tool("list " + file("old")).out).empty());
+  EXPECT_EQ(lines(tool("list " + file("old.KSF")).out), listed);
 }
 
 // A write stopped by a full disk (a small file system of its own, in a

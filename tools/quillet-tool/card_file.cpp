@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cards/card_file_names.h"
 #include "tables/error_state.h"
 
 namespace quillet::tool {

@@ -8,14 +8,18 @@
 #include <string_view>
 
 #include "cards/card_file.h"
+#include "cards/card_file_names.h"
 #include "cards/records.h"
 
 namespace quillet::tool {
 
 class CardFile : public cards::CardFile {
  public:
+  // A card file to open: `path`, or a bare name's NAME.qlt (an older NAME.KSF
+  // when only that exists). A file the command makes is named with
+  // cards::NameToMake first.
   explicit CardFile(const std::string& path, cards::FileKind kind = cards::FileKind::Card)
-      : cards::CardFile(path, kind) {}
+      : cards::CardFile(cards::NameToOpen(path), kind) {}
 
   // Runs the operation; false (after reporting "<what>: <code> <text>") when
   // it posted an error. Stands for the handle's run in the tool.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cards/card_file_check.h"
+#include "cards/card_file_names.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
 
@@ -13,7 +14,7 @@ int checkCommand(const std::vector<std::string>& args) {
     std::fputs("usage: quillet-tool check FILE\n", stderr);
     return 2;
   }
-  cards::CardFileCheck check = cards::CheckCardFile(args[0]);
+  cards::CardFileCheck check = cards::CheckCardFile(cards::NameToOpen(args[0]));
   if (check.openError != 0) {
     reportFailure("Can't Open File", check.openError, check.openErrorText);
     return 1;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "cards/change_exchange.h"
+#include "cards/card_file_names.h"
 #include "cards/now.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
@@ -74,6 +75,8 @@ int exportChangesCommand(const std::vector<std::string>& args) {
     else names.push_back(args[i]);
   }
   if (names.size() != 2) return usage(kUsage);
+  // A change file named without an extension is made as NAME.qlt.
+  names[1] = cards::NameToMake(names[1]);
   Exchange x(names[0], names[1]);
   cards::ExchangeFiles files = x.files();
   // The same file is refused by the export itself, with its own message.

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cards/card_file_names.h"
+#include "cards/new_card_file.h"
 #include "tables/file_names.h"
-#include "tables/operation_codes.h"
-#include "tables/physical_file.h"
 #include "cards/now.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
@@ -19,22 +19,20 @@ int newCommand(const std::vector<std::string>& args) {
   }
   // The program's New asks before it replaces a file; the tool cannot ask,
   // so it leaves an existing file alone.
+  // A name without an extension makes NAME.qlt.
+  const std::string made = cards::NameToMake(args[0]);
   std::string path;
-  tables::TableName name = tables::splitTableName(tables::clipName(args[0]));
+  tables::TableName name = tables::splitTableName(made);
   if (tables::completeFileName(name.file, path) == 0 && std::filesystem::exists(path)) {
     std::fprintf(stderr, "quillet-tool: %s exists; not replaced\n", path.c_str());
     return 1;
   }
-  CardFile file(args[0]);
-  if (!file.run(tables::kCreateTable, "Can't Create File")) return 1;
-  if (!file.run(tables::kOpenTable, "Can't Open New File", tables::kModeOpenDenyWrite)) return 1;
-  cards::ClearRecord(file.record());
-  cards::Stamp now = cards::now();
-  file.record().setCreated(now);
-  file.record().setChanged(now);
-  bool added = file.run(tables::kAddRecord, "Can't Add First Record");
-  bool closed = file.run(tables::kCloseTable, "Can't Close File");
-  return added && closed ? 0 : 1;
+  bool failed = false;
+  cards::MakeCardFile(made, cards::now(), [&failed](const cards::ExchangeFailure& f) {
+    reportFailure(f.message, f.code, f.text);
+    failed = true;
+  });
+  return failed ? 1 : 0;
 }
 
 }  // namespace quillet::tool

@@ -11,7 +11,7 @@
 
 namespace quillet::app::testing {
 
-bool ProgramRun::run() {
+bool ProgramRun::run(const std::string& cardFile) {
   UseRuntime(runtime_);
   runtime_.initialise();
   runtime_.setHeadlessDialogs(true);
@@ -29,7 +29,7 @@ bool ProgramRun::run() {
     }
     acting = false;
   });
-  MainProcedure();
+  MainProcedure(cardFile);
   runtime_.setWaitHook(nullptr);
   return !ranOut && next == steps_.size();
 }

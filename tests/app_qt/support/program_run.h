@@ -19,9 +19,10 @@ class ProgramRun {
     steps_.push_back(std::move(step));
     return *this;
   }
-  // Runs MainProcedure until it returns; false when the script ran out
-  // before the program ended (the program is then told to exit).
-  bool run();
+  // Runs MainProcedure (as "quillet CARDFILE" when `cardFile` is given)
+  // until it returns; false when the script ran out before the program
+  // ended (the program is then told to exit).
+  bool run(const std::string& cardFile = {});
 
   runtime::qt::QtRuntime& runtime() { return runtime_; }
 

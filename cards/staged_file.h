@@ -1,0 +1,34 @@
+// A file of its own that the engine writes under a hidden name beside its
+// target (storage/replacement_file.h) and that takes the target's name only
+// after its last commit: the name shows the file that was there whole or the
+// new one complete, never a part, and a link planted at the name is refused
+// instead of followed (storage/replace_target.h). The change export and New
+// make their files this way.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cards/change_exchange.h"
+#include "tables/table_declaration.h"
+
+namespace quillet::cards {
+
+// The declaration of the file a name variable names (over a record buffer
+// of the caller's).
+using StagedDeclaration = std::function<tables::TableDeclaration(std::span<const char> nameVariable)>;
+// Writes the hidden file through its declaration, reporting its own
+// failures; true when the file is complete and closed.
+using StagedWrite = std::function<bool(tables::TableDeclaration& hidden)>;
+
+// Makes the file at `targetPath` (a full path) through `write` and puts it
+// in the target's place. False when it was not: a target that may not be
+// replaced or a hidden file that could not be made is reported with
+// `createMessage`, a failed rename with `writeMessage`; the target is then
+// left as it was and the hidden file removed.
+bool WriteStagedFile(const std::string& targetPath, const StagedDeclaration& declare, const StagedWrite& write,
+                     std::string_view createMessage, std::string_view writeMessage, const ExchangeReport& report);
+
+}  // namespace quillet::cards
