@@ -1,7 +1,7 @@
 #include "storage/file_damage.h"
 
-#include "storage/disk_file.h"
 #include "storage/internal_error.h"
+#include "storage/os/disk_file.h"
 
 namespace quillet::storage {
 namespace {

@@ -1,12 +1,12 @@
 // Opening, closing and removing the physical file of a StorageFile.
-#include "storage/disk_file.h"
-#include "storage/flush.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/recovery.h"
+#include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
-#include "storage/operation_locks.h"
-#include "storage/page_cache.h"
-#include "storage/recovery.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/operation_locks.h"
 #include "storage/storage_file.h"
-#include "storage/sync_header.h"
 
 namespace quillet::storage {
 

@@ -1,12 +1,12 @@
 #include "storage/storage_file.h"
 
-#include "storage/disk_file.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
-#include "storage/operation_locks.h"
-#include "storage/page_cache.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/sync_header.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/operation_locks.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
 

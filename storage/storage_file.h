@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "storage/file_header.h"
-#include "storage/page_hash.h"
-#include "storage/record_node.h"
+#include "storage/cache/page_hash.h"
+#include "storage/page/file_header.h"
+#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/transaction.h"
+#include "storage/commit/transaction.h"
 #include "tables/char_settings.h"
 #include "tables/error_state.h"
 #include "tables/open_files.h"

@@ -1,4 +1,4 @@
-#include "storage/dos_file.h"
+#include "storage/os/dos_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

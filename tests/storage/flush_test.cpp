@@ -1,16 +1,16 @@
-#include "storage/flush.h"
+#include "storage/commit/flush.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
-#include "storage/disk_file.h"
 #include "storage/endian.h"
-#include "storage/fault_file_system.h"
-#include "storage/file_header.h"
-#include "storage/record_tree.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/crash_run.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"

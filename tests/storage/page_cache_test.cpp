@@ -1,16 +1,16 @@
-#include "storage/page_cache.h"
+#include "storage/cache/page_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "storage/disk_file.h"
+#include "storage/commit/page_writer.h"
 #include "storage/endian.h"
 #include "storage/internal_error.h"
-#include "storage/page_tree.h"
-#include "storage/page_writer.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/tree_helpers.h"
 

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "storage/disk_file.h"
+#include "storage/cache/page_cache.h"
 #include "storage/endian.h"
-#include "storage/file_header.h"
-#include "storage/page_cache.h"
-#include "storage/page_image.h"
-#include "storage/page_tree.h"
-#include "storage/record_tree.h"
+#include "storage/os/disk_file.h"
+#include "storage/page/file_header.h"
+#include "storage/page/page_image.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
-#include "tests/storage/support/store_helpers.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_tree.h"
+#include "storage/tree/tree_check.h"
 #include "support/scratch_dir.h"
 #include "support/tree_helpers.h"
+#include "tests/storage/support/store_helpers.h"
 
 namespace quillet::storage {
 namespace {

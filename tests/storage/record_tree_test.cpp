@@ -1,4 +1,4 @@
-#include "storage/record_tree.h"
+#include "storage/tree/record_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <random>
 #include <string>
 
-#include "storage/disk_file.h"
-#include "storage/flush.h"
-#include "storage/page_cache.h"
-#include "storage/page_format.h"
-#include "storage/page_tree.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
+#include "storage/os/disk_file.h"
+#include "storage/page/page_format.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/tree_check.h"
 #include "support/scratch_dir.h"
 #include "support/store_helpers.h"
 #include "support/tree_helpers.h"

@@ -1,4 +1,4 @@
-#include "storage/regions.h"
+#include "storage/page/regions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/cache/page_cache.h"
+#include "storage/commit/page_writer.h"
 #include "storage/internal_error.h"
-#include "storage/page_cache.h"
-#include "storage/page_writer.h"
-#include "storage/page_tree.h"
-#include "storage/record_tree.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/tree_helpers.h"
 
 namespace quillet::storage {

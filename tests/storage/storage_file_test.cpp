@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "storage/disk_file.h"
-#include "storage/flush.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
 #include "storage/internal_error.h"
-#include "storage/page_cache.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/tree_check.h"
+#include "storage/os/disk_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
+#include "storage/tree/tree_check.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {

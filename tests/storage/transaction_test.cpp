@@ -1,4 +1,4 @@
-#include "storage/transaction.h"
+#include "storage/commit/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
-#include "storage/disk_file.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/recovery.h"
 #include "storage/endian.h"
-#include "storage/fault_file_system.h"
-#include "storage/file_header.h"
-#include "storage/flush.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/recovery.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "storage/disk_file.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
 #include "tests/tools/support/ksftool_runner.h"
 

@@ -1,0 +1,242 @@
+#include "storage/cache/page_cache.h"
+
+#include <utility>
+
+#include "storage/cache/page_ring.h"
+#include "storage/file_damage.h"
+#include "storage/internal_error.h"
+#include "storage/os/disk_file.h"
+#include "storage/page/regions.h"
+#include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_cursor.h"
+#include "storage/tree/record_node.h"
+
+namespace quillet::storage {
+
+namespace {
+
+// Codes of checks the damaged-file paths reach.
+constexpr int kErrPageInNoRegion = 1480;    // a page number on no slot of any region
+constexpr int kErrUnknownTemporary = 1481;  // a temporary number that is not cached
+constexpr int kErrImageSlotSize = 1487;     // a stored image does not fill its region's slot
+
+PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
+  auto* page = new PageBuffer;
+  page->file = &file;
+  page->pageNumber = n;
+  page->sizeEstimate = kEmptyPageEstimate;
+  file.pageHash.insert(*page);
+  page->created = file.useClock;
+  return *page;
+}
+
+void freeTree(StorageFile& file, PageBuffer& page) {
+  RecordNode* tree = page.tree;
+  page.tree = nullptr;
+  if (tree == nullptr || tree == file.sentinel) return;
+  // An unchanged page holds just the records it was decoded into.
+  if (!page.modified && tree->arenaOffset != 0) {
+    freeArenaRecords(tree, tree->count);
+    return;
+  }
+  freePageTree(tree);
+}
+
+// A page under a temporary number that was never written: the root of a
+// new tree, which starts with the empty-key record.  A store read in
+// reading-only mode gets it in memory only, without becoming modified.
+void plantEmptyTree(StorageFile& file, PageBuffer& page) {
+  page.tree = file.sentinel;
+  RecordNode* record = newRecord(0, 0);
+  insertIntoPage(record, page.tree);
+  page.sizeEstimate =
+      static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
+  markModified(page);
+  if (!file.readingOnly) file.modified = true;
+}
+
+}  // namespace
+
+PageBuffer* findCachedPage(StorageFile& file, std::int32_t n) { return file.pageHash.find(n); }
+
+std::int32_t newTemporaryNumber(StorageFile& file) { return --file.tempPageCounter; }
+
+void rehashPage(PageBuffer& page, std::int32_t n) {
+  page.file->pageHash.remove(page);
+  page.pageNumber = n;
+  page.file->pageHash.insert(page);
+}
+
+namespace {
+
+// Counts a use of a page just found or read: a clean page moves to the
+// front of its ring (a page read just now is on no ring yet), a modified one
+// only takes the clock.
+PageBuffer& noteUse(StorageFile& file, PageBuffer& page) {
+  if (!page.modified) {
+    if (page.ringNext != nullptr) unlinkClean(file, page);
+    touchClean(file, page);
+  } else {
+    page.lastUse = ++file.useClock;
+  }
+  return page;
+}
+
+// Reads a page just made for number n; one whose image is damaged leaves
+// the cache again, which holds only pages on its rings.
+template <class Read>
+void readFresh(PageBuffer& page, Read read) {
+  try {
+    read();
+  } catch (const DamageFound&) {
+    dropPage(page);
+    delete &page;
+    throw;
+  }
+}
+
+void readAndDecode(StorageFile& file, PageBuffer& page) {
+  loadPageImage(file, page);
+  decodePage(page, std::move(page.image));
+  if (page.modified) linkDecodedLeaf(file, page);
+}
+
+}  // namespace
+
+PageBuffer& getPage(StorageFile& file, std::int32_t n) {
+  trimCache(file);
+  PageBuffer* page = findCachedPage(file, n);
+  bool fresh = false;
+  if (page == nullptr) {
+    // Only the root of a tree not yet flushed may be missing under a
+    // temporary number; any other one comes from a damaged reference.
+    if (n < 0 && n != file.header.rootPage()) fileDamaged(*file.disk, kErrUnknownTemporary);
+    if (n < file.tempPageCounter) file.tempPageCounter = n;
+    page = &makeBuffer(file, n);
+    fresh = true;
+  }
+  if (page->tree == nullptr) {
+    // A modified page may be held encoded (clean_pages.h) under any number.
+    if (n < 0 && page->image.empty()) {
+      plantEmptyTree(file, *page);
+    } else if (fresh) {
+      readFresh(*page, [&] { readAndDecode(file, *page); });
+    } else {
+      readAndDecode(file, *page);
+    }
+  }
+  return noteUse(file, *page);
+}
+
+PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
+  if (n < 0) return getPage(file, n);
+  trimCache(file);
+  PageBuffer* page = findCachedPage(file, n);
+  if (page == nullptr) {
+    page = &makeBuffer(file, n);
+    readFresh(*page, [&] { checkImage(*page, loadPageImage(file, *page)); });
+  } else if (page->tree == nullptr && page->image.empty()) {
+    return getPage(file, n);
+  }
+  return noteUse(file, *page);
+}
+
+void linkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+  if (page.decodedNext != nullptr) return;
+  ringAppend<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
+  ++file.decodedDirty;
+}
+
+void unlinkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+  if (page.decodedNext == nullptr) return;
+  ringUnlink<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
+  --file.decodedDirty;
+}
+
+void keepEncoded(PageBuffer& page) {
+  StorageFile& file = *page.file;
+  detachCursors(page);
+  if (page.image.empty()) page.image = serializePage(page);
+  page.image.shrink_to_fit();
+  if (page.pageNumber >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(page.pageNumber)));
+  unlinkDecodedLeaf(file, page);
+  freeTree(file, page);
+}
+
+PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
+  PageBuffer& page = makeBuffer(file, newTemporaryNumber(file));
+  page.tree = file.sentinel;
+  page.level = level;
+  page.modified = true;
+  page.lastUse = ++file.useClock;
+  ringAppend(file.dirtyRing, page);
+  ++file.dirtyCount;
+  linkDecodedLeaf(file, page);
+  return page;
+}
+
+void markModified(PageBuffer& page) {
+  if (page.modified) return;
+  StorageFile& file = *page.file;
+  page.lastUse = ++file.useClock;
+  if (page.ringNext != nullptr) unlinkClean(file, page);
+  ringAppend(file.dirtyRing, page);
+  ++file.dirtyCount;
+  page.modified = true;
+  if (page.tree != nullptr) linkDecodedLeaf(file, page);
+}
+
+void dropPage(PageBuffer& page) {
+  StorageFile& file = *page.file;
+  detachCursors(page);
+  unlinkDecodedLeaf(file, page);
+  freeTree(file, page);
+  file.pageHash.remove(page);
+  if (page.ringNext != nullptr) {
+    if (page.modified) {
+      ringUnlink(file.dirtyRing, page);
+      --file.dirtyCount;
+    } else {
+      unlinkClean(file, page);
+    }
+  }
+  PageImage().swap(page.image);
+}
+
+void dropCache(StorageFile& file) {
+  file.lookupResult.reset();
+  for (PageBuffer** ring : {&file.cleanLeaves, &file.cleanImages, &file.cleanIndex, &file.dirtyRing}) {
+    while (*ring != nullptr) {
+      PageBuffer* page = *ring;
+      dropPage(*page);
+      delete page;
+    }
+  }
+  file.redirects.clear();
+}
+
+PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
+  if (!page.image.empty()) return page.image;
+  // A number from a damaged reference may lie in no region or inside a page.
+  const int c = sizeClassOf(file, page.pageNumber);
+  if (c == 0) fileDamaged(*file.disk, kErrPageInNoRegion);
+  const auto n = static_cast<std::uint32_t>(page.pageNumber);
+  if ((n - file.header.regionStart(c)) % static_cast<std::uint32_t>(c) != 0)
+    fileDamaged(*file.disk, kErrPageInNoRegion);
+  const std::uint32_t length = static_cast<std::uint32_t>(c) * kBlockSize;
+  std::uint32_t position = pageOffset(n);
+  for (const Redirect& r : file.redirects) {
+    if (r.homeAddress == position) {
+      position = r.logPosition;
+      break;
+    }
+  }
+  PageImage image(length);
+  readExact(*file.disk, position, length, image.data());
+  if (roundToBlock(imageStoredSize(image)) != length) fileDamaged(*file.disk, kErrImageSlotSize);
+  page.image.swap(image);
+  return page.image;
+}
+
+}  // namespace quillet::storage

@@ -1,0 +1,77 @@
+// The page cache: the pages of one StorageFile, found through a hash by
+// page number and kept on rings.  Clean pages sit on the clean rings in
+// least-recently-used order and are evicted to keep within a memory budget
+// (clean_pages.h); modified pages sit on the dirty ring in the order they
+// became modified and stay until a flush writes them or the changes are
+// discarded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "storage/cache/clean_pages.h"
+
+#include "storage/format.h"
+#include "storage/page/page_image.h"
+
+namespace quillet::storage {
+
+struct RecordCursor;
+struct RecordNode;
+struct StorageFile;
+
+// The clean ring a page is on: decoded leaves, leaves kept only as their
+// stored image (read for lookups), index pages.
+enum class CleanRing : std::uint8_t { none, leaves, images, index };
+
+struct PageBuffer {
+  RecordNode* tree = nullptr;  // root of the page's record tree; null until decoded
+  StorageFile* file = nullptr;
+  std::int32_t pageNumber = 0;  // negative: temporary
+  PageImage image;              // empty: none
+  PageBuffer* hashNext = nullptr;
+  PageBuffer* ringNext = nullptr;
+  PageBuffer* ringPrev = nullptr;
+  std::uint32_t lastUse = 0;
+  std::uint32_t created = 0;
+  std::uint32_t touches = 0;
+  std::uint16_t sizeEstimate = kEmptyPageEstimate;
+  bool modified = false;
+  std::uint8_t level = 0;
+  RecordCursor* cursors = nullptr;  // cursors registered on this page
+  // A modified leaf held decoded: its links on the file's ring of them.
+  PageBuffer* decodedNext = nullptr;
+  PageBuffer* decodedPrev = nullptr;
+  // A clean page: the memory charged to the budget, and its ring.
+  std::size_t cacheBytes = 0;
+  CleanRing cleanRing = CleanRing::none;
+};
+
+
+// The page with number n, decoded; reads it when not cached.  A temporary
+// number must be cached already, except the root of a tree not yet flushed.
+PageBuffer& getPage(StorageFile& file, std::int32_t n);
+// The page with number n, with either its decoded tree or, when it was not
+// cached, only its stored image, checked (read for a lookup that needs no
+// tree).
+PageBuffer& getPageImage(StorageFile& file, std::int32_t n);
+// Replaces the records of a modified leaf by its image until it is needed
+// again (getPage decodes it); its cursors are detached.
+void keepEncoded(PageBuffer& page);
+// A new, empty, modified page under a fresh temporary number.
+PageBuffer& newPage(StorageFile& file, std::uint8_t level);
+// The cached page with number n, or null (no read, no touch).
+PageBuffer* findCachedPage(StorageFile& file, std::int32_t n);
+std::int32_t newTemporaryNumber(StorageFile& file);
+// Gives a cached page another number, moving it to that number's bucket.
+void rehashPage(PageBuffer& page, std::int32_t n);
+
+void markModified(PageBuffer& page);
+// Detaches cursors, frees tree and image, unlinks from hash and ring; the
+// caller deletes the buffer.
+void dropPage(PageBuffer& page);
+void dropCache(StorageFile& file);
+// Reads the page's image when it has none (from the log when redirected).
+PageImage& loadPageImage(StorageFile& file, PageBuffer& page);
+
+}  // namespace quillet::storage
