@@ -14,9 +14,9 @@ namespace {
 
 void deriveFlags(StorageFile& file, std::uint16_t mode) {
   const std::uint8_t sharing = mode & kShareEngineMask;
-  file.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
-  file.compatibilitySharing = sharing == 0;
-  file.denyWrite = sharing == open_mode::kDenyWrite;
+  file.mode.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
+  file.mode.compatibilitySharing = sharing == 0;
+  file.mode.denyWrite = sharing == open_mode::kDenyWrite;
 }
 
 // Without byte-range locks the engine cannot share a file, so a mode that
@@ -54,11 +54,11 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
     file.header.reset();
   }
   file.name = name != nullptr ? name : "";
-  file.opened = false;
+  file.mode.opened = false;
   file.disk->keyBlock.reset();
 
   deriveFlags(file, mode);
-  if ((file.compatibilitySharing || file.denyWrite) && fileSystem().lockingUnavailable()) {
+  if ((file.mode.compatibilitySharing || file.mode.denyWrite) && fileSystem().lockingUnavailable()) {
     mode = modeWithoutLocks(mode);
     deriveFlags(file, mode);
   }
@@ -83,10 +83,10 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
     forgetOperationLock(file);
     closeHandle(*file.disk, false);
     file.disk = newDiskFile();
-    file.headerCurrent = false;
+    file.log.headerCurrent = false;
     return sync;
   }
-  file.opened = result == 0;
+  file.mode.opened = result == 0;
   return result;
 }
 
@@ -101,11 +101,11 @@ void closeStorageFile(StorageFile& file) {
   forgetOperationLock(file);
   if (file.disk) closeHandle(*file.disk, true);
   file.disk.reset();
-  file.opened = false;
+  file.mode.opened = false;
 }
 
 int removeStorageFile(StorageFile& file) {
-  file.modified = false;  // pending changes are abandoned
+  file.log.modified = false;  // pending changes are abandoned
   forgetOperationLock(file);
   if (file.disk) closeHandle(*file.disk, false);
   return fileSystem().remove(file.name);

@@ -36,38 +36,24 @@ void freeSentinel(StorageFile& file) {
 }
 
 void initStorageFile(StorageFile& file) {
-  file.dirtyCount = 0;
-  file.nextInTransaction = nullptr;
-  file.inTransaction = false;
   if (file.sentinel == nullptr) file.sentinel = makeSentinel();
   file.disk = newDiskFile();
   file.name.clear();
-  file.compatibilitySharing = file.denyWrite = file.readingOnly = false;
-  file.opened = file.modified = file.headerCurrent = false;
-  file.oldDataEnd = 0;
-  file.tempPageCounter = 0;
   file.header.reset();
-  file.pageHash.clear();
-  file.redirects.clear();
-  file.useClock = 0;
-  file.cleanLeaves = file.cleanImages = file.cleanIndex = nullptr;
-  file.cleanLeafBytes = file.cleanImageBytes = file.cleanIndexBytes = 0;
-  file.cleanCount = 0;
-  file.cleanBytes = 0;
-  file.lookupResult.reset();
-  file.dirtyRing = nullptr;
-  file.decodedLeaves = nullptr;
-  file.decodedDirty = 0;
+  file.mode = OpenMode{};
+  file.cache = PageCache{};
+  file.log = LogState{};
+  file.link = TransactionLink{};
 }
 
 IdBytes nextId(StorageFile& file) {
-  if (file.readingOnly) internalError(kErrIdReadingOnly);
+  if (file.mode.readingOnly) internalError(kErrIdReadingOnly);
   requireHeader(file, kErrIdHeader);
   // A flush counts itself in the change counter, which tells that the tree
   // exists: a new file whose first change is an identifier gets its tree
   // now, or the flush would write a header that names no root page.
   if (file.header.changeCounter() == 0) (void)getRoot(file);
-  file.modified = true;
+  file.log.modified = true;
   IdBytes id = file.header.idCounter();
   for (auto byte = id.rbegin(); byte != id.rend(); ++byte)
     if (++*byte != 0) break;  // no carry beyond a byte that did not wrap

@@ -37,8 +37,8 @@ class StoragePhysicalFile : public PhysicalFile {
   uint16_t flush() override { return static_cast<uint16_t>(storage::flush(file_)); }
   void enterSharedMode() override { storage::enterSharedMode(file_); }
   void enterExclusiveMode() override { storage::enterExclusiveMode(file_); }
-  size_t modifiedPages() const override { return file_.dirtyCount; }
-  size_t modifiedMemory() const override { return storage::modifiedMemory(file_); }
+  size_t modifiedPages() const override { return file_.cache.dirtyCount; }
+  size_t modifiedMemory() const override { return storage::modifiedMemory(file_.cache); }
 
   uint16_t open(const std::string& name, const std::string& owner, uint16_t mode) override {
     writable_ = (mode & kModeAccessMask) != 0;
@@ -47,7 +47,7 @@ class StoragePhysicalFile : public PhysicalFile {
   void close() override { storage::closeStorageFile(file_); }
   uint16_t remove() override { return static_cast<uint16_t>(storage::removeStorageFile(file_)); }
   void truncateToData() override {
-    if (file_.opened && writable_ && !damaged()) storage::truncateToData(file_);
+    if (file_.mode.opened && writable_ && !damaged()) storage::truncateToData(file_);
   }
   void release() override { (void)storage::release(file_); }
   void setIdCounter(uint32_t value) override {

@@ -32,11 +32,11 @@ struct Ring {
   std::size_t& bytes;
 };
 
-Ring ringOf(StorageFile& file, CleanRing which) {
+Ring ringOf(PageCache& cache, CleanRing which) {
   switch (which) {
-    case CleanRing::index: return {file.cleanIndex, file.cleanIndexBytes};
-    case CleanRing::images: return {file.cleanImages, file.cleanImageBytes};
-    default: return {file.cleanLeaves, file.cleanLeafBytes};
+    case CleanRing::index: return {cache.cleanIndex, cache.cleanIndexBytes};
+    case CleanRing::images: return {cache.cleanImages, cache.cleanImageBytes};
+    default: return {cache.cleanLeaves, cache.cleanLeafBytes};
   }
 }
 
@@ -46,8 +46,8 @@ CleanRing ringFor(const PageBuffer& page) {
 }
 
 // The least recently used page of a ring unless it is among the pages in use.
-PageBuffer* evictable(const StorageFile& file, PageBuffer* ring) {
-  if (ring == nullptr || file.useClock - ring->lastUse < kRecentTouches) return nullptr;
+PageBuffer* evictable(const PageCache& cache, PageBuffer* ring) {
+  if (ring == nullptr || cache.useClock - ring->lastUse < kRecentTouches) return nullptr;
   return ring;
 }
 
@@ -85,33 +85,33 @@ std::size_t pageMemory(const PageBuffer& page) {
   return bytes;
 }
 
-std::size_t modifiedMemory(const StorageFile& file) {
+std::size_t modifiedMemory(const PageCache& cache) {
   std::size_t bytes = 0;
-  const PageBuffer* page = file.dirtyRing;
-  for (std::uint32_t i = 0; i < file.dirtyCount && page != nullptr; ++i, page = page->ringNext)
+  const PageBuffer* page = cache.dirtyRing;
+  for (std::uint32_t i = 0; i < cache.dirtyCount && page != nullptr; ++i, page = page->ringNext)
     bytes += pageMemory(*page);
   return bytes;
 }
 
-void touchClean(StorageFile& file, PageBuffer& page) {
-  ++file.useClock;
-  page.lastUse = file.useClock;
+void touchClean(PageCache& cache, PageBuffer& page) {
+  ++cache.useClock;
+  page.lastUse = cache.useClock;
   ++page.touches;
   page.cleanRing = ringFor(page);
   page.cacheBytes = pageMemory(page);
-  Ring ring = ringOf(file, page.cleanRing);
+  Ring ring = ringOf(cache, page.cleanRing);
   ringAppend(ring.head, page);
   ring.bytes += page.cacheBytes;
-  ++file.cleanCount;
-  file.cleanBytes += page.cacheBytes;
+  ++cache.cleanCount;
+  cache.cleanBytes += page.cacheBytes;
 }
 
-void unlinkClean(StorageFile& file, PageBuffer& page) {
-  Ring ring = ringOf(file, page.cleanRing);
+void unlinkClean(PageCache& cache, PageBuffer& page) {
+  Ring ring = ringOf(cache, page.cleanRing);
   ringUnlink(ring.head, page);
   ring.bytes -= page.cacheBytes;
-  --file.cleanCount;
-  file.cleanBytes -= page.cacheBytes;
+  --cache.cleanCount;
+  cache.cleanBytes -= page.cacheBytes;
   page.cacheBytes = 0;
   page.cleanRing = CleanRing::none;
 }
@@ -125,20 +125,20 @@ void unlinkClean(StorageFile& file, PageBuffer& page) {
 // time spread the work.
 void encodeIdleLeaves(StorageFile& file, std::size_t budget) {
   const std::size_t limit = std::max<std::size_t>(16, budget / kDirtyPageShare);
-  if (file.decodedDirty <= limit) return;
+  if (file.cache.decodedDirty <= limit) return;
   // Idle: untouched while the decoded ones could each have been touched
   // four times.
   const std::uint32_t idle = static_cast<std::uint32_t>(std::min<std::size_t>(4 * limit, 1u << 30));
-  for (int step = 0; step < kEncodeSteps && file.decodedDirty > limit; ++step) {
-    PageBuffer* page = file.decodedLeaves;
+  for (int step = 0; step < kEncodeSteps && file.cache.decodedDirty > limit; ++step) {
+    PageBuffer* page = file.cache.decodedLeaves;
     if (page->level == 0 && page->tree != nullptr && page->tree->count != 0 &&
-        page->pageNumber != file.header.rootPage() && file.useClock - page->lastUse > idle) {
+        page->pageNumber != file.header.rootPage() && file.cache.useClock - page->lastUse > idle) {
       keepEncoded(*page);
     } else {
       // In use, or an index page now: to the end of the line, and no more
       // this time (a ring of pages all in use is not walked again and again).
-      unlinkDecodedLeaf(file, *page);
-      linkDecodedLeaf(file, *page);
+      unlinkDecodedLeaf(file.cache, *page);
+      linkDecodedLeaf(file.cache, *page);
       return;
     }
   }
@@ -149,14 +149,14 @@ void trimCache(StorageFile& file) {
   encodeIdleLeaves(file, budget);
   while (true) {
     PageBuffer* page = nullptr;
-    if (file.cleanLeafBytes > budget / 8) page = evictable(file, file.cleanLeaves);
+    if (file.cache.cleanLeafBytes > budget / 8) page = evictable(file.cache, file.cache.cleanLeaves);
     if (page == nullptr) {
-      if (file.cleanBytes <= budget) return;
-      const bool indexFirst = (file.cleanLeaves == nullptr && file.cleanImages == nullptr) ||
-                              file.cleanIndexBytes > budget / 8 * 7;
-      for (PageBuffer* ring : indexFirst ? std::array{file.cleanIndex, file.cleanLeaves, file.cleanImages}
-                                         : std::array{file.cleanLeaves, file.cleanImages, file.cleanIndex})
-        if ((page = evictable(file, ring)) != nullptr) break;
+      if (file.cache.cleanBytes <= budget) return;
+      const bool indexFirst = (file.cache.cleanLeaves == nullptr && file.cache.cleanImages == nullptr) ||
+                              file.cache.cleanIndexBytes > budget / 8 * 7;
+      for (PageBuffer* ring : indexFirst ? std::array{file.cache.cleanIndex, file.cache.cleanLeaves, file.cache.cleanImages}
+                                         : std::array{file.cache.cleanLeaves, file.cache.cleanImages, file.cache.cleanIndex})
+        if ((page = evictable(file.cache, ring)) != nullptr) break;
       if (page == nullptr) return;
     }
     dropPage(*page);

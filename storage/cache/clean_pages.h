@@ -1,9 +1,11 @@
 // The clean pages of a StorageFile, kept within a memory budget.
 //
-// Clean pages sit on two rings in least-recently-used order: index pages
-// and leaves. Trimming evicts the least recently used leaf first; index
-// pages go only when no leaf can, or when they alone take more than
-// seven eighths of the budget. A full scan therefore cycles through the
+// Clean pages sit on three rings in least-recently-used order: decoded
+// leaves, leaves held only as their stored image, and index pages.
+// Trimming evicts decoded leaves while they take over an eighth of the
+// budget, then the least recently used leaf of either kind; index pages go
+// only when no leaf can, or when they alone take more than seven eighths
+// of the budget. A full scan therefore cycles through the
 // leaves without pushing out the index level that every search descends
 // through. A page among the kRecentTouches most recently touched is never
 // evicted: callers hold the few pages of one descent across getPage.
@@ -24,6 +26,7 @@
 namespace quillet::storage {
 
 struct PageBuffer;
+struct PageCache;
 struct StorageFile;
 
 inline constexpr std::size_t kDefaultCacheBudget = std::size_t{8} << 20;
@@ -42,12 +45,12 @@ void setPageCacheBudget(std::size_t bytes);
 [[nodiscard]] std::size_t pageMemory(const PageBuffer& page);
 // Memory the file's modified pages hold, counted as pageMemory does; walks
 // the dirty ring.
-[[nodiscard]] std::size_t modifiedMemory(const StorageFile& file);
+[[nodiscard]] std::size_t modifiedMemory(const PageCache& cache);
 
 // Puts a clean page at the most recently used end of its ring (it must be
 // on none) and counts it.
-void touchClean(StorageFile& file, PageBuffer& page);
-void unlinkClean(StorageFile& file, PageBuffer& page);
+void touchClean(PageCache& cache, PageBuffer& page);
+void unlinkClean(PageCache& cache, PageBuffer& page);
 // Evicts clean pages until the file's clean pages fit the budget, and keeps
 // idle modified leaves encoded beyond their number.
 void trimCache(StorageFile& file);

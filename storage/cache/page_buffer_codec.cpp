@@ -31,7 +31,7 @@ bool belongsTo(const PageImage& image, const PageBuffer& page) {
 }  // namespace
 
 void checkImage(PageBuffer& page, const PageImage& image) {
-  const int code = belongsTo(image, page) ? checkPageImage(image, page.file->lookupScratch)
+  const int code = belongsTo(image, page) ? checkPageImage(image, page.file->cache.lookupScratch)
                                           : page_format::kErrorHomeAddress;
   if (code != 0) fileDamaged(*page.file->disk, code);
   page.level = image[page_format::kLevelOffset];

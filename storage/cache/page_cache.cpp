@@ -26,8 +26,8 @@ PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
   page->file = &file;
   page->pageNumber = n;
   page->sizeEstimate = kEmptyPageEstimate;
-  file.pageHash.insert(*page);
-  page->created = file.useClock;
+  file.cache.pageHash.insert(*page);
+  page->created = file.cache.useClock;
   return *page;
 }
 
@@ -53,19 +53,19 @@ void plantEmptyTree(StorageFile& file, PageBuffer& page) {
   page.sizeEstimate =
       static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
   markModified(page);
-  if (!file.readingOnly) file.modified = true;
+  if (!file.mode.readingOnly) file.log.modified = true;
 }
 
 }  // namespace
 
-PageBuffer* findCachedPage(StorageFile& file, std::int32_t n) { return file.pageHash.find(n); }
+PageBuffer* findCachedPage(PageCache& cache, std::int32_t n) { return cache.pageHash.find(n); }
 
-std::int32_t newTemporaryNumber(StorageFile& file) { return --file.tempPageCounter; }
+std::int32_t newTemporaryNumber(PageCache& cache) { return --cache.tempPageCounter; }
 
 void rehashPage(PageBuffer& page, std::int32_t n) {
-  page.file->pageHash.remove(page);
+  page.file->cache.pageHash.remove(page);
   page.pageNumber = n;
-  page.file->pageHash.insert(page);
+  page.file->cache.pageHash.insert(page);
 }
 
 namespace {
@@ -75,10 +75,10 @@ namespace {
 // only takes the clock.
 PageBuffer& noteUse(StorageFile& file, PageBuffer& page) {
   if (!page.modified) {
-    if (page.ringNext != nullptr) unlinkClean(file, page);
-    touchClean(file, page);
+    if (page.ringNext != nullptr) unlinkClean(file.cache, page);
+    touchClean(file.cache, page);
   } else {
-    page.lastUse = ++file.useClock;
+    page.lastUse = ++file.cache.useClock;
   }
   return page;
 }
@@ -99,20 +99,20 @@ void readFresh(PageBuffer& page, Read read) {
 void readAndDecode(StorageFile& file, PageBuffer& page) {
   loadPageImage(file, page);
   decodePage(page, std::move(page.image));
-  if (page.modified) linkDecodedLeaf(file, page);
+  if (page.modified) linkDecodedLeaf(file.cache, page);
 }
 
 }  // namespace
 
 PageBuffer& getPage(StorageFile& file, std::int32_t n) {
   trimCache(file);
-  PageBuffer* page = findCachedPage(file, n);
+  PageBuffer* page = findCachedPage(file.cache, n);
   bool fresh = false;
   if (page == nullptr) {
     // Only the root of a tree not yet flushed may be missing under a
     // temporary number; any other one comes from a damaged reference.
     if (n < 0 && n != file.header.rootPage()) fileDamaged(*file.disk, kErrUnknownTemporary);
-    if (n < file.tempPageCounter) file.tempPageCounter = n;
+    if (n < file.cache.tempPageCounter) file.cache.tempPageCounter = n;
     page = &makeBuffer(file, n);
     fresh = true;
   }
@@ -132,7 +132,7 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n) {
 PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   if (n < 0) return getPage(file, n);
   trimCache(file);
-  PageBuffer* page = findCachedPage(file, n);
+  PageBuffer* page = findCachedPage(file.cache, n);
   if (page == nullptr) {
     page = &makeBuffer(file, n);
     readFresh(*page, [&] { checkImage(*page, loadPageImage(file, *page)); });
@@ -142,16 +142,16 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   return noteUse(file, *page);
 }
 
-void linkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+void linkDecodedLeaf(PageCache& cache, PageBuffer& page) {
   if (page.decodedNext != nullptr) return;
-  ringAppend<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
-  ++file.decodedDirty;
+  ringAppend<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(cache.decodedLeaves, page);
+  ++cache.decodedDirty;
 }
 
-void unlinkDecodedLeaf(StorageFile& file, PageBuffer& page) {
+void unlinkDecodedLeaf(PageCache& cache, PageBuffer& page) {
   if (page.decodedNext == nullptr) return;
-  ringUnlink<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(file.decodedLeaves, page);
-  --file.decodedDirty;
+  ringUnlink<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(cache.decodedLeaves, page);
+  --cache.decodedDirty;
 }
 
 void keepEncoded(PageBuffer& page) {
@@ -160,60 +160,60 @@ void keepEncoded(PageBuffer& page) {
   if (page.image.empty()) page.image = serializePage(page);
   page.image.shrink_to_fit();
   if (page.pageNumber >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(page.pageNumber)));
-  unlinkDecodedLeaf(file, page);
+  unlinkDecodedLeaf(file.cache, page);
   freeTree(file, page);
 }
 
 PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
-  PageBuffer& page = makeBuffer(file, newTemporaryNumber(file));
+  PageBuffer& page = makeBuffer(file, newTemporaryNumber(file.cache));
   page.tree = file.sentinel;
   page.level = level;
   page.modified = true;
-  page.lastUse = ++file.useClock;
-  ringAppend(file.dirtyRing, page);
-  ++file.dirtyCount;
-  linkDecodedLeaf(file, page);
+  page.lastUse = ++file.cache.useClock;
+  ringAppend(file.cache.dirtyRing, page);
+  ++file.cache.dirtyCount;
+  linkDecodedLeaf(file.cache, page);
   return page;
 }
 
 void markModified(PageBuffer& page) {
   if (page.modified) return;
   StorageFile& file = *page.file;
-  page.lastUse = ++file.useClock;
-  if (page.ringNext != nullptr) unlinkClean(file, page);
-  ringAppend(file.dirtyRing, page);
-  ++file.dirtyCount;
+  page.lastUse = ++file.cache.useClock;
+  if (page.ringNext != nullptr) unlinkClean(file.cache, page);
+  ringAppend(file.cache.dirtyRing, page);
+  ++file.cache.dirtyCount;
   page.modified = true;
-  if (page.tree != nullptr) linkDecodedLeaf(file, page);
+  if (page.tree != nullptr) linkDecodedLeaf(file.cache, page);
 }
 
 void dropPage(PageBuffer& page) {
   StorageFile& file = *page.file;
   detachCursors(page);
-  unlinkDecodedLeaf(file, page);
+  unlinkDecodedLeaf(file.cache, page);
   freeTree(file, page);
-  file.pageHash.remove(page);
+  file.cache.pageHash.remove(page);
   if (page.ringNext != nullptr) {
     if (page.modified) {
-      ringUnlink(file.dirtyRing, page);
-      --file.dirtyCount;
+      ringUnlink(file.cache.dirtyRing, page);
+      --file.cache.dirtyCount;
     } else {
-      unlinkClean(file, page);
+      unlinkClean(file.cache, page);
     }
   }
   PageImage().swap(page.image);
 }
 
 void dropCache(StorageFile& file) {
-  file.lookupResult.reset();
-  for (PageBuffer** ring : {&file.cleanLeaves, &file.cleanImages, &file.cleanIndex, &file.dirtyRing}) {
+  file.cache.lookupResult.reset();
+  for (PageBuffer** ring : {&file.cache.cleanLeaves, &file.cache.cleanImages, &file.cache.cleanIndex, &file.cache.dirtyRing}) {
     while (*ring != nullptr) {
       PageBuffer* page = *ring;
       dropPage(*page);
       delete page;
     }
   }
-  file.redirects.clear();
+  file.log.redirects.clear();
 }
 
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
@@ -226,7 +226,7 @@ PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
     fileDamaged(*file.disk, kErrPageInNoRegion);
   const std::uint32_t length = static_cast<std::uint32_t>(c) * kBlockSize;
   std::uint32_t position = pageOffset(n);
-  for (const Redirect& r : file.redirects) {
+  for (const Redirect& r : file.log.redirects) {
     if (r.homeAddress == position) {
       position = r.logPosition;
       break;

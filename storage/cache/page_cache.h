@@ -18,6 +18,7 @@ namespace quillet::storage {
 
 struct RecordCursor;
 struct RecordNode;
+struct PageCache;
 struct StorageFile;
 
 // The clean ring a page is on: decoded leaves, leaves kept only as their
@@ -61,8 +62,8 @@ void keepEncoded(PageBuffer& page);
 // A new, empty, modified page under a fresh temporary number.
 PageBuffer& newPage(StorageFile& file, std::uint8_t level);
 // The cached page with number n, or null (no read, no touch).
-PageBuffer* findCachedPage(StorageFile& file, std::int32_t n);
-std::int32_t newTemporaryNumber(StorageFile& file);
+PageBuffer* findCachedPage(PageCache& cache, std::int32_t n);
+std::int32_t newTemporaryNumber(PageCache& cache);
 // Gives a cached page another number, moving it to that number's bucket.
 void rehashPage(PageBuffer& page, std::int32_t n);
 

@@ -6,6 +6,7 @@
 
 namespace quillet::storage {
 
+struct PageCache;
 struct StorageFile;
 
 // Inserts just before the head: the newest end of the ring.
@@ -35,7 +36,7 @@ void ringUnlink(PageBuffer*& head, PageBuffer& page) {
 }
 
 // The ring of modified leaves held decoded (decodedNext, decodedPrev).
-void linkDecodedLeaf(StorageFile& file, PageBuffer& page);
-void unlinkDecodedLeaf(StorageFile& file, PageBuffer& page);
+void linkDecodedLeaf(PageCache& cache, PageBuffer& page);
+void unlinkDecodedLeaf(PageCache& cache, PageBuffer& page);
 
 }  // namespace quillet::storage

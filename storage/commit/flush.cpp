@@ -36,7 +36,7 @@ constexpr int kErrLogEntry = 2188;  // a log entry whose size leaves the log
 // ring order.  A page written home leaves the ring, so the successor is
 // taken before the call.
 void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
-  PageBuffer* page = file.dirtyRing;
+  PageBuffer* page = file.cache.dirtyRing;
   for (std::uint32_t i = 0; i < count && page != nullptr; ++i) {
     PageBuffer* next = page->ringNext;
     writePage(file, *page, mode);
@@ -48,10 +48,10 @@ void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
 // deny-write file (readers in compatibility sharing hold reader slots).
 // False when the readers did not let go within the wait limit.
 bool lockForInPlaceWrites(StorageFile& file) {
-  return !file.denyWrite || lockRegion(*file.disk, 0, true, false) == 0;
+  return !file.mode.denyWrite || lockRegion(*file.disk, 0, true, false) == 0;
 }
 void unlockAfterInPlaceWrites(StorageFile& file) {
-  if (file.denyWrite) unlockRegion(*file.disk, 0, false);
+  if (file.mode.denyWrite) unlockRegion(*file.disk, 0, false);
 }
 
 void dropMarker(StorageFile& file) {
@@ -104,20 +104,20 @@ int flush(StorageFile& file) {
   // A marker left by an earlier multi-file commit would tie this flush's log
   // to that commit's id, which a later commit may take again: a single-file
   // flush must always roll forward.
-  if (file.modified && file.opened && file.header.changeCounter() != 0) dropMarker(file);
+  if (file.log.modified && file.mode.opened && file.header.changeCounter() != 0) dropMarker(file);
   const int result = writeLog(file);
   if (result == 0) applyChanges(file);
   return result;
 }
 
 int writeLog(StorageFile& file) {
-  if (!file.modified) return 0;
+  if (!file.log.modified) return 0;
   // invariant: nothing more is written to a file found damaged (file_damage.h).
   if (damageOf(*file.disk) != 0) {
     discardChanges(file);
     return dos::kAccessDenied;
   }
-  if (!file.opened) {
+  if (!file.mode.opened) {
     discardChanges(file);
     return file.disk->writeError;
   }
@@ -136,20 +136,20 @@ int writeLog(StorageFile& file) {
     discardChanges(file);
     return dos::kAccessDenied;
   }
-  file.oldDataEnd = dataEnd(old);
+  file.log.oldDataEnd = dataEnd(old);
 
   // Give every changed page its final size and place.
-  writeDirtyPages(file, file.dirtyCount, WriteMode::place);
+  writeDirtyPages(file, file.cache.dirtyCount, WriteMode::place);
   compactRegions(file);
 
-  const std::uint32_t logStart = std::max(dataEnd(file.header), file.oldDataEnd);
+  const std::uint32_t logStart = std::max(dataEnd(file.header), file.log.oldDataEnd);
   file.header.setLogStart(logStart);
   file.header.setLogEnd(logStart);
   file.header.setChangeCounter(file.header.changeCounter() + 1);
 
   // Pages beyond the old data end go home now; the others into the log,
   // and the new header last.
-  writeDirtyPages(file, file.dirtyCount, WriteMode::log);
+  writeDirtyPages(file, file.cache.dirtyCount, WriteMode::log);
   (void)writeEntry(file, file.header.data(), kHeaderSize, WriteMode::log);
   if (file.disk->writeError != 0) {
     // A new file must not keep a torn header or pages without one.
@@ -171,8 +171,8 @@ int writeLog(StorageFile& file) {
 }
 
 void applyChanges(StorageFile& file) {
-  if (!file.modified) return;
-  if (!file.opened) {
+  if (!file.log.modified) return;
+  if (!file.mode.opened) {
     discardChanges(file);
     return;
   }
@@ -182,11 +182,11 @@ void applyChanges(StorageFile& file) {
     discardChanges(file);
     return;
   }
-  writeDirtyPages(file, file.dirtyCount, WriteMode::home);
+  writeDirtyPages(file, file.cache.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
   resetLog(file);
   unlockAfterInPlaceWrites(file);
-  file.modified = false;
+  file.log.modified = false;
   if (file.disk->writeError != 0) {
     // The log on disk is still pending while some pages at home may be old:
     // read the header again next time, which completes the log.
@@ -247,31 +247,31 @@ void dropLog(StorageFile& file) {
 
 int release(StorageFile& file) {
   const int result = flush(file);
-  if (file.headerCurrent) {
-    if (file.compatibilitySharing) giveUpOperationLock(file);
-    file.headerCurrent = false;
+  if (file.log.headerCurrent) {
+    if (file.mode.compatibilitySharing) giveUpOperationLock(file);
+    file.log.headerCurrent = false;
   }
   return result;
 }
 
 void enterSharedMode(StorageFile& file) {
   (void)release(file);
-  file.readingOnly = true;
+  file.mode.readingOnly = true;
 }
 
 void enterExclusiveMode(StorageFile& file) {
-  if (file.readingOnly) (void)release(file);
-  file.readingOnly = false;
+  if (file.mode.readingOnly) (void)release(file);
+  file.mode.readingOnly = false;
 }
 
 void discardChanges(StorageFile& file) {
-  if (!file.modified) return;
-  file.modified = false;
+  if (!file.log.modified) return;
+  file.log.modified = false;
   // Nothing of the abandoned state may survive, not even in the header
   // copy: a file with no bytes on disk starts again from an empty tree.
   dropCache(file);
   file.header.reset();
-  file.tempPageCounter = 0;
+  file.cache.tempPageCounter = 0;
 }
 
 }  // namespace quillet::storage

@@ -16,7 +16,7 @@ std::uint32_t writeEntry(StorageFile& file, std::uint8_t* entry, std::size_t len
   const std::uint32_t blocks = roundToBlock(loadLe16(entry + page_format::kStoredSizeOffset));
   if (blocks == 0 || blocks > length) internalError(kErrEntryLength);
   std::uint32_t position = loadLe32(entry + page_format::kHomeAddressOffset);
-  if (mode == WriteMode::log && position < file.oldDataEnd) {
+  if (mode == WriteMode::log && position < file.log.oldDataEnd) {
     position = file.header.logEnd();
     file.header.setLogEnd(position + blocks);
   }

@@ -76,7 +76,7 @@ bool readPendingLog(StorageFile& file) {
   const std::uint32_t start = file.header.logStart();
   const std::uint32_t end = file.header.logEnd();
   if (end < start || end - start < kHeaderSize) return false;
-  file.redirects.clear();
+  file.log.redirects.clear();
   std::array<std::uint8_t, kBlockSize> first{};
   std::uint32_t headerAt = 0;
   bool haveHeader = false;
@@ -90,7 +90,7 @@ bool readPendingLog(StorageFile& file) {
     if (home != 0 && (home < kHeaderSize || (home - kHeaderSize) % kBlockSize != 0 || n > start ||
                       home > start - n))
       return false;
-    file.redirects.push_back(Redirect{home, pos});
+    file.log.redirects.push_back(Redirect{home, pos});
     if (home == 0) {
       if (n != kHeaderSize) return false;
       headerAt = pos;
@@ -99,7 +99,7 @@ bool readPendingLog(StorageFile& file) {
     pos += n;
   }
   if (!haveHeader) return false;
-  std::reverse(file.redirects.begin(), file.redirects.end());  // newest first
+  std::reverse(file.log.redirects.begin(), file.log.redirects.end());  // newest first
   FileHeader logged;
   readExact(*file.disk, headerAt, kHeaderSize, logged.data());
   if (!headerIsSound(logged)) return false;
@@ -127,7 +127,7 @@ bool rollBack(StorageFile& file, bool keepLog) {
   // The old header was read past while a log was pending; check it now.
   if (!headerIsSound(file.header)) return false;
   if (keepLog) return true;
-  if (!file.readingOnly) dropLog(file);
+  if (!file.mode.readingOnly) dropLog(file);
   const std::uint32_t end = dataEnd(file.header);
   file.header.setLogStart(end);
   file.header.setLogEnd(end);
@@ -135,9 +135,9 @@ bool rollBack(StorageFile& file, bool keepLog) {
 }
 
 void rollForward(StorageFile& file) {
-  if (file.readingOnly) return;
+  if (file.mode.readingOnly) return;
   dropCache(file);
-  if (file.denyWrite && lockRegion(*file.disk, 0, true, false) != 0) {
+  if (file.mode.denyWrite && lockRegion(*file.disk, 0, true, false) != 0) {
     // Readers kept the file past the wait limit: go on seeing the new state
     // through the log, which a later opener completes.
     (void)readPendingLog(file);
@@ -148,7 +148,7 @@ void rollForward(StorageFile& file) {
   file.disk->writeError = 0;
   applyLog(file);
   resetLog(file);
-  if (file.denyWrite) unlockRegion(*file.disk, 0, false);
+  if (file.mode.denyWrite) unlockRegion(*file.disk, 0, false);
   if (file.disk->writeError != 0) {
     // The log is still pending on disk; keep reading the new state from it.
     (void)readPendingLog(file);

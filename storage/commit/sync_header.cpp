@@ -35,7 +35,7 @@ int recoverPendingLog(StorageFile& file) {
       return rollBack(file, false) ? 0 : kInvalidHeader;
     case CommitOutcome::unknown:
       if (!rollBack(file, true)) return kInvalidHeader;
-      return file.opened ? 0 : check.error;
+      return file.mode.opened ? 0 : check.error;
     case CommitOutcome::committed:
       rollForward(file);
       return 0;
@@ -47,7 +47,7 @@ int recoverPendingLog(StorageFile& file) {
 // it back to no bytes, so that the remains of a cut first flush (a torn or
 // empty header, pages behind it) are gone before its own first flush.
 void cutBackNewFile(StorageFile& file) {
-  if (file.readingOnly) return;
+  if (file.mode.readingOnly) return;
   setFileSize(*file.disk, 0);
   commitToDisk(*file.disk);
 }
@@ -58,14 +58,14 @@ int syncHeader(StorageFile& file) {
   // A header given up by discardChanges is read again even within an
   // operation; the locks below are taken again by the same open, which is
   // harmless.
-  if (file.headerCurrent && file.header.hasSignature()) return 0;
-  if (file.compatibilitySharing && takeOperationLock(file) != 0) return dos::kSharingViolation;
-  file.headerCurrent = true;
+  if (file.log.headerCurrent && file.header.hasSignature()) return 0;
+  if (file.mode.compatibilitySharing && takeOperationLock(file) != 0) return dos::kSharingViolation;
+  file.log.headerCurrent = true;
   // Alone with the file, nothing changes behind this process; but a log met
   // in reading-only mode, or left undecided, must be dealt with before this
   // process writes a log of its own over it.
-  if (!file.compatibilitySharing && file.header.hasSignature() &&
-      (!logPending(file.header) || file.readingOnly))
+  if (!file.mode.compatibilitySharing && file.header.hasSignature() &&
+      (!logPending(file.header) || file.mode.readingOnly))
     return 0;
 
   FileHeader buffer;

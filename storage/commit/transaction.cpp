@@ -70,13 +70,13 @@ void replaceMarker(StorageFile& file, std::uint32_t id, const std::string& contr
 // Logs every modified joined file under the marker of `id`.  On a failure
 // the logs already written are dropped on disk again.
 int logJoinedFiles(TransactionList& list, std::uint32_t id) {
-  for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {
-    if (!file->modified) continue;
+  for (StorageFile* file = list.first; file != nullptr; file = file->link.nextInTransaction) {
+    if (!file->log.modified) continue;
     replaceMarker(*file, id, list.controlFile);
     const int result = writeLog(*file);
     if (result == 0) continue;
-    for (StorageFile* done = list.first; done != file; done = done->nextInTransaction) {
-      if (done->modified) dropLog(*done);
+    for (StorageFile* done = list.first; done != file; done = done->link.nextInTransaction) {
+      if (done->log.modified) dropLog(*done);
     }
     return result;
   }
@@ -109,7 +109,7 @@ int commitSeveral(TransactionList& list) {
   list.controlDiskFull = result != 0 && control.disk && control.disk->diskFull;
   closeStorageFile(control);
   if (result == 0) {
-    for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction)
+    for (StorageFile* file = list.first; file != nullptr; file = file->link.nextInTransaction)
       applyChanges(*file);
   }
   return result;
@@ -139,9 +139,9 @@ void transactionSetControlFile(TransactionList& list, const std::string& path) {
 }
 
 void transactionJoin(TransactionList& list, StorageFile& file) {
-  if (file.inTransaction) return;
-  file.inTransaction = true;
-  file.nextInTransaction = list.first;
+  if (file.link.inTransaction) return;
+  file.link.inTransaction = true;
+  file.link.nextInTransaction = list.first;
   list.first = &file;
 }
 
@@ -150,8 +150,8 @@ int transactionCommit(TransactionList& list) {
   list.controlFileProblem.clear();
   int modified = 0;
   StorageFile* only = nullptr;
-  for (StorageFile* file = list.first; file != nullptr; file = file->nextInTransaction) {
-    if (file->modified) {
+  for (StorageFile* file = list.first; file != nullptr; file = file->link.nextInTransaction) {
+    if (file->log.modified) {
       ++modified;
       only = file;
     }
@@ -169,10 +169,10 @@ int transactionCommit(TransactionList& list) {
 void transactionEnd(TransactionList& list) {
   StorageFile* file = list.first;
   while (file != nullptr) {
-    StorageFile* next = file->nextInTransaction;
+    StorageFile* next = file->link.nextInTransaction;
     discardChanges(*file);
-    file->inTransaction = false;
-    file->nextInTransaction = nullptr;
+    file->link.inTransaction = false;
+    file->link.nextInTransaction = nullptr;
     file = next;
   }
   list.first = nullptr;

@@ -33,14 +33,14 @@ bool sameFile(const StorageFile& a, const StorageFile& b) {
 
 void unlockHeld(const Held& h) {
   unlockRegion(*h.file->disk, 0, h.slot);
-  h.file->headerCurrent = false;
+  h.file->log.headerCurrent = false;
 }
 
 // Gives up the locks that could close a circle with a wait for `file`,
 // except those of files with changes.
 void clearWayTo(StorageFile& file) {
   std::erase_if(held(), [&](const Held& h) {
-    if ((!above(*h.file, file) && !sameFile(*h.file, file)) || h.file->modified) return false;
+    if ((!above(*h.file, file) && !sameFile(*h.file, file)) || h.file->log.modified) return false;
     unlockHeld(h);
     return true;
   });
@@ -50,7 +50,7 @@ void clearWayTo(StorageFile& file) {
 
 int takeOperationLock(StorageFile& file) {
   forgetOperationLock(file);
-  const bool slot = file.readingOnly;
+  const bool slot = file.mode.readingOnly;
   if (lockRegion(*file.disk, 0, false, slot) != 0) {
     clearWayTo(file);
     const bool self = std::any_of(held().begin(), held().end(),

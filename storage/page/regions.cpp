@@ -55,7 +55,7 @@ void assignPlace(StorageFile& file, std::int32_t n, int c) {
   if (g == c) return;
   std::int32_t t = n;
   if (g != 0) {
-    t = newTemporaryNumber(file);
+    t = newTemporaryNumber(file.cache);
     renumberPage(file, n, t);
     freeSlot(file, n);
   }
@@ -153,7 +153,7 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
   if (from == to) return;
   // A page held as its image keeps it: moving a page changes only its
   // number and the home address stored in the image, never its records.
-  PageBuffer* cached = findCachedPage(file, from);
+  PageBuffer* cached = findCachedPage(file.cache, from);
   PageBuffer& page =
       cached != nullptr && cached->tree == nullptr && !cached->image.empty() ? *cached : getPageImage(file, from);
   markModified(page);
@@ -170,7 +170,7 @@ void renumberPage(StorageFile& file, std::int32_t from, std::int32_t to) {
     first = firstNode(page.tree);
   } else {
     RecordNode* found = nullptr;
-    if (const int code = firstInPageImage(page.image, file.lookupScratch, found); code != 0)
+    if (const int code = firstInPageImage(page.image, file.cache.lookupScratch, found); code != 0)
       fileDamaged(*file.disk, code);
     imageFirst.reset(found);
     first = found;

@@ -116,7 +116,7 @@ RecordNode* cursorCurrent(RecordCursor& cursor) {
 
 RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record) {
   StorageFile& file = *cursor.file;
-  if (file.readingOnly) internalError(kErrInsertReadingOnly);
+  if (file.mode.readingOnly) internalError(kErrInsertReadingOnly);
   requireHeader(file, kErrInsertHeader);
   if (cursor.page == nullptr || !fitsJustAbove(cursor, *record)) {
     insertRecord(file, record);
@@ -126,7 +126,7 @@ RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record) {
   PageBuffer& page = *cursor.page;
   insertIntoPage(record, page.tree);
   markModified(page);
-  file.modified = true;
+  file.log.modified = true;
   page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + record->totalLength + kRecordEstimateExtra);
   if (!splitPage(file, page)) {
     cursor.current = record;
@@ -139,13 +139,13 @@ RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record) {
 void cursorDeleteBack(RecordCursor& cursor) {
   StorageFile& file = *cursor.file;
   if (cursor.page == nullptr || cursor.current == nullptr) return;
-  if (file.readingOnly) internalError(kErrDeleteReadingOnly);
+  if (file.mode.readingOnly) internalError(kErrDeleteReadingOnly);
   PageBuffer& page = *cursor.page;
   RecordNode* r = cursor.current;
   // The page is about to change; as a modified page it stays cached while
   // the searches below run, and r with it.
   markModified(page);
-  file.modified = true;
+  file.log.modified = true;
   RecordNode* p = inPagePredecessor(r);
   if (p == nullptr) {
     RecordNode* q = findPrevious(file, *r);
@@ -165,10 +165,10 @@ void cursorDeleteBack(RecordCursor& cursor) {
 
 void cursorMarkChanged(RecordCursor& cursor) {
   StorageFile& file = *cursor.file;
-  if (file.readingOnly) internalError(kErrMarkReadingOnly);
+  if (file.mode.readingOnly) internalError(kErrMarkReadingOnly);
   if (cursor.page == nullptr) return;
   markModified(*cursor.page);
-  file.modified = true;
+  file.log.modified = true;
 }
 
 }  // namespace quillet::storage

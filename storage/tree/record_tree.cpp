@@ -28,7 +28,7 @@ std::uint16_t estimateOf(const RecordNode* tree, std::uint8_t level) {
 // reads as empty: creating it would be a change (null then).
 PageBuffer* rootForSearch(StorageFile& file) {
   requireHeader(file, tree_error::kHeaderNotSynced);
-  if (file.readingOnly && file.header.changeCounter() == 0) return nullptr;
+  if (file.mode.readingOnly && file.header.changeCounter() == 0) return nullptr;
   return &getRoot(file);
 }
 
@@ -120,7 +120,7 @@ PageBuffer& getRoot(StorageFile& file) {
   requireHeader(file, tree_error::kHeaderNotSynced);
   if (file.header.changeCounter() == 0) {
     file.header.setChangeCounter(1);
-    file.header.setRootPage(newTemporaryNumber(file));
+    file.header.setRootPage(newTemporaryNumber(file.cache));
   }
   return getPage(file, file.header.rootPage());
 }
@@ -141,14 +141,14 @@ const RecordNode* lookupRecord(StorageFile& file, const RecordNode& key) {
     const RecordNode* s = floorNode(page->tree, key);
     if (s == nullptr) fileDamaged(*file.disk, tree_error::kNoSeparator);
     // A leaf read just now was checked, its area expanded into the scratch.
-    const bool read = findCachedPage(file, s->childPageNumber()) == nullptr;
+    const bool read = findCachedPage(file.cache, s->childPageNumber()) == nullptr;
     PageBuffer& leaf = getPageImage(file, s->childPageNumber());
     if (leaf.level != 0) fileDamaged(*file.disk, tree_error::kChildLevel);
     if (leaf.tree == nullptr) {
       RecordNode* found = nullptr;
-      if (const int code = findInPageImage(leaf.image, key.key(), file.lookupScratch, found, read); code != 0)
+      if (const int code = findInPageImage(leaf.image, key.key(), file.cache.lookupScratch, found, read); code != 0)
         fileDamaged(*file.disk, code);
-      file.lookupResult.reset(found);
+      file.cache.lookupResult.reset(found);
       return found;
     }
     page = &leaf;
@@ -180,20 +180,20 @@ RecordNode* findNext(StorageFile& file, const RecordNode& record) {
 }
 
 void insertRecord(StorageFile& file, RecordNode* record) {
-  if (file.readingOnly) internalError(tree_error::kInsertReadingOnly);
+  if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
   if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
-  file.modified = true;
+  file.log.modified = true;
   insertAtLevel(file, record, 0);
 }
 
 void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data) {
-  if (file.readingOnly) internalError(tree_error::kInsertReadingOnly);
+  if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
   PageBuffer* leaf = nullptr;
   RecordNode* found = findExact(file, key, leaf);
   if (found != nullptr && found->dataLength() == data.size()) {
     if (!data.empty()) std::memcpy(found->bytes() + found->keyLength, data.data(), data.size());
     markModified(*leaf);
-    file.modified = true;
+    file.log.modified = true;
     return;
   }
   if (found != nullptr) deleteRecord(file, found);
@@ -202,10 +202,10 @@ void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::
 
 void deleteRecord(StorageFile& file, RecordNode* node) {
   if (node == nullptr) return;
-  if (file.readingOnly) internalError(tree_error::kDeleteReadingOnly);
+  if (file.mode.readingOnly) internalError(tree_error::kDeleteReadingOnly);
   // The empty-key record anchors every search; the tree cannot lose it.
   if (node->keyLength == 0) internalError(tree_error::kEmptyKeyDeleted);
-  file.modified = true;
+  file.log.modified = true;
   deleteAtLevel(file, node, 0, getRoot(file));
   freeRecord(node);
 }

@@ -61,20 +61,20 @@ struct PageView {
 // Where page n's image is read: its home, or its copy in a pending log.
 std::uint32_t imagePosition(const StorageFile& file, std::int32_t n) {
   const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(n));
-  for (const Redirect& r : file.redirects)
+  for (const Redirect& r : file.log.redirects)
     if (r.homeAddress == home) return r.logPosition;
   return home;
 }
 
 std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
-  if (PageBuffer* cached = findCachedPage(file, n); cached != nullptr && cached->tree != nullptr) {
+  if (PageBuffer* cached = findCachedPage(file.cache, n); cached != nullptr && cached->tree != nullptr) {
     view.tree = cached->tree;
     view.level = cached->level;
     view.sizeEstimate = cached->sizeEstimate;
     return {};
   }
   // A modified page kept encoded exists only in memory.
-  if (PageBuffer* cached = findCachedPage(file, n); cached != nullptr && cached->modified && !cached->image.empty()) {
+  if (PageBuffer* cached = findCachedPage(file.cache, n); cached != nullptr && cached->modified && !cached->image.empty()) {
     DecodedPage decoded;
     if (const int code = decodePageImage(cached->image, file.sentinel, decoded); code != 0)
       return "damaged image (internal error " + std::to_string(code) + ")";
@@ -141,7 +141,7 @@ class TreeWalk {
 
   // Every cached page and every slot of every region must have been reached.
   std::string checkReachability() const {
-    for (PageBuffer* bucket : file_.pageHash.buckets())
+    for (PageBuffer* bucket : file_.cache.pageHash.buckets())
       for (PageBuffer* p = bucket; p != nullptr; p = p->hashNext)
         if (visited_.count(p->pageNumber) == 0)
           return "page " + std::to_string(p->pageNumber) + ": cached but not in the tree";
@@ -155,7 +155,7 @@ class TreeWalk {
  private:
   // A page number must name a cached temporary page or a slot of a region.
   std::string checkReference(std::int32_t number) const {
-    if (number < 0) return findCachedPage(file_, number) != nullptr ? "" : "temporary page not in memory";
+    if (number < 0) return findCachedPage(file_.cache, number) != nullptr ? "" : "temporary page not in memory";
     const int k = sizeClassOf(file_, number);
     if (k == 0) return "lies in no region";
     if ((static_cast<std::uint32_t>(number) - file_.header.regionStart(k)) % k != 0)

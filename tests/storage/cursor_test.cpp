@@ -201,10 +201,10 @@ TEST(CursorDeathTest, WritingThroughACursorInReadingOnlyModeIsAnInternalError) {
   cursorInit(cursor, *store);
   cursorSet(cursor, makeRecord(bytes("a")), false);
   ASSERT_NE(cursorCurrent(cursor), nullptr);
-  store->readingOnly = true;
+  store->mode.readingOnly = true;
   EXPECT_DEATH(cursorInsert(cursor, makeRecord(bytes("b"))), "ksfbt line 226");
   EXPECT_DEATH(cursorMarkChanged(cursor), "ksfbt line 332");
-  store->readingOnly = false;
+  store->mode.readingOnly = false;
   cursorReset(cursor);
 }
 

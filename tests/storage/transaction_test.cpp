@@ -131,7 +131,7 @@ TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   testing::put(*b, "new", "in b");
   EXPECT_EQ(transactionCommit(list_), 0);
   EXPECT_EQ(list_.first, nullptr);
-  EXPECT_FALSE(a->inTransaction);
+  EXPECT_FALSE(a->link.inTransaction);
   EXPECT_EQ(testing::recordsOf(a_).at("new"), "in a");
   EXPECT_EQ(testing::recordsOf(b_).at("new"), "in b");
   // Each file keeps the marker of its last commit; the control file is empty again.

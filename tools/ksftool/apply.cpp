@@ -163,7 +163,7 @@ class Session {
       if (key.size() + data.size() > kMaxRecordLength)
         return fail(where + "record too long: key and data at most " + std::to_string(kMaxRecordLength) + " bytes");
       StorageFile& file = *files_[current_];
-      if (file.readingOnly) return fail(where + "file opened for reading only");
+      if (file.mode.readingOnly) return fail(where + "file opened for reading only");
       put(file, key, data, op == "put");
       return true;
     }
