@@ -1,4 +1,5 @@
-// Opening, closing and removing the physical file of a StorageFile.
+// The life of a StorageFile: its initial state, and opening, closing and
+// removing its physical file.
 #include "storage/cache/page_cache.h"
 #include "storage/commit/flush.h"
 #include "storage/commit/recovery.h"
@@ -7,6 +8,7 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/operation_locks.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 
@@ -41,6 +43,12 @@ void closeHandle(DiskFile& disk, bool checked) {
   const std::uint16_t code = fileSystem().close(disk.handle);
   disk.handle = kNoHandle;
   if (checked && code != 0) internalError(kErrCloseFailed);
+}
+
+RecordNode* makeSentinel() {
+  RecordNode* node = newRecord(0, 0);
+  initSentinel(*node);
+  return node;
 }
 
 }  // namespace
@@ -123,6 +131,32 @@ void truncateToData(StorageFile& file) {
   if (file.disk->handle != kNoHandle &&
       fileSystem().fileLength(file.disk->handle, length) == dos::kOk && length > end)
     setFileSize(*file.disk, end);
+}
+
+StorageFile::StorageFile() = default;
+
+StorageFile::~StorageFile() {
+  forgetOperationLock(*this);
+  dropCache(*this);
+  if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
+  freeSentinel(*this);
+}
+
+void freeSentinel(StorageFile& file) {
+  if (file.sentinel == nullptr) return;
+  freeRecord(file.sentinel);
+  file.sentinel = nullptr;
+}
+
+void initStorageFile(StorageFile& file) {
+  if (file.sentinel == nullptr) file.sentinel = makeSentinel();
+  file.disk = newDiskFile();
+  file.name.clear();
+  file.header.reset();
+  file.mode = OpenMode{};
+  file.cache = PageCache{};
+  file.log = LogState{};
+  file.link = TransactionLink{};
 }
 
 }  // namespace quillet::storage

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "storage/os/dos_codes.h"
-#include "storage/os/lock_area.h"
+#include "storage/os/lock_layout.h"
 #include "storage/page/page_format.h"
 
 namespace quillet::storage {

@@ -8,6 +8,7 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/disk_full.h"
 #include "storage/os/dos_file.h"
+#include "storage/os/replacement_file.h"
 #include "storage/os/lock_area.h"
 #include "storage/storage_file.h"
 #include "storage/tree/tree_check.h"

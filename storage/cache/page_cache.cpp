@@ -142,18 +142,6 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   return noteUse(file, *page);
 }
 
-void linkDecodedLeaf(PageCache& cache, PageBuffer& page) {
-  if (page.decodedNext != nullptr) return;
-  ringAppend<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(cache.decodedLeaves, page);
-  ++cache.decodedDirty;
-}
-
-void unlinkDecodedLeaf(PageCache& cache, PageBuffer& page) {
-  if (page.decodedNext == nullptr) return;
-  ringUnlink<&PageBuffer::decodedNext, &PageBuffer::decodedPrev>(cache.decodedLeaves, page);
-  --cache.decodedDirty;
-}
-
 void keepEncoded(PageBuffer& page) {
   StorageFile& file = *page.file;
   detachCursors(page);

@@ -10,44 +10,13 @@
 #include <cstdint>
 
 #include "storage/cache/clean_pages.h"
-
-#include "storage/format.h"
+#include "storage/cache/page_buffer.h"
 #include "storage/page/page_image.h"
 
 namespace quillet::storage {
 
-struct RecordCursor;
-struct RecordNode;
 struct PageCache;
 struct StorageFile;
-
-// The clean ring a page is on: decoded leaves, leaves kept only as their
-// stored image (read for lookups), index pages.
-enum class CleanRing : std::uint8_t { none, leaves, images, index };
-
-struct PageBuffer {
-  RecordNode* tree = nullptr;  // root of the page's record tree; null until decoded
-  StorageFile* file = nullptr;
-  std::int32_t pageNumber = 0;  // negative: temporary
-  PageImage image;              // empty: none
-  PageBuffer* hashNext = nullptr;
-  PageBuffer* ringNext = nullptr;
-  PageBuffer* ringPrev = nullptr;
-  std::uint32_t lastUse = 0;
-  std::uint32_t created = 0;
-  std::uint32_t touches = 0;
-  std::uint16_t sizeEstimate = kEmptyPageEstimate;
-  bool modified = false;
-  std::uint8_t level = 0;
-  RecordCursor* cursors = nullptr;  // cursors registered on this page
-  // A modified leaf held decoded: its links on the file's ring of them.
-  PageBuffer* decodedNext = nullptr;
-  PageBuffer* decodedPrev = nullptr;
-  // A clean page: the memory charged to the budget, and its ring.
-  std::size_t cacheBytes = 0;
-  CleanRing cleanRing = CleanRing::none;
-};
-
 
 // The page with number n, decoded; reads it when not cached.  A temporary
 // number must be cached already, except the root of a tree not yet flushed.

@@ -2,12 +2,11 @@
 // through their ring links, the head being the oldest entry.
 #pragma once
 
-#include "storage/cache/page_cache.h"
+#include "storage/cache/page_buffer.h"
 
 namespace quillet::storage {
 
 struct PageCache;
-struct StorageFile;
 
 // Inserts just before the head: the newest end of the ring.
 template <PageBuffer* PageBuffer::*Next = &PageBuffer::ringNext, PageBuffer* PageBuffer::*Prev = &PageBuffer::ringPrev>

@@ -5,11 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/commit/page_writer.h"
-
 namespace quillet::storage {
 
 struct StorageFile;
+
+// How a flush treats a page (writePage) or an entry (writeEntry).
+enum class WriteMode : int {
+  place = 0,  // serialize and give the page its place in the regions
+  log = 1,    // write into the log (or home, when beyond the old data end)
+  home = 2,   // write to its home address
+};
 
 // Writes the entry's blocks at its home address, or, in log mode when the
 // home lies below the old data end, at the log end (which then advances).

@@ -4,7 +4,7 @@
 
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
-#include "storage/os/lock_area.h"
+#include "storage/os/lock_layout.h"
 
 namespace quillet::storage {
 

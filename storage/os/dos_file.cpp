@@ -1,9 +1,6 @@
 #include "storage/os/dos_file.h"
 
-#include <vector>
-
 #include "clock/clock.h"
-#include "storage/os/replacement_file.h"
 
 namespace quillet::storage {
 namespace {
@@ -19,8 +16,6 @@ DosFileSystem*& installedLayer() {
   return layer;
 }
 
-constexpr std::size_t kCopyChunk = 16384;
-
 }  // namespace
 
 DosFileSystem& fileSystem() {
@@ -32,26 +27,6 @@ DosFileSystem* setFileSystem(DosFileSystem* fs) {
   DosFileSystem* previous = &fileSystem();
   installedLayer() = fs;
   return previous;
-}
-
-std::uint16_t copyFile(DosFileSystem& fs, const std::string& from, const std::string& to) {
-  DosHandle in = kNoHandle;
-  std::uint16_t r = fs.open(from, open_mode::kReadOnly | open_mode::kDenyWrite, in);
-  if (r != dos::kOk) return r;
-  ReplacementFile copy(fs);
-  r = copy.begin(to);
-  std::vector<char> buffer(kCopyChunk);
-  for (std::uint64_t position = 0; r == dos::kOk;) {
-    std::size_t got = 0;
-    r = fs.readAt(in, position, buffer.data(), buffer.size(), got);
-    if (r != dos::kOk || got == 0) break;
-    r = copy.write(std::string_view(buffer.data(), got));
-    position += got;
-  }
-  if (r == dos::kOk) r = copy.commit();
-  (void)fs.close(in);
-  // A refused or failed copy has removed its new file; `to` is as it was.
-  return r;
 }
 
 // Both read the program clock, so that one installed clock sets the time

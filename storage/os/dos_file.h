@@ -113,13 +113,6 @@ DosFileSystem& fileSystem();
 // previous one.
 DosFileSystem* setFileSystem(DosFileSystem* fs);
 
-// Copies a closed file to `to`, 16 KiB at a time, as a whole-file
-// replacement (storage/os/replacement_file.h): an existing target is replaced
-// only by a complete, committed copy, and is left as it was when the copy
-// fails or `to` is a link the user may not replace (5).
-[[nodiscard]] std::uint16_t copyFile(DosFileSystem& fs, const std::string& from,
-                                     const std::string& to);
-
 // Local date and time as calendar seconds (seconds since 1970-01-01 00:00
 // local time), and the clock in hundredths of a second.
 std::uint32_t localCalendarSeconds();

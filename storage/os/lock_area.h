@@ -12,27 +12,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "storage/os/lock_layout.h"
+
 namespace quillet::storage {
 
 struct DiskFile;
 struct StorageFile;
-
-namespace lock_layout {
-inline constexpr std::uint64_t kBase = std::uint64_t{1} << 31;
-inline constexpr std::uint64_t kWholeFileLength = 1024;
-inline constexpr std::uint16_t kReaderSlotCount = 1024;
-inline constexpr std::uint64_t kRecordBase = kBase + 1024;
-
-inline constexpr std::uint64_t kSharingBase = std::uint64_t{1} << 40;
-inline constexpr std::uint64_t kSharingGuard = kSharingBase + 0;
-inline constexpr std::uint64_t kSharingHasRead = kSharingBase + 1;
-inline constexpr std::uint64_t kSharingHasWrite = kSharingBase + 2;
-inline constexpr std::uint64_t kSharingDeniesRead = kSharingBase + 3;
-inline constexpr std::uint64_t kSharingDeniesWrite = kSharingBase + 4;
-inline constexpr std::uint64_t kSharingCompatibility = kSharingBase + 5;
-inline constexpr std::uint64_t kSharingExplicit = kSharingBase + 6;
-inline constexpr std::uint64_t kSharingLength = 7;
-}  // namespace lock_layout
 
 // Internal-error codes of the locks.
 inline constexpr int kErrLockFailed = 2490;      // the lock call failed other than by a held range

@@ -6,12 +6,15 @@
 #include <cctype>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "storage/os/replace_target.h"
 
 namespace quillet::storage {
 
 namespace {
+
+constexpr std::size_t kCopyChunk = 16384;
 
 constexpr int kNameAttempts = 100;
 constexpr std::size_t kSuffixLength = 6;
@@ -180,6 +183,26 @@ std::uint16_t replaceWholeFile(const std::string& target, std::string_view bytes
   r = file.write(bytes);
   if (r == dos::kOk) r = file.commit();
   if (r != dos::kOk) error = "Can't write " + file.failureText(r);
+  return r;
+}
+
+std::uint16_t copyFile(DosFileSystem& fs, const std::string& from, const std::string& to) {
+  DosHandle in = kNoHandle;
+  std::uint16_t r = fs.open(from, open_mode::kReadOnly | open_mode::kDenyWrite, in);
+  if (r != dos::kOk) return r;
+  ReplacementFile copy(fs);
+  r = copy.begin(to);
+  std::vector<char> buffer(kCopyChunk);
+  for (std::uint64_t position = 0; r == dos::kOk;) {
+    std::size_t got = 0;
+    r = fs.readAt(in, position, buffer.data(), buffer.size(), got);
+    if (r != dos::kOk || got == 0) break;
+    r = copy.write(std::string_view(buffer.data(), got));
+    position += got;
+  }
+  if (r == dos::kOk) r = copy.commit();
+  (void)fs.close(in);
+  // A refused or failed copy has removed its new file; `to` is as it was.
   return r;
 }
 

@@ -91,4 +91,11 @@ class ReplacementFile {
 // six letters or digits.
 std::string temporaryPrefixFor(const std::string& target);
 
+// Copies a closed file to `to`, 16 KiB at a time, as a whole-file
+// replacement: an existing target is replaced only by a complete, committed
+// copy, and is left as it was when the copy fails or `to` is a link the
+// user may not replace (5).
+[[nodiscard]] std::uint16_t copyFile(DosFileSystem& fs, const std::string& from,
+                                     const std::string& to);
+
 }  // namespace quillet::storage

@@ -1,6 +1,6 @@
 #include "storage/tree/record_cursor.h"
 
-#include "storage/cache/page_cache.h"
+#include "storage/cache/page_buffer.h"
 #include "storage/tree/record_node.h"
 
 namespace quillet::storage {

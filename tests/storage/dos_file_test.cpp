@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "storage/os/replacement_file.h"
 #include "tests/storage/support/child_process.h"
 #include "tests/storage/support/scratch_dir.h"
 

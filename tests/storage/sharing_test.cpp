@@ -6,6 +6,7 @@
 #include "storage/commit/flush.h"
 #include "storage/commit/sync_header.h"
 #include "storage/os/disk_file.h"
+#include "storage/os/lock_area.h"
 #include "storage/storage_file.h"
 #include "tests/storage/support/child_process.h"
 #include "tests/storage/support/scratch_dir.h"

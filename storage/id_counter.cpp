@@ -1,50 +1,10 @@
-#include "storage/storage_file.h"
-
-#include "storage/cache/page_cache.h"
+// Identifiers from the header's id counter.
 #include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
-#include "storage/os/disk_file.h"
-#include "storage/os/operation_locks.h"
-#include "storage/tree/record_node.h"
+#include "storage/storage_file.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
-
-namespace {
-
-RecordNode* makeSentinel() {
-  RecordNode* node = newRecord(0, 0);
-  initSentinel(*node);
-  return node;
-}
-
-}  // namespace
-
-StorageFile::StorageFile() = default;
-
-StorageFile::~StorageFile() {
-  forgetOperationLock(*this);
-  dropCache(*this);
-  if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
-  freeSentinel(*this);
-}
-
-void freeSentinel(StorageFile& file) {
-  if (file.sentinel == nullptr) return;
-  freeRecord(file.sentinel);
-  file.sentinel = nullptr;
-}
-
-void initStorageFile(StorageFile& file) {
-  if (file.sentinel == nullptr) file.sentinel = makeSentinel();
-  file.disk = newDiskFile();
-  file.name.clear();
-  file.header.reset();
-  file.mode = OpenMode{};
-  file.cache = PageCache{};
-  file.log = LogState{};
-  file.link = TransactionLink{};
-}
 
 IdBytes nextId(StorageFile& file) {
   if (file.mode.readingOnly) internalError(kErrIdReadingOnly);
