@@ -6,7 +6,6 @@
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/page/regions.h"
 #include "storage/storage_file.h"
 #include "storage/tree/page_tree.h"
 #include "storage/tree/record_cursor.h"
@@ -207,7 +206,7 @@ void dropCache(StorageFile& file) {
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
   if (!page.image.empty()) return page.image;
   // A number from a damaged reference may lie in no region or inside a page.
-  const int c = sizeClassOf(file, page.pageNumber);
+  const int c = sizeClassOf(file.header, page.pageNumber);
   if (c == 0) fileDamaged(*file.disk, kErrPageInNoRegion);
   const auto n = static_cast<std::uint32_t>(page.pageNumber);
   if ((n - file.header.regionStart(c)) % static_cast<std::uint32_t>(c) != 0)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "storage/cache/page_cache.h"
+#include "storage/commit/log_apply.h"
 #include "storage/commit/log_entry.h"
 #include "storage/commit/new_file.h"
 #include "storage/commit/page_writer.h"
@@ -26,11 +27,6 @@
 namespace quillet::storage {
 
 namespace {
-
-// A log entry is a page image or the header.
-constexpr std::uint32_t kMaxEntrySize = page_format::kMaxImageSize;
-
-constexpr int kErrLogEntry = 2188;  // a log entry whose size leaves the log
 
 // Runs writePage in `mode` on the first `count` pages of the dirty ring, in
 // ring order.  A page written home leaves the ring, so the successor is
@@ -196,53 +192,6 @@ void applyChanges(StorageFile& file) {
     file.header.setLogStart(end);
     file.header.setLogEnd(end);
   }
-}
-
-void applyLog(StorageFile& file) {
-  std::vector<std::uint8_t> buffer(kMaxEntrySize);
-  const std::uint32_t end = file.header.logEnd();
-  for (std::uint32_t pos = file.header.logStart(); pos < end;) {
-    readExact(*file.disk, pos, kBlockSize, buffer.data());
-    const std::uint32_t n = roundToBlock(loadLe16(buffer.data() + page_format::kStoredSizeOffset));
-    // invariant: every log entry is 1 to 59 blocks and lies inside the log
-    if (n == 0 || n > kMaxEntrySize || n > end - pos) fileDamaged(*file.disk, kErrLogEntry);
-    if (n > kBlockSize) readExact(*file.disk, pos + kBlockSize, n - kBlockSize, buffer.data() + kBlockSize);
-    writeBlocks(*file.disk, loadLe32(buffer.data() + page_format::kHomeAddressOffset), n, buffer.data());
-    pos += n;
-  }
-}
-
-namespace {
-
-// Writes `onDisk`, the header read at offset 0, back naming no log.
-void writeHeaderWithoutLog(StorageFile& file, FileHeader& onDisk) {
-  const std::uint32_t end = dataEnd(onDisk);
-  onDisk.setLogStart(end);
-  onDisk.setLogEnd(end);
-  writeBlocks(*file.disk, 0, kHeaderSize, onDisk.data());
-  commitToDisk(*file.disk);
-}
-
-}  // namespace
-
-void resetLog(StorageFile& file) {
-  commitToDisk(*file.disk);
-  FileHeader onDisk;
-  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
-  writeHeaderWithoutLog(file, onDisk);
-}
-
-void dropLog(StorageFile& file) {
-  commitToDisk(*file.disk);
-  FileHeader onDisk;
-  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
-  if (onDisk.changeCounter() != 0) {
-    writeHeaderWithoutLog(file, onDisk);
-    return;
-  }
-  // The log was the file's first flush: nothing was there before it.
-  setFileSize(*file.disk, 0);
-  commitToDisk(*file.disk);
 }
 
 int release(StorageFile& file) {

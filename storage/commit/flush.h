@@ -18,6 +18,8 @@
 // commit point) discards; see sync_header.h.
 #pragma once
 
+#include "storage/commit/log_apply.h"
+
 namespace quillet::storage {
 
 struct StorageFile;
@@ -38,14 +40,6 @@ struct StorageFile;
 // emptied.  Write failures here are not reported: the log stays pending and
 // the next reload of the header completes it.
 void applyChanges(StorageFile& file);
-// Copies every logged entry to its home address.
-void applyLog(StorageFile& file);
-// Declares the log on disk empty (log start = log end = data end) between
-// two commits to disk.
-void resetLog(StorageFile& file);
-// Drops a pending log that will never be applied: resetLog, except that a
-// file whose log was its first flush is cut back to no bytes, as it was.
-void dropLog(StorageFile& file);
 
 // Ends an operation: flush, then give up the lock taken by syncHeader.
 int release(StorageFile& file);

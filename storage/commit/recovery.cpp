@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "storage/cache/page_cache.h"
-#include "storage/commit/flush.h"
+#include "storage/commit/log_apply.h"
 #include "storage/endian.h"
 #include "storage/format.h"
 #include "storage/os/disk_file.h"
@@ -19,9 +19,6 @@
 namespace quillet::storage {
 
 namespace {
-
-// A log entry is a page image or the header.
-constexpr std::uint32_t kMaxEntrySize = page_format::kMaxImageSize;
 
 constexpr std::uint16_t kControlFileLookupMode = 0x40;  // read-only, deny none
 

@@ -69,6 +69,14 @@ std::uint32_t dataEnd(const FileHeader& header) {
   return pageOffset(header.regionEnd(k));
 }
 
+int sizeClassOf(const FileHeader& header, std::int32_t n) {
+  if (n < 0) return 0;
+  const auto block = static_cast<std::uint32_t>(n);
+  for (int k = 1; k <= kMaxPageBlocks; ++k)
+    if (header.regionStart(k) <= block && block < header.regionEnd(k)) return k;
+  return 0;  // in no region: only a damaged reference can name it
+}
+
 namespace {
 
 bool regionTableIsSound(const FileHeader& h) {

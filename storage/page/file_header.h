@@ -50,6 +50,9 @@ class FileHeader {
 
 // File offset just past the data: the end of the highest non-empty region.
 std::uint32_t dataEnd(const FileHeader& header);
+// Size class of page number n: 0 for a temporary number or a number that
+// lies in no region, else the k whose region holds it.
+int sizeClassOf(const FileHeader& header, std::int32_t n);
 
 // File offset of page number n.
 constexpr std::uint32_t pageOffset(std::uint32_t n) { return n * kBlockSize + kHeaderSize; }

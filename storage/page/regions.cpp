@@ -7,8 +7,8 @@
 #include "storage/page/file_header.h"
 #include "storage/page/page_image.h"
 #include "storage/storage_file.h"
+#include "storage/tree/child_page.h"
 #include "storage/tree/page_tree.h"
-#include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
 
@@ -41,17 +41,9 @@ void checkClass(int k) {
 
 }  // namespace
 
-int sizeClassOf(const StorageFile& file, std::int32_t n) {
-  if (n < 0) return 0;
-  const auto block = static_cast<std::uint32_t>(n);
-  for (int k = 1; k <= kMaxPageBlocks; ++k)
-    if (startOf(file, k) <= block && block < endOf(file, k)) return k;
-  return 0;  // in no region: only a damaged reference can name it
-}
-
 void assignPlace(StorageFile& file, std::int32_t n, int c) {
   checkClass(c);
-  const int g = sizeClassOf(file, n);
+  const int g = sizeClassOf(file.header, n);
   if (g == c) return;
   std::int32_t t = n;
   if (g != 0) {
@@ -123,7 +115,7 @@ void makeRoomAbove(StorageFile& file, int k, std::uint32_t need) {
 }
 
 void freeSlot(StorageFile& file, std::int32_t n) {
-  const int c = sizeClassOf(file, n);
+  const int c = sizeClassOf(file.header, n);
   if (c == 0) return;  // a temporary page has no slot
   const std::uint32_t last = endOf(file, c) - width(c);
   renumberPage(file, pageNo(last), n);

@@ -15,9 +15,8 @@ namespace quillet::storage {
 
 struct StorageFile;
 
-// Size class of page number n: 0 for a temporary number or a number that
-// lies in no region, else the k whose region holds it.
-int sizeClassOf(const StorageFile& file, std::int32_t n);
+// The size class of a page number is the header's (sizeClassOf,
+// file_header.h).
 
 // Moves page n to a slot of class c (0: takes it out of the regions).
 void assignPlace(StorageFile& file, std::int32_t n, int c);

@@ -32,12 +32,6 @@ PageBuffer* rootForSearch(StorageFile& file) {
   return &getRoot(file);
 }
 
-PageBuffer& childByNumber(StorageFile& file, std::uint8_t parentLevel, std::int32_t number) {
-  PageBuffer& child = getPage(file, number);
-  if (child.level + 1 != parentLevel) fileDamaged(*file.disk, tree_error::kChildLevel);
-  return child;
-}
-
 // Smallest key above `r` in the subtree of `page`.
 RecordNode* nextInSubtree(StorageFile& file, PageBuffer& page, const RecordNode& r) {
   if (page.level == 0) return ceilingAboveNode(page.tree, r);
@@ -110,11 +104,6 @@ void removeAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, Page
 }
 
 }  // namespace
-
-PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordNode* separator) {
-  if (separator == nullptr) fileDamaged(*file.disk, tree_error::kNoSeparator);
-  return childByNumber(file, parent.level, separator->childPageNumber());
-}
 
 PageBuffer& getRoot(StorageFile& file) {
   requireHeader(file, tree_error::kHeaderNotSynced);

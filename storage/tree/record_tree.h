@@ -30,16 +30,17 @@
 #include <cstdint>
 #include <span>
 
+#include "storage/tree/child_page.h"
+
 namespace quillet::storage {
 
 struct PageBuffer;
 struct RecordNode;
 struct StorageFile;
 
-// Internal-error codes of the tree beyond the numbered checks.
+// Internal-error codes of the tree beyond the numbered checks (the descent's
+// own in child_page.h).
 namespace tree_error {
-inline constexpr int kNoSeparator = 1020;       // an index page has no separator for a key
-inline constexpr int kChildLevel = 1021;        // a child page is not one level below its parent
 inline constexpr int kEmptySeparator = 1022;    // a separator asked for a page without records
 inline constexpr int kTreeTooHigh = 1023;       // the root would rise above kMaxRootLevel
 inline constexpr int kKeyTooLong = 1205;        // insertRecord of a key beyond page_format::kMaxKeyLength
@@ -89,7 +90,5 @@ void insertSeparator(StorageFile& file, PageBuffer& page);
 void deleteAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, PageBuffer& page);
 // Splits the page while it is beyond the size limits; true when it split.
 bool splitPage(StorageFile& file, PageBuffer& page);
-// The page a separator of `parent` leads to, checked to be one level lower.
-PageBuffer& childPage(StorageFile& file, const PageBuffer& parent, const RecordNode* separator);
 
 }  // namespace quillet::storage

@@ -83,7 +83,7 @@ std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
     view.sizeEstimate = decoded.sizeEstimate;
     return {};
   }
-  const std::uint32_t length = static_cast<std::uint32_t>(sizeClassOf(file, n)) * kBlockSize;
+  const std::uint32_t length = static_cast<std::uint32_t>(sizeClassOf(file.header, n)) * kBlockSize;
   PageImage image(length);
   if (readBlocks(*file.disk, imagePosition(file, n), length, image.data()) != length)
     return "the file ends inside the page";
@@ -156,7 +156,7 @@ class TreeWalk {
   // A page number must name a cached temporary page or a slot of a region.
   std::string checkReference(std::int32_t number) const {
     if (number < 0) return findCachedPage(file_.cache, number) != nullptr ? "" : "temporary page not in memory";
-    const int k = sizeClassOf(file_, number);
+    const int k = sizeClassOf(file_.header, number);
     if (k == 0) return "lies in no region";
     if ((static_cast<std::uint32_t>(number) - file_.header.regionStart(k)) % k != 0)
       return "not at a slot of region " + std::to_string(k);

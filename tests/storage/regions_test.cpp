@@ -79,7 +79,7 @@ class RegionsTest : public ::testing::Test {
     std::map<int, int> pagesOfClass;
     EXPECT_TRUE(headerIsSound(file_.header));
     EXPECT_EQ(findCachedPage(file_.cache, file_.header.rootPage()), root_);
-    pagesOfClass[sizeClassOf(file_, root_->pageNumber)]++;
+    pagesOfClass[sizeClassOf(file_.header, root_->pageNumber)]++;
     for (RecordNode* s = firstNode(root_->tree); s != nullptr; s = inPageSuccessor(s)) {
       const std::int32_t n = s->childPageNumber();
       PageBuffer* child = findCachedPage(file_.cache, n);
@@ -89,7 +89,7 @@ class RegionsTest : public ::testing::Test {
       }
       const std::string key = keyText(*s);
       EXPECT_EQ(keyText(*firstNode(child->tree)), key);
-      const int c = sizeClassOf(file_, n);
+      const int c = sizeClassOf(file_.header, n);
       EXPECT_EQ(c, classOf_[key]) << key;
       if (c != 0) {
         EXPECT_EQ((static_cast<std::uint32_t>(n) - file_.header.regionStart(c)) % c, 0u) << key;
@@ -205,10 +205,10 @@ TEST_F(RegionsTest, RenumberingTheRootChangesOnlyTheHeader) {
 
 TEST_F(RegionsTest, TemporaryAndStrayNumbersHaveNoClass) {
   setRegions({{1, 0, 2}, {3, 5, 8}});
-  EXPECT_EQ(sizeClassOf(file_, -5), 0);
-  EXPECT_EQ(sizeClassOf(file_, 3), 0) << "in the gap";
-  EXPECT_EQ(sizeClassOf(file_, 8), 0) << "past the data";
-  EXPECT_EQ(sizeClassOf(file_, 7), 3);
+  EXPECT_EQ(sizeClassOf(file_.header, -5), 0);
+  EXPECT_EQ(sizeClassOf(file_.header, 3), 0) << "in the gap";
+  EXPECT_EQ(sizeClassOf(file_.header, 8), 0) << "past the data";
+  EXPECT_EQ(sizeClassOf(file_.header, 7), 3);
   freeSlot(file_, -5);
   expectRegions({{1, 0, 2}, {3, 5, 8}});
 }
@@ -250,7 +250,7 @@ void expectPlacedTree(StorageFile& file) {
     pending.pop_back();
     PageBuffer* page = findCachedPage(file.cache, n);
     ASSERT_NE(page, nullptr) << n;
-    const int c = sizeClassOf(file, n);
+    const int c = sizeClassOf(file.header, n);
     // A page decoded again after it was placed gets the same image anew.
     const std::size_t imageSize = page->image.empty() ? serializePage(*page).size() : page->image.size();
     ASSERT_EQ(static_cast<std::size_t>(c) * kBlockSize, imageSize) << n;
