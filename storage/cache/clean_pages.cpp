@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "storage/cache/page_cache.h"
+#include "storage/cache/page_release.h"
 #include "storage/cache/page_ring.h"
 #include "storage/storage_file.h"
 #include "storage/tree/record_node.h"
@@ -25,24 +25,6 @@ std::size_t environmentBudget() {
     return text != nullptr ? parseCacheBudget(text) : 0;
   }();
   return fromEnvironment;
-}
-
-struct Ring {
-  PageBuffer*& head;
-  std::size_t& bytes;
-};
-
-Ring ringOf(PageCache& cache, CleanRing which) {
-  switch (which) {
-    case CleanRing::index: return {cache.cleanIndex, cache.cleanIndexBytes};
-    case CleanRing::images: return {cache.cleanImages, cache.cleanImageBytes};
-    default: return {cache.cleanLeaves, cache.cleanLeafBytes};
-  }
-}
-
-CleanRing ringFor(const PageBuffer& page) {
-  if (page.level != 0) return CleanRing::index;
-  return page.tree != nullptr ? CleanRing::leaves : CleanRing::images;
 }
 
 // The least recently used page of a ring unless it is among the pages in use.
@@ -78,42 +60,12 @@ std::size_t pageCacheBudget() {
 
 void setPageCacheBudget(std::size_t bytes) { budgetSet = bytes; }
 
-std::size_t pageMemory(const PageBuffer& page) {
-  std::size_t bytes = sizeof(PageBuffer) + page.image.capacity();
-  if (page.tree != nullptr && page.tree->count != 0)
-    bytes += page.sizeEstimate + page.tree->count * sizeof(RecordNode);
-  return bytes;
-}
-
 std::size_t modifiedMemory(const PageCache& cache) {
   std::size_t bytes = 0;
   const PageBuffer* page = cache.dirtyRing;
   for (std::uint32_t i = 0; i < cache.dirtyCount && page != nullptr; ++i, page = page->ringNext)
     bytes += pageMemory(*page);
   return bytes;
-}
-
-void touchClean(PageCache& cache, PageBuffer& page) {
-  ++cache.useClock;
-  page.lastUse = cache.useClock;
-  ++page.touches;
-  page.cleanRing = ringFor(page);
-  page.cacheBytes = pageMemory(page);
-  Ring ring = ringOf(cache, page.cleanRing);
-  ringAppend(ring.head, page);
-  ring.bytes += page.cacheBytes;
-  ++cache.cleanCount;
-  cache.cleanBytes += page.cacheBytes;
-}
-
-void unlinkClean(PageCache& cache, PageBuffer& page) {
-  Ring ring = ringOf(cache, page.cleanRing);
-  ringUnlink(ring.head, page);
-  ring.bytes -= page.cacheBytes;
-  --cache.cleanCount;
-  cache.cleanBytes -= page.cacheBytes;
-  page.cacheBytes = 0;
-  page.cleanRing = CleanRing::none;
 }
 
 // Decoded leaves are held to this share of the budget: a scan decodes leaf

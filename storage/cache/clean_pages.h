@@ -25,7 +25,6 @@
 
 namespace quillet::storage {
 
-struct PageBuffer;
 struct PageCache;
 struct StorageFile;
 
@@ -41,16 +40,10 @@ void setPageCacheBudget(std::size_t bytes);
 // The budget a QUILLET_PAGE_CACHE text asks for, or 0 when it is not one.
 [[nodiscard]] std::size_t parseCacheBudget(const char* text);
 
-// Memory a cached page holds, as the budget counts it.
-[[nodiscard]] std::size_t pageMemory(const PageBuffer& page);
-// Memory the file's modified pages hold, counted as pageMemory does; walks
-// the dirty ring.
+// Memory the file's modified pages hold, counted as pageMemory
+// (page_buffer.h) does; walks the dirty ring.
 [[nodiscard]] std::size_t modifiedMemory(const PageCache& cache);
 
-// Puts a clean page at the most recently used end of its ring (it must be
-// on none) and counts it.
-void touchClean(PageCache& cache, PageBuffer& page);
-void unlinkClean(PageCache& cache, PageBuffer& page);
 // Evicts clean pages until the file's clean pages fit the budget, and keeps
 // idle modified leaves encoded beyond their number.
 void trimCache(StorageFile& file);

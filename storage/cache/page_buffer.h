@@ -47,4 +47,7 @@ struct PageBuffer {
   CleanRing cleanRing = CleanRing::none;
 };
 
+// Memory a cached page holds, as the cache's budget counts it.
+[[nodiscard]] std::size_t pageMemory(const PageBuffer& page);
+
 }  // namespace quillet::storage

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "storage/cache/page_release.h"
 #include "storage/cache/page_ring.h"
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
@@ -28,18 +29,6 @@ PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
   file.cache.pageHash.insert(*page);
   page->created = file.cache.useClock;
   return *page;
-}
-
-void freeTree(StorageFile& file, PageBuffer& page) {
-  RecordNode* tree = page.tree;
-  page.tree = nullptr;
-  if (tree == nullptr || tree == file.sentinel) return;
-  // An unchanged page holds just the records it was decoded into.
-  if (!page.modified && tree->arenaOffset != 0) {
-    freeArenaRecords(tree, tree->count);
-    return;
-  }
-  freePageTree(tree);
 }
 
 // A page under a temporary number that was never written: the root of a
@@ -141,16 +130,6 @@ PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   return noteUse(file, *page);
 }
 
-void keepEncoded(PageBuffer& page) {
-  StorageFile& file = *page.file;
-  detachCursors(page);
-  if (page.image.empty()) page.image = serializePage(page);
-  page.image.shrink_to_fit();
-  if (page.pageNumber >= 0) setImageHomeAddress(page.image, pageOffset(static_cast<std::uint32_t>(page.pageNumber)));
-  unlinkDecodedLeaf(file.cache, page);
-  freeTree(file, page);
-}
-
 PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
   PageBuffer& page = makeBuffer(file, newTemporaryNumber(file.cache));
   page.tree = file.sentinel;
@@ -172,23 +151,6 @@ void markModified(PageBuffer& page) {
   ++file.cache.dirtyCount;
   page.modified = true;
   if (page.tree != nullptr) linkDecodedLeaf(file.cache, page);
-}
-
-void dropPage(PageBuffer& page) {
-  StorageFile& file = *page.file;
-  detachCursors(page);
-  unlinkDecodedLeaf(file.cache, page);
-  freeTree(file, page);
-  file.cache.pageHash.remove(page);
-  if (page.ringNext != nullptr) {
-    if (page.modified) {
-      ringUnlink(file.cache.dirtyRing, page);
-      --file.cache.dirtyCount;
-    } else {
-      unlinkClean(file.cache, page);
-    }
-  }
-  PageImage().swap(page.image);
 }
 
 void dropCache(StorageFile& file) {

@@ -11,6 +11,7 @@
 
 #include "storage/cache/clean_pages.h"
 #include "storage/cache/page_buffer.h"
+#include "storage/cache/page_release.h"
 #include "storage/page/page_image.h"
 
 namespace quillet::storage {
@@ -25,9 +26,6 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n);
 // cached, only its stored image, checked (read for a lookup that needs no
 // tree).
 PageBuffer& getPageImage(StorageFile& file, std::int32_t n);
-// Replaces the records of a modified leaf by its image until it is needed
-// again (getPage decodes it); its cursors are detached.
-void keepEncoded(PageBuffer& page);
 // A new, empty, modified page under a fresh temporary number.
 PageBuffer& newPage(StorageFile& file, std::uint8_t level);
 // The cached page with number n, or null (no read, no touch).
@@ -37,9 +35,6 @@ std::int32_t newTemporaryNumber(PageCache& cache);
 void rehashPage(PageBuffer& page, std::int32_t n);
 
 void markModified(PageBuffer& page);
-// Detaches cursors, frees tree and image, unlinks from hash and ring; the
-// caller deletes the buffer.
-void dropPage(PageBuffer& page);
 void dropCache(StorageFile& file);
 // Reads the page's image when it has none (from the log when redirected).
 PageImage& loadPageImage(StorageFile& file, PageBuffer& page);

@@ -38,4 +38,9 @@ void ringUnlink(PageBuffer*& head, PageBuffer& page) {
 void linkDecodedLeaf(PageCache& cache, PageBuffer& page);
 void unlinkDecodedLeaf(PageCache& cache, PageBuffer& page);
 
+// The clean rings: puts a clean page at the most recently used end of its
+// ring (it must be on none) and counts it, or takes it off.
+void touchClean(PageCache& cache, PageBuffer& page);
+void unlinkClean(PageCache& cache, PageBuffer& page);
+
 }  // namespace quillet::storage

@@ -14,6 +14,13 @@ std::unique_ptr<DiskFile> newDiskFile() {
   return disk;
 }
 
+void fileDamaged(DiskFile& disk, int code) {
+  if (disk.damage == 0) disk.damage = code;
+  throwDamage(code);
+}
+
+int damageOf(const DiskFile& disk) { return disk.damage; }
+
 namespace {
 
 std::uint32_t readRaw(DiskFile& disk, std::uint32_t position, std::uint32_t count, std::uint8_t* buffer) {

@@ -34,6 +34,13 @@ struct DiskFile {
 // low 10 bits of the clock in hundredths of a second.
 std::unique_ptr<DiskFile> newDiskFile();
 
+// The file behind `disk` holds damage the check numbered `code` found. Marks
+// the disk (the first code stays) and unwinds to the damage guard, or ends
+// the program (file_damage.h).
+[[noreturn]] void fileDamaged(DiskFile& disk, int code);
+// The internal-error code of the first damage found in the file, or 0.
+int damageOf(const DiskFile& disk);
+
 // Moves `count` bytes at `position` without the cipher. 0 when there is no
 // handle, count is 0, or (for a write) the latch is set. A failed write
 // latches its code and transfers 0; a short write, a write to a damaged

@@ -2,6 +2,7 @@
 
 #include "storage/cache/page_cache.h"
 #include "storage/file_damage.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
 #include "storage/tree/record_node.h"
 
