@@ -3,12 +3,12 @@
 #include <span>
 
 #include "bench/peer.h"
-#include "storage/disk_file.h"
-#include "storage/flush.h"
-#include "storage/page_tree.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/commit/flush.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 
 namespace quillet::bench {
 namespace {

@@ -92,7 +92,7 @@ struct ImportResult {
 // file itself. It is written under a hidden name in its folder and takes the
 // name only once complete, replacing a file of that name whole; a link there
 // is followed only when it is the user's own to the user's own file
-// (storage/replace_target.h).
+// (storage/os/replace_target.h).
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);

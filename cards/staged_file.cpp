@@ -1,7 +1,7 @@
 #include "cards/staged_file.h"
 
-#include "storage/name_pin.h"
-#include "storage/replacement_file.h"
+#include "storage/os/name_pin.h"
+#include "storage/os/replacement_file.h"
 #include "tables/error_state.h"
 #include "tables/table_operation.h"
 

@@ -1,8 +1,8 @@
 // A file of its own that the engine writes under a hidden name beside its
-// target (storage/replacement_file.h) and that takes the target's name only
+// target (storage/os/replacement_file.h) and that takes the target's name only
 // after its last commit: the name shows the file that was there whole or the
 // new one complete, never a part, and a link planted at the name is refused
-// instead of followed (storage/replace_target.h). The change export and New
+// instead of followed (storage/os/replace_target.h). The change export and New
 // make their files this way.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "interchange/text_codec.h"
-#include "storage/replacement_file.h"
+#include "storage/os/replacement_file.h"
 
 namespace quillet::interchange {
 

@@ -30,7 +30,7 @@ FileFormat formatOf(const std::string& path, std::string_view text);
 // True when both name the same file (an existing one by its identity).
 bool sameFile(const std::string& a, const std::string& b);
 
-// Replaces the whole of `path` by `text` (storage/replacement_file.h): a
+// Replaces the whole of `path` by `text` (storage/os/replacement_file.h): a
 // killed or failed write leaves an earlier file whole and nothing visible
 // beside it; a file replaced keeps its mode. Refused when `path` is the
 // file `protectedFile` (the card file in use), or a link planted by

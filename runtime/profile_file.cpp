@@ -9,8 +9,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "storage/replace_target.h"
-#include "storage/replacement_file.h"
+#include "storage/os/replace_target.h"
+#include "storage/os/replacement_file.h"
 
 namespace quillet::runtime {
 namespace {

@@ -34,7 +34,7 @@ std::string readProfileString(std::string_view fileName, std::string_view sectio
 
 // Writes one value into the profile file, creating the file and its folder
 // (owner-only) when needed. The new text replaces the old one whole
-// (storage/replacement_file.h), so a failed write never leaves a
+// (storage/os/replacement_file.h), so a failed write never leaves a
 // half-written profile; a profile that is the user's own link to the
 // user's own file is written at the link's target, another link is
 // refused. False on failure.

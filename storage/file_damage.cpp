@@ -1,6 +1,5 @@
 #include "storage/file_damage.h"
 
-#include "storage/disk_file.h"
 #include "storage/internal_error.h"
 
 namespace quillet::storage {
@@ -11,16 +10,13 @@ int guards = 0;
 DamageGuard::DamageGuard() { ++guards; }
 DamageGuard::~DamageGuard() { --guards; }
 
-void fileDamaged(DiskFile& disk, int code) {
-  if (disk.damage == 0) disk.damage = code;
+void throwDamage(int code) {
   if (guards == 0) {
     if (code == kReadFaultCode) fatalRuntimeError(kReadFaultCode, kDiskReadFailure);
     internalError(code);
   }
   throw DamageFound{code};
 }
-
-int damageOf(const DiskFile& disk) { return disk.damage; }
 
 std::string damageText(int code) {
   return "the file is damaged (" + (code == kReadFaultCode ? std::string("read fault") : internalErrorText(code)) +

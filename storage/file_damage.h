@@ -16,8 +16,6 @@
 
 namespace quillet::storage {
 
-struct DiskFile;
-
 // Thrown from inside the engine to the innermost guard.
 struct DamageFound {
   int code = 0;  // the internal-error code of the check that failed, or
@@ -34,12 +32,10 @@ class DamageGuard {
   DamageGuard& operator=(const DamageGuard&) = delete;
 };
 
-// The file behind `disk` holds damage the check numbered `code` found. Marks
-// the disk (the first code stays) and unwinds, or ends the program.
-[[noreturn]] void fileDamaged(DiskFile& disk, int code);
-
-// The internal-error code of the first damage found in the file, or 0.
-int damageOf(const DiskFile& disk);
+// Unwinds to the innermost guard with damage `code`, or ends the program.
+// Damage found in a file goes through fileDamaged (disk_file.h), which marks
+// its disk first.
+[[noreturn]] void throwDamage(int code);
 
 // A checker's line for damage found: "the file is damaged (Internal error :
 // ksfbt line 1601)", or "(read fault)".

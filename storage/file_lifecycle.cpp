@@ -1,12 +1,14 @@
-// Opening, closing and removing the physical file of a StorageFile.
-#include "storage/disk_file.h"
-#include "storage/flush.h"
+// The life of a StorageFile: its initial state, and opening, closing and
+// removing its physical file.
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/recovery.h"
+#include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
-#include "storage/operation_locks.h"
-#include "storage/page_cache.h"
-#include "storage/recovery.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/operation_locks.h"
 #include "storage/storage_file.h"
-#include "storage/sync_header.h"
+#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 
@@ -14,9 +16,9 @@ namespace {
 
 void deriveFlags(StorageFile& file, std::uint16_t mode) {
   const std::uint8_t sharing = mode & kShareEngineMask;
-  file.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
-  file.compatibilitySharing = sharing == 0;
-  file.denyWrite = sharing == open_mode::kDenyWrite;
+  file.mode.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
+  file.mode.compatibilitySharing = sharing == 0;
+  file.mode.denyWrite = sharing == open_mode::kDenyWrite;
 }
 
 // Without byte-range locks the engine cannot share a file, so a mode that
@@ -43,6 +45,12 @@ void closeHandle(DiskFile& disk, bool checked) {
   if (checked && code != 0) internalError(kErrCloseFailed);
 }
 
+RecordNode* makeSentinel() {
+  RecordNode* node = newRecord(0, 0);
+  initSentinel(*node);
+  return node;
+}
+
 }  // namespace
 
 int openStorageFile(StorageFile& file, const char* name, const char* password, std::uint16_t mode) {
@@ -54,11 +62,11 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
     file.header.reset();
   }
   file.name = name != nullptr ? name : "";
-  file.opened = false;
+  file.mode.opened = false;
   file.disk->keyBlock.reset();
 
   deriveFlags(file, mode);
-  if ((file.compatibilitySharing || file.denyWrite) && fileSystem().lockingUnavailable()) {
+  if ((file.mode.compatibilitySharing || file.mode.denyWrite) && fileSystem().lockingUnavailable()) {
     mode = modeWithoutLocks(mode);
     deriveFlags(file, mode);
   }
@@ -83,10 +91,10 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
     forgetOperationLock(file);
     closeHandle(*file.disk, false);
     file.disk = newDiskFile();
-    file.headerCurrent = false;
+    file.log.headerCurrent = false;
     return sync;
   }
-  file.opened = result == 0;
+  file.mode.opened = result == 0;
   return result;
 }
 
@@ -101,11 +109,11 @@ void closeStorageFile(StorageFile& file) {
   forgetOperationLock(file);
   if (file.disk) closeHandle(*file.disk, true);
   file.disk.reset();
-  file.opened = false;
+  file.mode.opened = false;
 }
 
 int removeStorageFile(StorageFile& file) {
-  file.modified = false;  // pending changes are abandoned
+  file.log.modified = false;  // pending changes are abandoned
   forgetOperationLock(file);
   if (file.disk) closeHandle(*file.disk, false);
   return fileSystem().remove(file.name);
@@ -123,6 +131,32 @@ void truncateToData(StorageFile& file) {
   if (file.disk->handle != kNoHandle &&
       fileSystem().fileLength(file.disk->handle, length) == dos::kOk && length > end)
     setFileSize(*file.disk, end);
+}
+
+StorageFile::StorageFile() = default;
+
+StorageFile::~StorageFile() {
+  forgetOperationLock(*this);
+  dropCache(*this);
+  if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
+  freeSentinel(*this);
+}
+
+void freeSentinel(StorageFile& file) {
+  if (file.sentinel == nullptr) return;
+  freeRecord(file.sentinel);
+  file.sentinel = nullptr;
+}
+
+void initStorageFile(StorageFile& file) {
+  if (file.sentinel == nullptr) file.sentinel = makeSentinel();
+  file.disk = newDiskFile();
+  file.name.clear();
+  file.header.reset();
+  file.mode = OpenMode{};
+  file.cache = PageCache{};
+  file.log = LogState{};
+  file.link = TransactionLink{};
 }
 
 }  // namespace quillet::storage

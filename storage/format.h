@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/dos_codes.h"
-#include "storage/lock_area.h"
-#include "storage/page_format.h"
+#include "storage/os/dos_codes.h"
+#include "storage/os/lock_layout.h"
+#include "storage/page/page_format.h"
 
 namespace quillet::storage {
 

@@ -1,39 +1,31 @@
 // StorageFile: one open keyed page file (or an in-memory store that was
-// never opened).  It owns the disk file, the header copy, the empty-tree
-// sentinel and the page cache with its two rings.
+// never opened), composed of parts that each state their own invariants:
+// the disk file (disk_file.h), the header copy (file_header.h), how it was
+// opened (open_mode.h), the page cache (page_cache_state.h), where its view
+// stands against the disk (log_state.h) and its place in a multi-file
+// transaction (transaction_link.h).  It also owns the empty-tree sentinel.
 //
-// Invariants while the object lives:
-//  - every cached PageBuffer is in exactly one hash bucket and in exactly
-//    one ring: a clean ring (index pages or leaves) when not modified, the
-//    dirty ring otherwise;
-//  - cleanCount is the length of both clean rings together, dirtyCount the
-//    dirty ring's; cleanBytes sums the clean pages' charged memory;
-//  - tempPageCounter is the most recently issued temporary page number
-//    (0 before the first), so every temporary number in use is >= it.
+// Invariants of the whole while the object lives:
+//  - disk is set from initStorageFile on; name is the name it was opened by
+//    (empty for a store in memory);
+//  - every cached PageBuffer's file is this object;
+//  - sentinel is null only before initStorageFile or after freeSentinel.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "storage/file_header.h"
-#include "storage/page_hash.h"
-#include "storage/record_node.h"
+#include "storage/cache/page_cache_state.h"
+#include "storage/commit/log_state.h"
+#include "storage/commit/transaction_link.h"
+#include "storage/os/open_mode.h"
+#include "storage/page/file_header.h"
 
 namespace quillet::storage {
 
 struct DiskFile;
-struct PageBuffer;
 struct RecordNode;
-
-// One entry of the redirect list: a logged copy of the image whose home
-// is `homeAddress` lies at `logPosition`.
-struct Redirect {
-  std::uint32_t homeAddress = 0;
-  std::uint32_t logPosition = 0;
-};
 
 struct StorageFile {
   StorageFile();
@@ -42,48 +34,14 @@ struct StorageFile {
   // Frees what close would free when the caller did not close; writes nothing.
   ~StorageFile();
 
-  std::uint32_t dirtyCount = 0;
-  StorageFile* nextInTransaction = nullptr;
-  bool inTransaction = false;
-
-  RecordNode* sentinel = nullptr;  // owned; subtree count 0, links to itself
-
   std::unique_ptr<DiskFile> disk;
   std::string name;
-
-  bool compatibilitySharing = false;
-  bool denyWrite = false;
-  bool readingOnly = false;
-  bool opened = false;
-  bool modified = false;
-  bool headerCurrent = false;
-
-  std::uint32_t oldDataEnd = 0;
-  std::int32_t tempPageCounter = 0;
-
   FileHeader header;
-
-  PageHash pageHash;
-  std::vector<Redirect> redirects;  // newest first
-  std::uint32_t useClock = 0;
-  // Clean rings, head least recently used: decoded leaves, leaves held as
-  // their stored image, index pages; with the memory each holds.
-  PageBuffer* cleanLeaves = nullptr;
-  PageBuffer* cleanImages = nullptr;
-  PageBuffer* cleanIndex = nullptr;
-  std::size_t cleanLeafBytes = 0;
-  std::size_t cleanImageBytes = 0;
-  std::size_t cleanIndexBytes = 0;
-  std::uint32_t cleanCount = 0;
-  std::size_t cleanBytes = 0;
-  // Scratch of lookups in stored images, and the record found last.
-  std::vector<std::uint8_t> lookupScratch;
-  RecordPtr lookupResult;
-  PageBuffer* dirtyRing = nullptr;  // head: first page to become modified
-  // Modified leaves held decoded, oldest first (clean_pages.h), and how
-  // many.
-  PageBuffer* decodedLeaves = nullptr;
-  std::uint32_t decodedDirty = 0;
+  OpenMode mode;
+  PageCache cache;
+  LogState log;
+  TransactionLink link;
+  RecordNode* sentinel = nullptr;  // owned; subtree count 0, links to itself
 };
 
 // Internal-error codes of the file's own steps.

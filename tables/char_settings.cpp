@@ -1,7 +1,5 @@
 #include "tables/char_settings.h"
 
-#include "tables/process_state.h"
-
 namespace quillet::tables {
 
 CharSettings CharSettings::defaults() {
@@ -21,8 +19,6 @@ CharSettings CharSettings::defaults() {
   for (int c = '0'; c <= '9'; ++c) s.classes[c] = CharClass::Digit;
   return s;
 }
-
-CharSettings& charSettings() { return processState().charSettings; }
 
 int collatingCompare(std::string_view a, std::string_view b) {
   const auto& weight = charSettings().ansiCollation;

@@ -1,7 +1,7 @@
 #include "tables/error_state.h"
 
 #include "resources/error_texts.h"
-#include "storage/dos_codes.h"
+#include "storage/os/dos_codes.h"
 #include "tables/error_codes.h"
 #include "tables/process_state.h"
 

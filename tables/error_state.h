@@ -6,17 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "tables/posted_error.h"
+
 namespace quillet::tables {
 
 struct TableDeclaration;
-
-inline constexpr size_t kMaxErrorText = 79;
-
-struct PostedError {
-  uint16_t code = 0;
-  std::string text;                          // at most 79 characters; empty when cleared
-  const TableDeclaration* file = nullptr;    // the table that failed
-};
 
 // Posts code `code` (not 0) for `file`: the text is the string table's entry
 // without leading blanks, or "Unknown Error Posted <code>" when it has none,

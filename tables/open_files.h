@@ -7,15 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "tables/open_file.h"
 #include "tables/physical_file.h"
 
 namespace quillet::tables {
-
-struct OpenFile {
-  std::string name;  // full path
-  std::unique_ptr<PhysicalFile> file;
-  int uses = 0;
-};
 
 // Attaches the physical file `name`: the entry already open, or a new one
 // opened with `owner` and `mode`. Returns 0 with `out` set, or the open's

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "tables/operation_codes.h"
-#include "tables/operations.h"
+#include "tables/operation_handler.h"
 
 namespace quillet::tables {
 

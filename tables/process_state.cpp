@@ -11,6 +11,8 @@ ProcessState& processState() {
   return *state;
 }
 
+CharSettings& charSettings() { return processState().charSettings; }
+
 void resetProcessState() {
   ProcessState& s = processState();
   storage::transactionEnd(s.storageTransaction);

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "storage/transaction.h"
+#include "storage/commit/transaction.h"
 #include "tables/char_settings.h"
-#include "tables/error_state.h"
-#include "tables/open_files.h"
+#include "tables/open_file.h"
+#include "tables/open_tables.h"
+#include "tables/pending_messages.h"
 #include "tables/physical_file.h"
-#include "tables/table_locks.h"
+#include "tables/posted_error.h"
 #include "tables/table_state.h"
-#include "tables/transactions.h"
 
 namespace quillet::tables {
 
@@ -40,7 +40,7 @@ struct ProcessState {
   // the backend installed instead of the page storage (storage_backend.cpp).
   storage::TransactionList storageTransaction;
   FileBackend* installedBackend = nullptr;
-  // The case and collation tables in force (char_settings.cpp).
+  // The case and collation tables in force (charSettings(), char_settings.h).
   CharSettings charSettings = CharSettings::defaults();
   // Called while a timed table lock is awaited (table_locks.cpp).
   PendingMessagesHook pendingMessages = nullptr;

@@ -1,16 +1,17 @@
 // The page storage as the table layer's file backend: one StorageFile per
 // physical file, the process's TransactionList (kept in the process state),
 // and the DOS file layer for whole-file copies and renames.
-#include "storage/clean_pages.h"
-#include "storage/disk_file.h"
-#include "storage/disk_full.h"
-#include "storage/dos_file.h"
+#include "storage/cache/clean_pages.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/transaction.h"
 #include "storage/file_damage.h"
-#include "storage/flush.h"
-#include "storage/lock_area.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/disk_full.h"
+#include "storage/os/dos_file.h"
+#include "storage/os/replacement_file.h"
+#include "storage/os/lock_area.h"
 #include "storage/storage_file.h"
-#include "storage/transaction.h"
-#include "storage/tree_check.h"
+#include "storage/tree/tree_check.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
 #include "tables/storage_record_store.h"
@@ -37,8 +38,8 @@ class StoragePhysicalFile : public PhysicalFile {
   uint16_t flush() override { return static_cast<uint16_t>(storage::flush(file_)); }
   void enterSharedMode() override { storage::enterSharedMode(file_); }
   void enterExclusiveMode() override { storage::enterExclusiveMode(file_); }
-  size_t modifiedPages() const override { return file_.dirtyCount; }
-  size_t modifiedMemory() const override { return storage::modifiedMemory(file_); }
+  size_t modifiedPages() const override { return file_.cache.dirtyCount; }
+  size_t modifiedMemory() const override { return storage::modifiedMemory(file_.cache); }
 
   uint16_t open(const std::string& name, const std::string& owner, uint16_t mode) override {
     writable_ = (mode & kModeAccessMask) != 0;
@@ -47,7 +48,7 @@ class StoragePhysicalFile : public PhysicalFile {
   void close() override { storage::closeStorageFile(file_); }
   uint16_t remove() override { return static_cast<uint16_t>(storage::removeStorageFile(file_)); }
   void truncateToData() override {
-    if (file_.opened && writable_ && !damaged()) storage::truncateToData(file_);
+    if (file_.mode.opened && writable_ && !damaged()) storage::truncateToData(file_);
   }
   void release() override { (void)storage::release(file_); }
   void setIdCounter(uint32_t value) override {

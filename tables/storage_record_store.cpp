@@ -1,8 +1,8 @@
 #include "tables/storage_record_store.h"
 
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 
 namespace quillet::tables {
 

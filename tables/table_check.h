@@ -1,5 +1,5 @@
 // The table layer's check of an open table, beside the engine's own
-// (storage/tree_check.h): the data counter against the data records, and for
+// (storage/tree/tree_check.h): the data counter against the data records, and for
 // each key its counter and up-to-date mark against its index records, every
 // index record against the data record it names and every data record
 // against its index records.

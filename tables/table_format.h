@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "storage/page_format.h"
+#include "storage/page/page_format.h"
 
 namespace quillet::tables {
 

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "tables/pending_messages.h"
+
 namespace quillet::tables {
 
 struct TableState;
 
 // Called while a table lock with a time limit is awaited, so that the window
 // system can deliver its pending messages. None by default.
-using PendingMessagesHook = void (*)();
 PendingMessagesHook setPendingMessagesHook(PendingMessagesHook hook);
 
 // The program clock in hundredths as the 32-bit count the time limits

@@ -1,6 +1,6 @@
 #include "tables/table_open.h"
 
-#include "storage/disk_full.h"
+#include "storage/os/disk_full.h"
 #include "tables/definition_stream.h"
 #include "tables/error_codes.h"
 #include "tables/file_names.h"

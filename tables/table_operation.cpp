@@ -3,16 +3,16 @@
 #include <map>
 #include <memory>
 
-#include "storage/disk_full.h"
 #include "storage/file_damage.h"
+#include "storage/os/disk_full.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/evaluation_stack.h"
+#include "tables/open_files.h"
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
-#include "tables/open_files.h"
 #include "tables/record_store.h"
 #include "tables/table_attachment.h"
 #include "tables/table_declaration.h"

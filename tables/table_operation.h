@@ -4,20 +4,14 @@
 // outcome (error_state.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
+
+#include "tables/operation_args.h"
 
 namespace quillet::tables {
 
 struct TableDeclaration;
 struct TableState;
-
-// The operation's non-text arguments; texts are taken from the evaluation
-// stack (evaluation_stack.h).
-struct OperationArgs {
-  int key = -1;                      // key number, for the operations on a key
-  std::array<int32_t, 3> numbers{};  // access mode, record number, seconds, count ...
-};
 
 // Runs operation `code` on `table`. Returns the operation's value (count,
 // record number, 1/0) or 0; codes 2 and 14 return 1 when an error was posted.

@@ -9,22 +9,11 @@
 #include <span>
 #include <vector>
 
+#include "tables/open_tables.h"
+
 namespace quillet::tables {
 
 struct TableDeclaration;
-
-// The run time's list of open tables and its transaction on them (kept in
-// the process state, process_state.h).
-struct OpenTableEntry {
-  TableDeclaration* table = nullptr;
-  uint16_t mode = 0;
-  bool joined = false;
-};
-
-struct RunTimeTransactions {
-  bool active = false;
-  std::vector<OpenTableEntry> open;
-};
 
 // Kept by openTable and closeTable.
 void registerOpenTable(TableDeclaration& table, uint16_t mode);

@@ -14,8 +14,8 @@
 #include "app/main_procedure.h"
 #include "app/profile_entry.h"
 #include "runtime/control_numbers.h"
-#include "storage/dos_codes.h"
-#include "storage/fault_file_system.h"
+#include "storage/os/dos_codes.h"
+#include "storage/os/fault_file_system.h"
 #include "support/card_file_app.h"
 #include "support/file_damage.h"
 

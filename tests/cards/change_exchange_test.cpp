@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "storage/dos_codes.h"
-#include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
-#include "tests/support/card_file_fixture.h"
+#include "storage/os/dos_codes.h"
+#include "storage/os/fault_file_system.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tests/support/card_file_fixture.h"
 #include "ui/fixed_text.h"
 
 namespace quillet::cards {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cards/change_exchange.h"
-#include "storage/fault_file_system.h"
-#include "storage/replacement_file.h"
-#include "tests/support/card_file_fixture.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/os/replacement_file.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::cards {
 namespace {

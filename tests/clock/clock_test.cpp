@@ -6,7 +6,7 @@
 
 #include "clock/manual_clock.h"
 #include "runtime/scripted_runtime.h"
-#include "storage/dos_file.h"
+#include "storage/os/dos_file.h"
 #include "tables/table_locks.h"
 #include "ui/program_clock.h"
 

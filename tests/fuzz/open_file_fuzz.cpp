@@ -15,9 +15,9 @@
 #include <set>
 #include <string>
 
-#include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
-#include "storage/operation_locks.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/os/operation_locks.h"
 #include "tests/storage/support/hostile_walk.h"
 
 using namespace quillet::storage;

@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "storage/page_image.h"
-#include "storage/page_tree.h"
-#include "storage/record_node.h"
-#include "storage/run_length.h"
-#include "storage/tree_check.h"
+#include "storage/page/page_image.h"
+#include "storage/page/run_length.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/tree_check.h"
 
 using namespace quillet::storage;
 

@@ -10,10 +10,10 @@
 
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
-#include "storage/fault_file_system.h"
-#include "tests/support/card_file_fixture.h"
+#include "storage/os/fault_file_system.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 #include "ui/standard_date.h"
 
 namespace quillet::interchange {

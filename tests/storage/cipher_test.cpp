@@ -1,4 +1,4 @@
-#include "storage/cipher.h"
+#include "storage/os/cipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "storage/cursor.h"
+#include "storage/tree/cursor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "storage/disk_file.h"
-#include "storage/flush.h"
-#include "storage/page_cache.h"
-#include "storage/page_tree.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"
 
@@ -201,10 +201,10 @@ TEST(CursorDeathTest, WritingThroughACursorInReadingOnlyModeIsAnInternalError) {
   cursorInit(cursor, *store);
   cursorSet(cursor, makeRecord(bytes("a")), false);
   ASSERT_NE(cursorCurrent(cursor), nullptr);
-  store->readingOnly = true;
+  store->mode.readingOnly = true;
   EXPECT_DEATH(cursorInsert(cursor, makeRecord(bytes("b"))), "ksfbt line 226");
   EXPECT_DEATH(cursorMarkChanged(cursor), "ksfbt line 332");
-  store->readingOnly = false;
+  store->mode.readingOnly = false;
   cursorReset(cursor);
 }
 

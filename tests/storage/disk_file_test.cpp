@@ -1,4 +1,4 @@
-#include "storage/disk_file.h"
+#include "storage/os/disk_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/fault_file_system.h"
 #include "storage/internal_error.h"
+#include "storage/os/fault_file_system.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {

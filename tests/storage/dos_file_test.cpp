@@ -1,4 +1,4 @@
-#include "storage/dos_file.h"
+#include "storage/os/dos_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "storage/os/replacement_file.h"
 #include "tests/storage/support/child_process.h"
 #include "tests/storage/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "storage/dos_path.h"
+#include "storage/os/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>

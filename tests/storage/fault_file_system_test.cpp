@@ -1,11 +1,11 @@
-#include "storage/fault_file_system.h"
+#include "storage/os/fault_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "storage/disk_file.h"
+#include "storage/os/disk_file.h"
 #include "tests/storage/support/crash_run.h"
 #include "tests/storage/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "storage/file_header.h"
+#include "storage/page/file_header.h"
 
 #include <gtest/gtest.h>
 

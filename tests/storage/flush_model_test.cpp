@@ -9,10 +9,10 @@
 #include <random>
 #include <string>
 
-#include "storage/fault_file_system.h"
-#include "storage/flush.h"
+#include "storage/commit/flush.h"
+#include "storage/os/fault_file_system.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/tree_check.h"
 #include "tests/storage/support/crash_run.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"

@@ -1,16 +1,16 @@
-#include "storage/flush.h"
+#include "storage/commit/flush.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
 
-#include "storage/disk_file.h"
 #include "storage/endian.h"
-#include "storage/fault_file_system.h"
-#include "storage/file_header.h"
-#include "storage/record_tree.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/crash_run.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"
@@ -61,7 +61,7 @@ TEST_F(FlushTest, FirstFlushOfANewFileWritesRootHomeAndLogsOnlyTheHeader) {
   ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
   (void)getRoot(*f);  // creates the tree with its empty-key record
   ASSERT_EQ(flush(*f), 0);
-  EXPECT_FALSE(f->modified);
+  EXPECT_FALSE(f->log.modified);
   const FileHeader h = headerOnDisk(path_);
   EXPECT_EQ(readWholeFile(path_).size(), 1280u);
   EXPECT_EQ(h.logStart(), 768u);
@@ -120,7 +120,7 @@ TEST_F(FlushTest, NewFileOpensAsEmptyOrFlushedAtEveryWriteOfItsFirstFlush) {
   auto firstFlush = [&] {
     OpenFile f;
     if (f.open(path_, kCreateDenyWrite) == 0) testing::put(*f, "k", "v");
-    return f->modified ? flush(*f) : -1;
+    return f->log.modified ? flush(*f) : -1;
   };
   const std::uint64_t writes = testing::countWrites([&] { (void)firstFlush(); });
   ASSERT_GT(writes, 2u);
@@ -155,7 +155,7 @@ TEST_F(FlushTest, FailedWriteDiscardsTheChangesAndKeepsTheOldState) {
   setFileSystem(&full);
   EXPECT_EQ(flush(*f), 5);
   setFileSystem(nullptr);
-  EXPECT_FALSE(f->modified);
+  EXPECT_FALSE(f->log.modified);
   // Later operations see the file as it is on disk.
   EXPECT_EQ(testing::get(*f, "k30"), std::string(70, 'o'));
   f.close();
@@ -188,10 +188,10 @@ TEST_F(FlushTest, SharedAndExclusiveModesSwitchReadingOnly) {
   ASSERT_EQ(f.open(path_, kCreateDenyWrite), 0);
   testing::put(*f, "k50", "x");
   enterSharedMode(*f);  // flushes first
-  EXPECT_TRUE(f->readingOnly);
+  EXPECT_TRUE(f->mode.readingOnly);
   EXPECT_EQ(testing::recordsOf(path_).at("k50"), "x");
   enterExclusiveMode(*f);
-  EXPECT_FALSE(f->readingOnly);
+  EXPECT_FALSE(f->mode.readingOnly);
   testing::put(*f, "k51", "y");
   EXPECT_EQ(release(*f), 0);
   EXPECT_EQ(testing::recordsOf(path_).at("k51"), "y");

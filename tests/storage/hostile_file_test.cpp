@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "storage/cursor.h"
-#include "storage/file_header.h"
-#include "storage/flush.h"
+#include "storage/commit/flush.h"
 #include "storage/format.h"
 #include "storage/internal_error.h"
-#include "storage/lock_area.h"
+#include "storage/os/lock_area.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/cursor.h"
+#include "storage/tree/tree_check.h"
 #include "support/hostile_damage.h"
 #include "support/hostile_walk.h"
 #include "support/isolated_run.h"

@@ -1,11 +1,11 @@
-#include "storage/lock_area.h"
+#include "storage/os/lock_area.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "storage/disk_file.h"
 #include "storage/internal_error.h"
+#include "storage/os/disk_file.h"
 #include "tests/storage/support/child_process.h"
 #include "tests/storage/support/scratch_dir.h"
 

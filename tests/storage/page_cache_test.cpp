@@ -1,16 +1,16 @@
-#include "storage/page_cache.h"
+#include "storage/cache/page_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "storage/disk_file.h"
+#include "storage/commit/page_writer.h"
 #include "storage/endian.h"
 #include "storage/internal_error.h"
-#include "storage/page_tree.h"
-#include "storage/page_writer.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/tree_helpers.h"
 
@@ -90,7 +90,7 @@ class PageCacheTest : public ::testing::Test {
   }
   std::vector<std::int32_t> cleanOrder() {
     std::vector<std::int32_t> order;
-    forEachClean(file_.cleanLeaves, [&](PageBuffer& p) { order.push_back(p.pageNumber); });
+    forEachClean(file_.cache.cleanLeaves, [&](PageBuffer& p) { order.push_back(p.pageNumber); });
     return order;
   }
 
@@ -107,28 +107,28 @@ TEST_F(PageCacheTest, PagesAreReadOnceAndKeptInUseOrder) {
   getPage(file_, 5);
   EXPECT_EQ(&getPage(file_, 3), &p3);
   EXPECT_EQ(cleanOrder(), (std::vector<std::int32_t>{7, 5, 3}));
-  EXPECT_EQ(findCachedPage(file_, 103), nullptr) << "a lookup reads nothing";
-  EXPECT_EQ(findCachedPage(file_, 3), &p3);
+  EXPECT_EQ(findCachedPage(file_.cache, 103), nullptr) << "a lookup reads nothing";
+  EXPECT_EQ(findCachedPage(file_.cache, 3), &p3);
 }
 
 TEST_F(PageCacheTest, CleanPagesKeepWithinTheBudget) {
   const std::size_t leaf = pageMemory(getPage(file_, 1));
   setPageCacheBudget(30 * leaf);
   for (int i = 0; i < kPages; ++i) getPage(file_, i);
-  EXPECT_LE(file_.cleanBytes, 31 * leaf) << "the budget, and the page just read";
-  EXPECT_GE(file_.cleanBytes, 25 * leaf);
+  EXPECT_LE(file_.cache.cleanBytes, 31 * leaf) << "the budget, and the page just read";
+  EXPECT_GE(file_.cache.cleanBytes, 25 * leaf);
   std::size_t counted = 0;
-  for (PageBuffer* ring : {file_.cleanLeaves, file_.cleanIndex})
+  for (PageBuffer* ring : {file_.cache.cleanLeaves, file_.cache.cleanIndex})
     forEachClean(ring, [&](PageBuffer& p) { counted += p.cacheBytes; });
-  EXPECT_EQ(counted, file_.cleanBytes);
+  EXPECT_EQ(counted, file_.cache.cleanBytes);
 
   // However small the budget, the pages of the latest touches stay, and
   // the page just read.
   setPageCacheBudget(1);
   for (int i = 0; i < kPages; ++i) getPage(file_, i);
-  EXPECT_EQ(file_.cleanCount, kRecentTouches + 1);
+  EXPECT_EQ(file_.cache.cleanCount, kRecentTouches + 1);
   for (int i = kPages - static_cast<int>(kRecentTouches) - 1; i < kPages; ++i)
-    EXPECT_NE(findCachedPage(file_, i), nullptr) << i;
+    EXPECT_NE(findCachedPage(file_.cache, i), nullptr) << i;
 }
 
 TEST_F(PageCacheTest, IndexPagesOutlastAScanOfTheLeaves) {
@@ -138,7 +138,7 @@ TEST_F(PageCacheTest, IndexPagesOutlastAScanOfTheLeaves) {
   for (int pass = 0; pass < 2; ++pass)
     for (int i = 0; i < kPages; ++i)
       if (!isIndex(i)) getPage(file_, i);
-  for (int i = 0; i < kPages; i += 10) EXPECT_NE(findCachedPage(file_, i), nullptr) << i;
+  for (int i = 0; i < kPages; i += 10) EXPECT_NE(findCachedPage(file_.cache, i), nullptr) << i;
   std::vector<std::int32_t> leaves = cleanOrder();
   ASSERT_FALSE(leaves.empty());
   EXPECT_EQ(leaves.back(), kPages - 1) << "leaves in use order";
@@ -147,7 +147,7 @@ TEST_F(PageCacheTest, IndexPagesOutlastAScanOfTheLeaves) {
   setPageCacheBudget(leaf);
   for (int i = 0; i < kPages; ++i)
     if (!isIndex(i)) getPage(file_, i);
-  EXPECT_LE(file_.cleanCount, kRecentTouches + 1);
+  EXPECT_LE(file_.cache.cleanCount, kRecentTouches + 1);
 }
 
 TEST(PageHashTest, GrowsAndShrinksWithItsPages) {
@@ -182,20 +182,20 @@ TEST_F(PageCacheTest, ModifiedPagesAreNeverEvicted) {
   setPageCacheBudget(1);
   for (int i = 0; i < 30; ++i) markModified(getPage(file_, i));
   for (int i = 30; i < kPages; ++i) getPage(file_, i);
-  EXPECT_EQ(file_.dirtyCount, 30u);
-  for (int i = 0; i < 30; ++i) ASSERT_NE(findCachedPage(file_, i), nullptr) << i;
-  EXPECT_EQ(file_.dirtyRing->pageNumber, 0) << "the ring keeps the order of modification";
+  EXPECT_EQ(file_.cache.dirtyCount, 30u);
+  for (int i = 0; i < 30; ++i) ASSERT_NE(findCachedPage(file_.cache, i), nullptr) << i;
+  EXPECT_EQ(file_.cache.dirtyRing->pageNumber, 0) << "the ring keeps the order of modification";
   dropCache(file_);
-  EXPECT_EQ(file_.dirtyCount, 0u);
-  EXPECT_EQ(file_.cleanCount, 0u);
-  EXPECT_EQ(file_.cleanBytes, 0u);
-  EXPECT_EQ(file_.pageHash.size(), 0u);
-  for (PageBuffer* bucket : file_.pageHash.buckets()) EXPECT_EQ(bucket, nullptr);
+  EXPECT_EQ(file_.cache.dirtyCount, 0u);
+  EXPECT_EQ(file_.cache.cleanCount, 0u);
+  EXPECT_EQ(file_.cache.cleanBytes, 0u);
+  EXPECT_EQ(file_.cache.pageHash.size(), 0u);
+  for (PageBuffer* bucket : file_.cache.pageHash.buckets()) EXPECT_EQ(bucket, nullptr);
 }
 
 TEST_F(PageCacheTest, WritePageGoesToTheLogOrHome) {
   const std::uint32_t logAt = 4096 * 16;
-  file_.oldDataEnd = pageOffset(100);
+  file_.log.oldDataEnd = pageOffset(100);
   file_.header.setLogStart(logAt);
   file_.header.setLogEnd(logAt);
   const std::string before = readWholeFile(path_);
@@ -203,16 +203,16 @@ TEST_F(PageCacheTest, WritePageGoesToTheLogOrHome) {
   PageBuffer& low = getPage(file_, 10);  // below the old data end: logged
   markModified(low);
   writePage(file_, low, WriteMode::log);
-  EXPECT_EQ(findCachedPage(file_, 10), &low);
+  EXPECT_EQ(findCachedPage(file_.cache, 10), &low);
   EXPECT_EQ(file_.header.logEnd(), logAt + kBlockSize);
 
   PageBuffer& high = getPage(file_, 120);  // beyond it: written home and dropped
   markModified(high);
   writePage(file_, high, WriteMode::log);
-  EXPECT_EQ(findCachedPage(file_, 120), nullptr);
+  EXPECT_EQ(findCachedPage(file_.cache, 120), nullptr);
   writePage(file_, low, WriteMode::home);
-  EXPECT_EQ(findCachedPage(file_, 10), nullptr);
-  EXPECT_EQ(file_.dirtyCount, 0u);
+  EXPECT_EQ(findCachedPage(file_.cache, 10), nullptr);
+  EXPECT_EQ(file_.cache.dirtyCount, 0u);
 
   const std::string after = readWholeFile(path_);
   ASSERT_EQ(after.size(), logAt + kBlockSize);
@@ -233,7 +233,7 @@ TEST_F(PageCacheTest, LoggedIndexPagesGetTheirCurrentChildNumbers) {
   rehashPage(index, 140);
   index.image = serializePage(index);
   lastNode(index.tree)->setChildPageNumber(77);  // a child renumbered since
-  file_.oldDataEnd = pageOffset(100);            // 140 lies beyond: written home
+  file_.log.oldDataEnd = pageOffset(100);            // 140 lies beyond: written home
   writePage(file_, index, WriteMode::log);
   const std::string after = readWholeFile(path_);
   std::vector<std::uint32_t> children;

@@ -1,4 +1,4 @@
-#include "storage/page_image.h"
+#include "storage/page/page_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "storage/page_format.h"
-#include "storage/tree_check.h"
+#include "storage/page/page_format.h"
+#include "storage/tree/tree_check.h"
 #include "support/tree_helpers.h"
 
 namespace quillet::storage {

@@ -1,4 +1,4 @@
-#include "storage/page_tree.h"
+#include "storage/tree/page_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "storage/tree_check.h"
+#include "storage/tree/tree_check.h"
 #include "support/tree_helpers.h"
 
 namespace quillet::storage {

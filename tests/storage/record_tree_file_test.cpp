@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "storage/disk_file.h"
+#include "storage/cache/page_cache.h"
 #include "storage/endian.h"
-#include "storage/file_header.h"
-#include "storage/page_cache.h"
-#include "storage/page_image.h"
-#include "storage/page_tree.h"
-#include "storage/record_tree.h"
+#include "storage/os/disk_file.h"
+#include "storage/page/file_header.h"
+#include "storage/page/page_image.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
-#include "tests/storage/support/store_helpers.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_tree.h"
+#include "storage/tree/tree_check.h"
 #include "support/scratch_dir.h"
 #include "support/tree_helpers.h"
+#include "tests/storage/support/store_helpers.h"
 
 namespace quillet::storage {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(RecordTreeFileTest, LookupsSearchStoredLeavesWithoutDecodingThem) {
   ASSERT_LT(loadLe16(left.data() + 4), loadLe16(left.data() + 6)) << "the record area is coded";
   setImageHomeAddress(left, pageOffset(1));
   open({pageImage(kRoot, 0), left, pageImage(kRight, 2)});
-  ASSERT_EQ(findCachedPage(file_, 1), nullptr);
+  ASSERT_EQ(findCachedPage(file_.cache, 1), nullptr);
 
   auto lookup = [&](const char* key) {
     RecordPtr probe(tree_test::record(key));
@@ -119,7 +119,7 @@ TEST_F(RecordTreeFileTest, LookupsSearchStoredLeavesWithoutDecodingThem) {
   EXPECT_EQ(lookup(""), "=");
   EXPECT_EQ(lookup("z"), "z=data of z");
   for (const char* missing : {"b", "d", "jj", "l", "n"}) EXPECT_EQ(lookup(missing), "none") << missing;
-  PageBuffer* leaf = findCachedPage(file_, 1);
+  PageBuffer* leaf = findCachedPage(file_.cache, 1);
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(leaf->tree, nullptr);
   EXPECT_FALSE(leaf->image.empty());
@@ -152,7 +152,7 @@ TEST_F(RecordTreeFileTest, TreesLargerThanTheCacheAreWalkedThroughIt) {
   EXPECT_EQ(checkRecordTree(file_, &stats), "");
   EXPECT_EQ(stats.pages, 21u);
   EXPECT_EQ(stats.records, 40u);
-  EXPECT_LE(file_.cleanCount, kRecentTouches + 1);
+  EXPECT_LE(file_.cache.cleanCount, kRecentTouches + 1);
   std::vector<std::string> scanned;
   RecordPtr start(tree_test::record(""));
   for (RecordNode* n = findNext(file_, *start); n != nullptr; n = findNext(file_, *n))

@@ -1,4 +1,4 @@
-#include "storage/record_tree.h"
+#include "storage/tree/record_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <random>
 #include <string>
 
-#include "storage/disk_file.h"
-#include "storage/flush.h"
-#include "storage/page_cache.h"
-#include "storage/page_format.h"
-#include "storage/page_tree.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
+#include "storage/os/disk_file.h"
+#include "storage/page/page_format.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/tree_check.h"
 #include "support/scratch_dir.h"
 #include "support/store_helpers.h"
 #include "support/tree_helpers.h"
@@ -81,16 +81,16 @@ TEST_F(RecordTreeTest, NewTreeHoldsOnlyTheEmptyKeyRecord) {
   EXPECT_EQ(stats.pages, 1u);
   EXPECT_EQ(stats.records, 1u);
   EXPECT_EQ(file_.header.rootPage(), -1);
-  EXPECT_TRUE(file_.modified);
+  EXPECT_TRUE(file_.log.modified);
 }
 
 TEST_F(RecordTreeTest, ReadingOnlyStoreThatWasNeverCreatedReadsAsEmpty) {
-  file_.readingOnly = true;
+  file_.mode.readingOnly = true;
   EXPECT_EQ(exact(""), nullptr);
   EXPECT_EQ(previous("a"), "none");
   EXPECT_EQ(next(""), "none");
   EXPECT_EQ(file_.header.changeCounter(), 0u);
-  EXPECT_EQ(findCachedPage(file_, -1), nullptr);
+  EXPECT_EQ(findCachedPage(file_.cache, -1), nullptr);
   EXPECT_EQ(check(), "");
 }
 
@@ -132,8 +132,8 @@ TEST(RecordReplaceTest, ReplacesDataInPlaceWhenTheLengthStays) {
   };
   replace("a", "new a");
   EXPECT_EQ(findExact(*f, *probeA), a) << "the same node";
-  EXPECT_TRUE(f->modified);
-  EXPECT_EQ(f->dirtyCount, 1u);
+  EXPECT_TRUE(f->log.modified);
+  EXPECT_EQ(f->cache.dirtyCount, 1u);
   replace("b", "longer data of b");
   replace("d", "added");
   ASSERT_EQ(flush(*f), 0);
@@ -161,10 +161,10 @@ TEST(RecordEncodedLeavesTest, IdleModifiedLeavesAreKeptEncodedAndStayCorrect) {
       testing::put(*f, key, model[key]);
     }
     std::uint32_t encoded = 0;
-    PageBuffer* p = f->dirtyRing;
-    for (std::uint32_t i = 0; i < f->dirtyCount; ++i, p = p->ringNext) encoded += p->tree == nullptr;
-    EXPECT_GT(encoded, f->dirtyCount / 2);
-    EXPECT_LE(f->decodedDirty, 40u);
+    PageBuffer* p = f->cache.dirtyRing;
+    for (std::uint32_t i = 0; i < f->cache.dirtyCount; ++i, p = p->ringNext) encoded += p->tree == nullptr;
+    EXPECT_GT(encoded, f->cache.dirtyCount / 2);
+    EXPECT_LE(f->cache.decodedDirty, 40u);
     for (int i = 0; i < 3000; i += 3) {
       const std::string key = "k" + std::to_string(i * 7919 % 3000 + 10000);
       model.erase(key);
@@ -238,7 +238,7 @@ TEST_F(RecordTreeTest, DeletingFirstAndLastRecordsOfALeafFixesItsSeparator) {
   seps = separators(root());
   ASSERT_EQ(seps.size(), 1u);
   EXPECT_EQ(seps[0].first, "");
-  EXPECT_EQ(findCachedPage(file_, rightNumber), nullptr);
+  EXPECT_EQ(findCachedPage(file_.cache, rightNumber), nullptr);
   EXPECT_EQ(root().level, 1);  // the tree never becomes lower
   EXPECT_EQ(scan(), std::vector<std::string>{"A"});
   EXPECT_EQ(check(), "");
@@ -274,7 +274,7 @@ TEST_F(RecordTreeDeathTest, MisuseEndsInInternalErrors) {
   EXPECT_DEATH(insert(std::string(page_format::kMaxKeyLength + 1, 'k')), "line 1205");
   EXPECT_DEATH(deleteRecord(file_, exact("")), "line 1215");
   deleteRecord(file_, nullptr);
-  file_.readingOnly = true;
+  file_.mode.readingOnly = true;
   EXPECT_DEATH(insert("b"), "line 1204");
   EXPECT_DEATH(deleteRecord(file_, exact("a")), "line 1213");
 }

@@ -1,4 +1,4 @@
-#include "storage/regions.h"
+#include "storage/page/regions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/cache/page_cache.h"
+#include "storage/commit/page_writer.h"
 #include "storage/internal_error.h"
-#include "storage/page_cache.h"
-#include "storage/page_writer.h"
-#include "storage/page_tree.h"
-#include "storage/record_tree.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/tree_helpers.h"
 
 namespace quillet::storage {
@@ -78,18 +78,18 @@ class RegionsTest : public ::testing::Test {
     std::map<std::string, std::int32_t> where;
     std::map<int, int> pagesOfClass;
     EXPECT_TRUE(headerIsSound(file_.header));
-    EXPECT_EQ(findCachedPage(file_, file_.header.rootPage()), root_);
-    pagesOfClass[sizeClassOf(file_, root_->pageNumber)]++;
+    EXPECT_EQ(findCachedPage(file_.cache, file_.header.rootPage()), root_);
+    pagesOfClass[sizeClassOf(file_.header, root_->pageNumber)]++;
     for (RecordNode* s = firstNode(root_->tree); s != nullptr; s = inPageSuccessor(s)) {
       const std::int32_t n = s->childPageNumber();
-      PageBuffer* child = findCachedPage(file_, n);
+      PageBuffer* child = findCachedPage(file_.cache, n);
       if (child == nullptr) {
         ADD_FAILURE() << "no page " << n << " for " << keyText(*s);
         continue;
       }
       const std::string key = keyText(*s);
       EXPECT_EQ(keyText(*firstNode(child->tree)), key);
-      const int c = sizeClassOf(file_, n);
+      const int c = sizeClassOf(file_.header, n);
       EXPECT_EQ(c, classOf_[key]) << key;
       if (c != 0) {
         EXPECT_EQ((static_cast<std::uint32_t>(n) - file_.header.regionStart(c)) % c, 0u) << key;
@@ -199,16 +199,16 @@ TEST_F(RegionsTest, RenumberingTheRootChangesOnlyTheHeader) {
   renumberPage(file_, 0, 3);
   EXPECT_EQ(file_.header.rootPage(), 3);
   EXPECT_EQ(root_->pageNumber, 3);
-  EXPECT_EQ(findCachedPage(file_, 0), nullptr);
+  EXPECT_EQ(findCachedPage(file_.cache, 0), nullptr);
   EXPECT_EQ(firstNode(root_->tree)->childPageNumber(), 1);
 }
 
 TEST_F(RegionsTest, TemporaryAndStrayNumbersHaveNoClass) {
   setRegions({{1, 0, 2}, {3, 5, 8}});
-  EXPECT_EQ(sizeClassOf(file_, -5), 0);
-  EXPECT_EQ(sizeClassOf(file_, 3), 0) << "in the gap";
-  EXPECT_EQ(sizeClassOf(file_, 8), 0) << "past the data";
-  EXPECT_EQ(sizeClassOf(file_, 7), 3);
+  EXPECT_EQ(sizeClassOf(file_.header, -5), 0);
+  EXPECT_EQ(sizeClassOf(file_.header, 3), 0) << "in the gap";
+  EXPECT_EQ(sizeClassOf(file_.header, 8), 0) << "past the data";
+  EXPECT_EQ(sizeClassOf(file_.header, 7), 3);
   freeSlot(file_, -5);
   expectRegions({{1, 0, 2}, {3, 5, 8}});
 }
@@ -218,10 +218,10 @@ TEST_F(RegionsTest, TheFirstPlacementOfANewTree) {
   file_.header.setSignature();
   file_.header.setChangeCounter(1);
   file_.header.setRootPage(-1);
-  file_.tempPageCounter = -1;
+  file_.cache.tempPageCounter = -1;
   PageBuffer& rootLeaf = getPage(file_, -1);
   EXPECT_EQ(rootLeaf.sizeEstimate, 18);
-  EXPECT_TRUE(file_.modified);
+  EXPECT_TRUE(file_.log.modified);
   writePage(file_, rootLeaf, WriteMode::place);
   expectRegions({{1, 0, 1}, {2, 1, 1}, {30, 1, 1}, {59, 1, 1}});
   EXPECT_EQ(file_.header.rootPage(), 0);
@@ -232,9 +232,9 @@ TEST_F(RegionsTest, TheFirstPlacementOfANewTree) {
 // Places every modified page as a flush does before writing: the pages of
 // the dirty ring, then compaction.
 void placeAll(StorageFile& file) {
-  PageBuffer* page = file.dirtyRing;
+  PageBuffer* page = file.cache.dirtyRing;
   std::vector<PageBuffer*> pages;
-  for (std::uint32_t i = 0; i < file.dirtyCount; ++i, page = page->ringNext) pages.push_back(page);
+  for (std::uint32_t i = 0; i < file.cache.dirtyCount; ++i, page = page->ringNext) pages.push_back(page);
   for (PageBuffer* p : pages) writePage(file, *p, WriteMode::place);
   compactRegions(file);
 }
@@ -248,9 +248,9 @@ void expectPlacedTree(StorageFile& file) {
   while (!pending.empty()) {
     const std::int32_t n = pending.back();
     pending.pop_back();
-    PageBuffer* page = findCachedPage(file, n);
+    PageBuffer* page = findCachedPage(file.cache, n);
     ASSERT_NE(page, nullptr) << n;
-    const int c = sizeClassOf(file, n);
+    const int c = sizeClassOf(file.header, n);
     // A page decoded again after it was placed gets the same image anew.
     const std::size_t imageSize = page->image.empty() ? serializePage(*page).size() : page->image.size();
     ASSERT_EQ(static_cast<std::size_t>(c) * kBlockSize, imageSize) << n;
@@ -259,7 +259,7 @@ void expectPlacedTree(StorageFile& file) {
     if (page->level == 0) continue;
     for (RecordNode* s = firstNode(page->tree); s != nullptr; s = inPageSuccessor(s)) {
       pending.push_back(s->childPageNumber());
-      EXPECT_EQ(findCachedPage(file, s->childPageNumber())->level + 1, page->level);
+      EXPECT_EQ(findCachedPage(file.cache, s->childPageNumber())->level + 1, page->level);
     }
   }
   EXPECT_TRUE(headerIsSound(file.header));
@@ -287,9 +287,9 @@ TEST(RegionPlacementTest, AGrowingTreeStaysPlacedExactly) {
       ASSERT_NE(findExact(file, *probe), nullptr) << key << " seed " << seed;
     }
     // The next round's changes need new images, as after a real flush.
-    PageBuffer* p = file.dirtyRing;
+    PageBuffer* p = file.cache.dirtyRing;
     // (A page kept encoded has no other copy.)
-    for (std::uint32_t i = 0; i < file.dirtyCount; ++i, p = p->ringNext)
+    for (std::uint32_t i = 0; i < file.cache.dirtyCount; ++i, p = p->ringNext)
       if (p->tree != nullptr) PageImage().swap(p->image);
   }
 }

@@ -1,7 +1,7 @@
 // The whole-file writer: a target holds its old contents or the new ones,
 // whatever step fails or wherever the writer is killed; nothing partial is
 // left in sight; a link is followed only to the user's own file.
-#include "storage/replacement_file.h"
+#include "storage/os/replacement_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/fault_file_system.h"
+#include "storage/os/fault_file_system.h"
 #include "support/child_process.h"
 #include "support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "storage/run_length.h"
+#include "storage/page/run_length.h"
 
 #include <gtest/gtest.h>
 

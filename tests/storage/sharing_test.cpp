@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "storage/disk_file.h"
-#include "storage/flush.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/sync_header.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/lock_area.h"
 #include "storage/storage_file.h"
-#include "storage/sync_header.h"
 #include "tests/storage/support/child_process.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "storage/disk_file.h"
-#include "storage/flush.h"
+#include "storage/cache/page_cache.h"
+#include "storage/commit/flush.h"
 #include "storage/internal_error.h"
-#include "storage/page_cache.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/tree_check.h"
+#include "storage/os/disk_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
+#include "storage/tree/tree_check.h"
 #include "tests/storage/support/scratch_dir.h"
 
 namespace quillet::storage {
@@ -138,7 +138,7 @@ TEST_F(StorageFileTest, OpenResults) {
     StorageFile f;
     initStorageFile(f);
     ASSERT_EQ(openStorageFile(f, path_.c_str(), nullptr, c.mode), c.result);
-    EXPECT_EQ(f.opened, c.result == 0);
+    EXPECT_EQ(f.mode.opened, c.result == 0);
     EXPECT_EQ(f.disk->handle != kNoHandle, c.result == 0);
     if (c.result == 0) {
       EXPECT_TRUE(f.header.hasSignature());
@@ -217,9 +217,9 @@ TEST_F(StorageFileTest, OpenReadsTheStoredHeaderAndDerivesTheFlags) {
     initStorageFile(f);
     ASSERT_EQ(openStorageFile(f, path_.c_str(), "", c.mode), 0) << c.mode;
     EXPECT_EQ(f.header.bytes, stored.bytes);
-    EXPECT_EQ(f.readingOnly, c.readingOnly) << c.mode;
-    EXPECT_EQ(f.compatibilitySharing, c.compatibility) << c.mode;
-    EXPECT_EQ(f.denyWrite, c.denyWrite) << c.mode;
+    EXPECT_EQ(f.mode.readingOnly, c.readingOnly) << c.mode;
+    EXPECT_EQ(f.mode.compatibilitySharing, c.compatibility) << c.mode;
+    EXPECT_EQ(f.mode.denyWrite, c.denyWrite) << c.mode;
     EXPECT_EQ(f.disk->keyBlock, nullptr) << "an empty password enciphers nothing";
     closeStorageFile(f);
   }
@@ -248,9 +248,9 @@ TEST_F(StorageFileTest, WithoutLockingSharedModesBecomeExclusive) {
     fs.modes.clear();
     ASSERT_EQ(openStorageFile(f, path_.c_str(), nullptr, c.mode), 0) << c.mode;
     EXPECT_EQ(fs.modes, std::vector<std::uint8_t>{c.opened}) << c.mode;
-    EXPECT_EQ(f.readingOnly, c.readingOnly) << c.mode;
-    EXPECT_EQ(f.compatibilitySharing, c.compatibility) << c.mode;
-    EXPECT_EQ(f.denyWrite, c.denyWrite) << c.mode;
+    EXPECT_EQ(f.mode.readingOnly, c.readingOnly) << c.mode;
+    EXPECT_EQ(f.mode.compatibilitySharing, c.compatibility) << c.mode;
+    EXPECT_EQ(f.mode.denyWrite, c.denyWrite) << c.mode;
     closeStorageFile(f);
   }
   setFileSystem(previous);
@@ -266,14 +266,14 @@ TEST_F(StorageFileTest, AnEmptyFileOpensAsAnEmptyStore) {
   EXPECT_EQ(root.tree->totalLength, 0) << "the empty-key record";
   EXPECT_EQ(root.sizeEstimate, 18);
   EXPECT_TRUE(root.modified);
-  EXPECT_TRUE(file_.modified);
+  EXPECT_TRUE(file_.log.modified);
   closeStorageFile(file_);
 }
 
 TEST_F(StorageFileTest, AFailedOpenCanBeRepeated) {
   ASSERT_EQ(open(kAppMode, "secret"), dos::kFileNotFound);
   ASSERT_EQ(open(kCreateMode), 0);
-  EXPECT_TRUE(file_.opened);
+  EXPECT_TRUE(file_.mode.opened);
   EXPECT_EQ(file_.disk->keyBlock, nullptr) << "the earlier password is forgotten";
   closeStorageFile(file_);
 }
@@ -302,9 +302,9 @@ TEST_F(StorageFileTest, PasswordEnciphersTheHeader) {
 
 TEST_F(StorageFileTest, RemoveDeletesTheFileByItsName) {
   ASSERT_EQ(open(kCreateMode), 0);
-  file_.modified = true;
+  file_.log.modified = true;
   EXPECT_EQ(removeStorageFile(file_), 0);
-  EXPECT_FALSE(file_.modified);
+  EXPECT_FALSE(file_.log.modified);
   EXPECT_EQ(file_.disk->handle, kNoHandle);
   EXPECT_FALSE(std::filesystem::exists(path_));
   EXPECT_EQ(removeStorageFile(file_), dos::kFileNotFound);
@@ -328,7 +328,7 @@ TEST_F(StorageFileTest, TruncateCutsTheFileToItsData) {
 TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
   // A store in memory: its header reads as a new file's.
   EXPECT_EQ(nextId(file_), (IdBytes{0, 0, 0, 1}));
-  EXPECT_TRUE(file_.modified);
+  EXPECT_TRUE(file_.log.modified);
   const std::vector<std::pair<IdBytes, IdBytes>> cases = {
       {{0, 0, 0, 0xFF}, {0, 0, 1, 0}},
       {{0, 0, 0xFF, 0xFF}, {0, 1, 0, 0}},
@@ -361,7 +361,7 @@ TEST_F(StorageFileDeathTest, NextIdChecks) {
   setIdCounter(file_, {0xFD, 0xFF, 0xFF, 0xFF});
   EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
               "Internal error : ksfbt line 1183");
-  file_.readingOnly = true;
+  file_.mode.readingOnly = true;
   EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
               "Internal error : ksfbt line 1173");
 }

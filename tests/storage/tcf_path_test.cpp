@@ -1,4 +1,4 @@
-#include "storage/tcf_path.h"
+#include "storage/os/tcf_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

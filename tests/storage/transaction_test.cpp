@@ -1,4 +1,4 @@
-#include "storage/transaction.h"
+#include "storage/commit/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
-#include "storage/disk_file.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/recovery.h"
 #include "storage/endian.h"
-#include "storage/fault_file_system.h"
-#include "storage/file_header.h"
-#include "storage/flush.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/recovery.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"
 
@@ -131,7 +131,7 @@ TEST_F(TransactionTest, CommitMakesTheChangesOfEveryJoinedFileDurable) {
   testing::put(*b, "new", "in b");
   EXPECT_EQ(transactionCommit(list_), 0);
   EXPECT_EQ(list_.first, nullptr);
-  EXPECT_FALSE(a->inTransaction);
+  EXPECT_FALSE(a->link.inTransaction);
   EXPECT_EQ(testing::recordsOf(a_).at("new"), "in a");
   EXPECT_EQ(testing::recordsOf(b_).at("new"), "in b");
   // Each file keeps the marker of its last commit; the control file is empty again.

@@ -1,15 +1,15 @@
-#include "storage/tree_check.h"
+#include "storage/tree/tree_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "storage/disk_file.h"
-#include "storage/page_cache.h"
-#include "storage/page_tree.h"
-#include "storage/record_tree.h"
+#include "storage/cache/page_cache.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_tree.h"
 #include "support/tree_helpers.h"
 
 namespace quillet::storage {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "storage/fault_file_system.h"
+#include "storage/os/fault_file_system.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "clock/manual_clock.h"
-#include "storage/dos_file.h"
+#include "storage/os/dos_file.h"
 #include "support/other_process.h"
 #include "support/people_table.h"
 #include "tables/error_codes.h"

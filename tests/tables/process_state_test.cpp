@@ -7,8 +7,11 @@
 #include "support/people_table.h"
 #include "support/storage_backend_wrapper.h"
 #include "tables/error_codes.h"
+#include "tables/error_state.h"
 #include "tables/evaluation_stack.h"
 #include "tables/operation_codes.h"
+#include "tables/table_locks.h"
+#include "tables/transactions.h"
 
 namespace quillet::tables::testing {
 namespace {

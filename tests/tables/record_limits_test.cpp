@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "storage/flush.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/commit/flush.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "support/declarations.h"
 #include "support/people_table.h"
 #include "tables/error_codes.h"

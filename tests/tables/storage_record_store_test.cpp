@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/disk_file.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
 #include "support/declarations.h"
 #include "support/memory_store.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "storage/disk_file.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
 #include "tests/tools/support/ksftool_runner.h"
 
@@ -104,7 +104,7 @@ TEST(KsftoolTest, SecondWriterIsRefusedWith32) {
     const RunResult r = ksftool({"apply", "--mode", mode, "--lock-wait", "0", f}, "put 01 aa\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("error 32 (File Is Already Locked)"), std::string::npos) << r.err;
-    if (holder.denyWrite) {
+    if (holder.mode.denyWrite) {
       EXPECT_EQ(ksftool({"dump", f}).status, 0);  // readers may still come in
     }
     storage::closeStorageFile(holder);

@@ -10,11 +10,11 @@
 #include <sstream>
 
 #include "locale/collation.h"
-#include "storage/disk_file.h"
-#include "storage/flush.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/commit/flush.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 
 namespace {
 

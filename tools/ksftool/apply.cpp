@@ -17,19 +17,19 @@
 #include <vector>
 
 #include "cli/standard_options.h"
-#include "storage/dos_file.h"
-#include "storage/fault_file_system.h"
-#include "storage/flush.h"
+#include "storage/commit/flush.h"
+#include "storage/commit/sync_header.h"
+#include "storage/commit/transaction.h"
 #include "storage/format.h"
-#include "storage/lock_area.h"
-#include "storage/page_format.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/disk_file.h"
-#include "storage/disk_full.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/disk_full.h"
+#include "storage/os/dos_file.h"
+#include "storage/os/fault_file_system.h"
+#include "storage/os/lock_area.h"
+#include "storage/page/page_format.h"
 #include "storage/storage_file.h"
-#include "storage/sync_header.h"
-#include "storage/transaction.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
 
@@ -163,7 +163,7 @@ class Session {
       if (key.size() + data.size() > kMaxRecordLength)
         return fail(where + "record too long: key and data at most " + std::to_string(kMaxRecordLength) + " bytes");
       StorageFile& file = *files_[current_];
-      if (file.readingOnly) return fail(where + "file opened for reading only");
+      if (file.mode.readingOnly) return fail(where + "file opened for reading only");
       put(file, key, data, op == "put");
       return true;
     }

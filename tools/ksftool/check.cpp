@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <string>
 
-#include "storage/disk_file.h"
-#include "storage/dos_file.h"
-#include "storage/file_header.h"
 #include "storage/format.h"
+#include "storage/os/disk_file.h"
+#include "storage/os/dos_file.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/tree_check.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
 #include "tools/ksftool/reading.h"

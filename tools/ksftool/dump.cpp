@@ -1,10 +1,10 @@
 // ksftool dump: every record in key order as KEYHEX DATAHEX.
 #include <cstdio>
 
-#include "storage/record_node.h"
-#include "storage/recovery.h"
-#include "storage/disk_file.h"
+#include "storage/commit/recovery.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
 #include "tools/ksftool/reading.h"

@@ -4,11 +4,11 @@
 
 #include "cli/program_help.h"
 #include "cli/standard_options.h"
-#include "storage/page_tree.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
-#include "storage/disk_file.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
 

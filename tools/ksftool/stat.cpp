@@ -2,12 +2,12 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "storage/file_header.h"
 #include "storage/format.h"
-#include "storage/disk_file.h"
-#include "storage/record_node.h"
+#include "storage/os/disk_file.h"
+#include "storage/page/file_header.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/tree_check.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
 #include "tools/ksftool/reading.h"
@@ -23,10 +23,10 @@ void printHeader(const storage::StorageFile& file) {
   std::printf("root page       %" PRId32 "\n", h.rootPage());
   std::printf("id counter      %s\n", toHex(id).c_str());
   std::printf("data end        %" PRIu32 "\n", storage::dataEnd(h));
-  if (!file.redirects.empty()) {
+  if (!file.log.redirects.empty()) {
     std::printf("log             pending, %zu entries from %" PRIu32 " to %" PRIu32
                 ": committed, shown through the log\n",
-                file.redirects.size(), h.logStart(), h.logEnd());
+                file.log.redirects.size(), h.logStart(), h.logEnd());
   } else if (h.logStart() != h.logEnd()) {
     std::printf("log             pending from %" PRIu32 " to %" PRIu32
                 ": an unfinished commit, not shown\n", h.logStart(), h.logEnd());

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cli/standard_options.h"
-#include "storage/fault_file_system.h"
+#include "storage/os/fault_file_system.h"
 #include "tools/quillet-play/player.h"
 
 namespace quillet::play {

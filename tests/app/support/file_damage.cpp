@@ -4,8 +4,8 @@
 #include <iterator>
 #include <random>
 
-#include "storage/file_header.h"
 #include "storage/format.h"
+#include "storage/page/file_header.h"
 
 namespace quillet::testing {
 

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "storage/fault_file_system.h"
+#include "storage/os/fault_file_system.h"
 
 namespace quillet::storage::testing {
 namespace {

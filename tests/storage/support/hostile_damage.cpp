@@ -5,7 +5,7 @@
 
 #include "storage/endian.h"
 #include "storage/format.h"
-#include "storage/page_format.h"
+#include "storage/page/page_format.h"
 
 namespace quillet::storage::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/file_header.h"
+#include "storage/page/file_header.h"
 
 namespace quillet::storage::testing {
 

@@ -3,12 +3,12 @@
 #include <span>
 #include <vector>
 
-#include "storage/cursor.h"
-#include "storage/flush.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/commit/flush.h"
 #include "storage/storage_file.h"
-#include "storage/tree_check.h"
+#include "storage/tree/cursor.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
+#include "storage/tree/tree_check.h"
 
 namespace quillet::storage::testing {
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "storage/page_tree.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/tree/page_tree.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 
 namespace quillet::storage::testing {
 

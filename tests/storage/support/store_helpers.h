@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "storage/clean_pages.h"
-#include "storage/disk_file.h"
+#include "storage/cache/clean_pages.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
 
 namespace quillet::storage::testing {

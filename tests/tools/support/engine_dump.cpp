@@ -1,9 +1,9 @@
 #include <cstdio>
 
-#include "storage/disk_file.h"
-#include "storage/record_node.h"
-#include "storage/record_tree.h"
+#include "storage/os/disk_file.h"
 #include "storage/storage_file.h"
+#include "storage/tree/record_node.h"
+#include "storage/tree/record_tree.h"
 #include "tests/tools/support/ksftool_runner.h"
 
 namespace quillet::tools_test {
