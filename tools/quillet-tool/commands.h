@@ -15,5 +15,6 @@ int importChangesCommand(const std::vector<std::string>& args);
 int lastExportCommand(const std::vector<std::string>& args);
 int importCommand(const std::vector<std::string>& args);
 int exportCommand(const std::vector<std::string>& args);
+int queryCommand(const std::vector<std::string>& args);
 
 }  // namespace quillet::tool

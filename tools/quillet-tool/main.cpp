@@ -22,5 +22,6 @@ int main(int argc, char** argv) {
   if (command == "last-export") return quillet::tool::lastExportCommand(args);
   if (command == "import") return quillet::tool::importCommand(args);
   if (command == "export") return quillet::tool::exportCommand(args);
+  if (command == "query") return quillet::tool::queryCommand(args);
   return quillet::cli::usageError(kProgramHelp, "unknown command \"" + command + "\"");
 }
