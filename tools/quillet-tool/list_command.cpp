@@ -36,7 +36,7 @@ int listCommand(const std::vector<std::string>& args) {
     return 2;
   }
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeReadDenyNone)) return 1;
+  if (!file.openForReading("Can't Open File")) return 1;
   std::vector<Entry> entries;
   const cards::Outcome walked = file.walk([&](bool header) {
     const cards::CardRecord& r = file.record();
