@@ -19,13 +19,13 @@ namespace quillet::tool {
 namespace {
 
 struct Entry {
-  std::string text;  // the whole list key
+  std::string text;  // the list key without its trailing blanks, which the order ignores
   std::string category;
 };
 
 void addEntry(std::vector<Entry>& entries, std::string_view key, std::string_view category) {
   if (ui::isBlank(key)) return;
-  entries.push_back({std::string(key), std::string(category)});
+  entries.push_back({clipped(key), std::string(category)});
 }
 
 }  // namespace
@@ -56,11 +56,10 @@ int listCommand(const std::vector<std::string>& args) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return locale::userCollation().less(a.text, b.text); });
   for (const Entry& e : entries) {
-    std::string text = clipped(e.text);
     if (e.category.empty())
-      std::printf("%s\n", text.c_str());
+      std::printf("%s\n", e.text.c_str());
     else
-      std::printf("%s\t%s\n", text.c_str(), e.category.c_str());
+      std::printf("%s\t%s\n", e.text.c_str(), e.category.c_str());
   }
   return file.run(tables::kCloseTable, "Can't Close File") ? 0 : 1;
 }
