@@ -96,6 +96,10 @@ class ScriptedRuntime : public WindowRuntime {
   // The window loses or gets the focus.
   ScriptedRuntime& loseFocus();
   ScriptedRuntime& gainFocus();
+  // The user minimizes the window, or shows it again: a minimized window's
+  // timer does not run out.
+  ScriptedRuntime& minimize();
+  ScriptedRuntime& restore();
   // The user closes the current window by its system menu; the program
   // sees what was typed into the focused control.
   ScriptedRuntime& closeWindowByUser();

@@ -210,7 +210,7 @@ ScriptedRuntime& ScriptedRuntime::tick(int times) {
   for (int i = 0; i < times; ++i)
     queue([this] {
       ScriptedWindow& w = *top();
-      if (w.timer <= 0) return;
+      if (w.timer <= 0 || w.minimized) return;
       clock::current().advance(w.timer);
       w.pending.push_back({event::Timer, 0});
     });
@@ -223,6 +223,14 @@ ScriptedRuntime& ScriptedRuntime::loseFocus() {
 
 ScriptedRuntime& ScriptedRuntime::gainFocus() {
   return queue([this] { top()->pending.push_back({event::GainFocus, 0}); });
+}
+
+ScriptedRuntime& ScriptedRuntime::minimize() {
+  return queue([this] { top()->minimized = true; });
+}
+
+ScriptedRuntime& ScriptedRuntime::restore() {
+  return queue([this] { top()->minimized = false; });
 }
 
 ScriptedRuntime& ScriptedRuntime::closeWindowByUser() {

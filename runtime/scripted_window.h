@@ -72,6 +72,7 @@ class ScriptedWindow {
   std::string title;
   std::string icon;
   int timer = 0;
+  bool minimized = false;  // its timer stands still
   int focus = 0;
   std::deque<LoopEvent> pending;
   LoopEvent current;

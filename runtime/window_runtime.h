@@ -149,7 +149,10 @@ class WindowRuntime {
   virtual std::string windowIcon() const = 0;
   virtual void setWindowIcon(std::string_view file) = 0;
 
-  // The current window's timer in hundredths of a second, 0 = off.
+  // The current window's timer in hundredths of a second, 0 = off. While
+  // the window is hidden or minimized its timer stands still (no timer
+  // event, no wake-up) and runs again once the window is shown; timer()
+  // reports the interval set all the while.
   virtual int timer() const = 0;
   virtual void setTimer(int hundredths) = 0;
 

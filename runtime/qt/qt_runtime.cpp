@@ -226,6 +226,8 @@ std::int32_t QtRuntime::selectionEnd(int number) const {
 
 QWidget* QtRuntime::windowWidget() const { return current() ? current()->topLevel() : nullptr; }
 
+bool QtRuntime::timerRunning() const { return current() && current()->timerRunning(); }
+
 QWidget* QtRuntime::controlWidget(int number) const {
   Control* c = control(number);
   return c ? c->widget() : nullptr;

@@ -115,6 +115,9 @@ class QtRuntime : public WindowRuntime {
   QWidget* windowWidget() const;            // the current window's frame
   QWidget* controlWidget(int control) const;  // null for controls without one
   std::size_t queuedEvents() const;
+  // The current window's timer is counting down (it stands still while the
+  // window is hidden or minimized).
+  bool timerRunning() const;
   HelpWindow* helpWindow() const { return help_.get(); }
   std::string helpFile() const { return helpFile_; }
 

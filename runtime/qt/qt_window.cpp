@@ -54,6 +54,25 @@ class DialogFrame : public QDialog {
   QtWindow& window_;
 };
 
+// Passes the top-level widget's showing, hiding and minimizing on to the window.
+class VisibilityHook : public QObject {
+ public:
+  explicit VisibilityHook(QtWindow& window, QWidget* top) : QObject(top), window_(window), top_(*top) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange)
+      window_.visibilityChanged(type == QEvent::Hide || (type != QEvent::Show && !top_.isVisible()),
+                                top_.isMinimized());
+    return false;
+  }
+
+ private:
+  QtWindow& window_;
+  QWidget& top_;
+};
+
 // Passes the client area's resizes on to the window.
 class ResizeHook : public QObject {
  public:
@@ -113,6 +132,7 @@ QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime,
   }
   place(owner);
 
+  top_->installEventFilter(new VisibilityHook(*this, top_));
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
     for (const QueuedEvent& q : queue_)
@@ -275,10 +295,21 @@ void QtWindow::setTitle(std::string_view text) {
 
 void QtWindow::setTimer(int hundredths) {
   timerHundredths_ = hundredths > 0 ? hundredths : 0;
-  if (timerHundredths_ > 0)
-    timer_.start(timerHundredths_ * 10);
-  else
+  timer_.stop();
+  runTimer();
+}
+
+void QtWindow::runTimer() {
+  if (timerHundredths_ == 0 || hidden_ || minimized_)
     timer_.stop();
+  else if (!timer_.isActive())  // a running one keeps its countdown
+    timer_.start(timerHundredths_ * 10);
+}
+
+void QtWindow::visibilityChanged(bool hidden, bool minimized) {
+  hidden_ = hidden;
+  minimized_ = minimized;
+  runTimer();
 }
 
 void QtWindow::raise(int event, int control, int key, std::function<void()> defaultAction) {

@@ -72,6 +72,11 @@ class QtWindow : public ControlHost {
   // Window events coming from the top-level widget.
   void closeRequested();
   void activationChanged(bool active);
+  // The top-level widget was shown, hidden or minimized: the timer runs
+  // only while the window can be seen.
+  void visibilityChanged(bool hidden, bool minimized);
+  // The timer is counting down (not while the window is hidden or minimized).
+  bool timerRunning() const { return timer_.isActive(); }
   // The client area took a new size: controls follow by their move= and grow=.
   void clientResized();
 
@@ -89,6 +94,8 @@ class QtWindow : public ControlHost {
   };
 
   void build();
+  // Starts the timer when it is set and the window can be seen, stops it otherwise.
+  void runTimer();
   void place(QWidget* owner);
 
   const ui::WindowDescription& description_;
@@ -108,6 +115,8 @@ class QtWindow : public ControlHost {
   std::deque<QueuedEvent> queue_;
   QTimer timer_;
   int timerHundredths_ = 0;
+  bool hidden_ = true;  // not shown yet, or hidden
+  bool minimized_ = false;
   bool active_ = false;
 };
 

@@ -64,3 +64,13 @@ TEST_F(LogoAnimationTest, FocusPausesAndResumesAndClicksToggle) {
                                               "~Quillet4.ico", "~Quillet.ico"}));
   EXPECT_EQ(timers, (std::vector<int>{0, 0, 20, 0, 20, 20}));
 }
+
+TEST_F(LogoAnimationTest, AMinimizedWindowShowsNoFramesUntilItIsShownAgain) {
+  rt.tick().minimize().tick(3);
+  note();  // still on frame 1, the timer kept
+  rt.restore().tick();
+  note();  // frame 2 follows
+  quillet::app::MainProcedure();
+  EXPECT_EQ(images, (std::vector<std::string>{"~Quillet1.ico", "~Quillet2.ico"}));
+  EXPECT_EQ(timers, (std::vector<int>{20, 20}));
+}

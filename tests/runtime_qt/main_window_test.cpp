@@ -19,6 +19,9 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "runtime/qt/dialog_units.h"
 #include "runtime/qt/help_window.h"
@@ -461,6 +464,32 @@ TEST_F(MainWindowTest, TheWindowReportsLosingAndRegainingTheFocus) {
   for (const LoopEvent& e : drain())
     if (e.event == event::LoseFocus || e.event == event::GainFocus) kinds.push_back(e.event);
   EXPECT_EQ(kinds, (std::vector<int>{event::LoseFocus, event::GainFocus}));
+}
+
+// A window that cannot be seen wakes nobody: its timer stands still while
+// it is hidden or minimized, keeps its interval, and runs once shown.
+TEST_F(MainWindowTest, TheTimerStandsStillWhileTheWindowIsHiddenOrMinimized) {
+  QWidget* window = runtime.windowWidget();
+  ASSERT_EQ(runtime.timer(), 20);
+  ASSERT_TRUE(runtime.timerRunning());
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"hidden", [window] { window->hide(); }},
+      {"minimized", [window] { window->showMinimized(); }},
+  };
+  for (const auto& [state, leave] : steps) {
+    SCOPED_TRACE(state);
+    leave();
+    EXPECT_FALSE(runtime.timerRunning());
+    runtime.setTimer(20);  // set again while not seen: still standing
+    EXPECT_FALSE(runtime.timerRunning());
+    EXPECT_EQ(runtime.timer(), 20);
+    window->showNormal();
+    EXPECT_TRUE(runtime.timerRunning());
+  }
+  runtime.setTimer(0);
+  window->hide();
+  window->showNormal();
+  EXPECT_FALSE(runtime.timerRunning());  // showing starts no timer that is off
 }
 
 TEST_F(MainWindowTest, TabsStayOnOneRow) {

@@ -48,6 +48,8 @@ struct Scripted {
   static void closeByUser(Runtime& r) { r.closeWindowByUser(); }
   static void pressKey(Runtime& r, int control, int code) { r.pressKey(control, code); }
   static bool next(Runtime& r, LoopEvent& e) { return r.eventLoopPass(e); }
+  static void minimize(Runtime& r) { r.minimize(); }
+  static void letTimerRunOut(Runtime& r) { r.tick(); }
 };
 
 struct Qt {
@@ -83,6 +85,9 @@ struct Qt {
     QTest::keyClick(w, qtKey);
   }
   static bool next(Runtime& r, LoopEvent& e) { return r.queuedEvents() > 0 && r.eventLoopPass(e); }
+  static void minimize(Runtime& r) { r.windowWidget()->showMinimized(); }
+  // Longer than the window's timer of 20 hundredths.
+  static void letTimerRunOut(Runtime&) { QTest::qWait(350); }
 };
 
 template <typename Kind>
@@ -152,6 +157,16 @@ TYPED_TEST(WindowRuntimeContract, PropertiesReadBackWhatWasSet) {
   EXPECT_EQ(rt.caption(0), "Quillet - cards.qlt");
   rt.setCaption(control::ShowAllButton, "Show &All");
   EXPECT_EQ(rt.caption(control::ShowAllButton), "Show &All");
+}
+
+// Shown again, the timer runs on: tests/runtime_qt/main_window_test.cpp and
+// tests/app/logo_animation_test.cpp.
+TYPED_TEST(WindowRuntimeContract, AMinimizedWindowsTimerStandsStill) {
+  WindowRuntime& rt = this->runtime;
+  TypeParam::minimize(this->runtime);
+  TypeParam::letTimerRunOut(this->runtime);
+  EXPECT_FALSE(this->deliverUntil({event::Timer, 0}));
+  EXPECT_EQ(rt.timer(), 20);  // the interval stays set
 }
 
 // A refresh shows the variables; a store writes what the controls show back,

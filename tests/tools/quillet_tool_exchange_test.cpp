@@ -130,6 +130,25 @@ TEST_F(QuilletToolExchange, ARoundTripWithEditsOnBothSidesEndsWithEqualLists) {
   EXPECT_EQ(tool({"check", file("desk.qlt")}).status, 0);
 }
 
+// list and export read a file alone when they can; one the program holds
+// open for writing they read shared, and they see what it saved meanwhile.
+TEST_F(QuilletToolExchange, ListAndExportReadAFileTheProgramHoldsOpen) {
+  sampleFile("cards.qlt", 12);
+  const std::string alone = list("cards.qlt").out;
+  OpenCardFile program(file("cards.qlt"));
+  RunResult shared = list("cards.qlt");
+  ASSERT_EQ(shared.status, 0) << shared.err;
+  EXPECT_EQ(shared.out, alone);
+  program.op(tables::kSetRecordOrder);
+  program.op(tables::kNextRecord);  // the header
+  program.op(tables::kNextRecord);
+  program.save(std::string(ui::clip(ui::textOf(program.record.LASTNAME))), "Heldopen", at(2090, 9));
+  EXPECT_NE(list("cards.qlt").out.find("Heldopen"), std::string::npos);
+  RunResult exported = tool({"export", file("cards.qlt"), file("cards.csv")});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out.rfind("Cards Exported: ", 0), 0u) << exported.out;
+}
+
 TEST_F(QuilletToolExchange, ACategoryExportLeavesTheOtherCategoriesToTravel) {
   sampleFile("cards.qlt", 20);
   int work = 0;

@@ -204,6 +204,10 @@ std::map<std::string, ActionSpec> makeActions() {
                                  [](ScriptedRuntime& r) { r.loseFocus(); });
   t["gain-focus"] = windowAction("gain-focus", "the window gets the focus back",
                                  [](ScriptedRuntime& r) { r.gainFocus(); });
+  t["minimize"] = windowAction("minimize", "the user minimizes the window: its timer stands still",
+                               [](ScriptedRuntime& r) { r.minimize(); });
+  t["restore"] = windowAction("restore", "the minimized window is shown again",
+                              [](ScriptedRuntime& r) { r.restore(); });
   t["close"] = windowAction("close", "close the current window by its system menu",
                             [](ScriptedRuntime& r) { r.closeWindowByUser(); });
 

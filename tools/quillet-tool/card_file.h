@@ -24,6 +24,12 @@ class CardFile : public cards::CardFile {
   // Runs the operation; false (after reporting "<what>: <code> <text>") when
   // it posted an error. Stands for the handle's run in the tool.
   bool run(uint16_t code, std::string_view what, int32_t number = 0);
+  // Opens the file to read it through, as the program's load does: read
+  // only and denying writers, so that no read takes a lock or reads the
+  // header again. A file another program has open for writing is opened
+  // shared instead, every read then locking as it must. False after
+  // reporting "<what>: <code> <text>".
+  bool openForReading(std::string_view what);
 };
 
 // Writes "quillet-tool: <what>: <code> <text>", and ": disk full" after a

@@ -55,7 +55,7 @@ int exportCommand(const std::vector<std::string>& args) {
                                            : o.vcard3 ? interchange::ExportFormat::VCard30
                                                       : interchange::ExportFormat::VCard40;
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeReadDenyNone)) return 1;
+  if (!file.openForReading("Can't Open Card File")) return 1;
   const std::string cardPath = tables::findTableState(file.declaration())->fileName;
   interchange::ExportOutcome outcome = interchange::exportCards(file.declaration(), file.record(), format, {o.category, std::nullopt});
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");

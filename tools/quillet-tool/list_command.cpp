@@ -19,13 +19,13 @@ namespace quillet::tool {
 namespace {
 
 struct Entry {
-  std::string text;  // the whole list key
+  std::string text;  // the list key without its trailing blanks, which the order ignores
   std::string category;
 };
 
 void addEntry(std::vector<Entry>& entries, std::string_view key, std::string_view category) {
   if (ui::isBlank(key)) return;
-  entries.push_back({std::string(key), std::string(category)});
+  entries.push_back({clipped(key), std::string(category)});
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ int listCommand(const std::vector<std::string>& args) {
     return 2;
   }
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeReadDenyNone)) return 1;
+  if (!file.openForReading("Can't Open File")) return 1;
   std::vector<Entry> entries;
   const cards::Outcome walked = file.walk([&](bool header) {
     const cards::CardRecord& r = file.record();
@@ -56,11 +56,10 @@ int listCommand(const std::vector<std::string>& args) {
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return locale::userCollation().less(a.text, b.text); });
   for (const Entry& e : entries) {
-    std::string text = clipped(e.text);
     if (e.category.empty())
-      std::printf("%s\n", text.c_str());
+      std::printf("%s\n", e.text.c_str());
     else
-      std::printf("%s\t%s\n", text.c_str(), e.category.c_str());
+      std::printf("%s\t%s\n", e.text.c_str(), e.category.c_str());
   }
   return file.run(tables::kCloseTable, "Can't Close File") ? 0 : 1;
 }
