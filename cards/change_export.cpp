@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
@@ -19,7 +20,6 @@
 #include "tables/physical_file.h"
 #include "tables/table_declaration.h"
 #include "tables/table_operation.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 
@@ -81,7 +81,7 @@ bool CopyVersions(ExchangeFiles& f, CardVersions& versions, exchange::WriteBatch
 bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::string_view> category,
                          std::size_t batchRecords, ExportResult& result, const ExchangeReport& report) {
   std::string wanted;
-  if (category) wanted = ui::fixedText(*category, sizeof f.card.CATEGORY);
+  if (category) wanted = base::fixedText(*category, sizeof f.card.CATEGORY);
   std::optional<std::int32_t> header;
   if (!FindHeader(f, header, report)) return false;
   if (!Run(f.cardFile, tables::kSetKeyOrder, message::GetExportRecord, report).ok()) return false;
@@ -95,7 +95,7 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
     if (!next.ok()) return false;
     const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
     if (position == header) continue;  // the card file's header is no card
-    if (category && ui::textOf(f.card.CATEGORY) != wanted) continue;
+    if (category && base::textOf(f.card.CATEGORY) != wanted) continue;
     ++result.read;
     if (f.card.changed() < lastExport) continue;
     if (!versions.empty() && versions.front().second.created() != f.card.created() &&

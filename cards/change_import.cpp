@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 
@@ -31,7 +31,7 @@ std::int32_t HeaderPosition(tables::TableDeclaration& cardFile) {
 // up once, and only for a record as blank as a header.
 bool IsHeader(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition) {
   const CardRecord& r = f.card;
-  if (!ui::isBlank(ui::textOf(r.LASTNAME)) || !ui::isBlank(ui::textOf(r.COMPANY)) || r.LISTBYCOMPANY != 0)
+  if (!base::isBlank(base::textOf(r.LASTNAME)) || !base::isBlank(base::textOf(r.COMPANY)) || r.LISTBYCOMPANY != 0)
     return false;
   const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
   if (!headerPosition) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 #include "ui/standard_date.h"
 
 namespace quillet::cards {
@@ -33,7 +33,7 @@ constexpr std::array kNotes = {"Birthday in spring.", "Prefers e-mail.", "Met at
 
 template <size_t N>
 void setText(char (&field)[N], std::string_view value) {
-  ui::assignFixed(std::span<char>(field, N), value);
+  base::assignFixed(std::span<char>(field, N), value);
 }
 
 std::string digits(std::mt19937& random, int count) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/fixed_text.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
@@ -14,7 +15,6 @@
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "tables/transactions.h"
-#include "ui/fixed_text.h"
 #include "ui/standard_date.h"
 
 namespace quillet::interchange {
@@ -27,8 +27,8 @@ constexpr int kLockSeconds = 1;
 std::string lineText(int line) { return "line " + std::to_string(line); }
 
 std::string cardName(const cards::CardRecord& r) {
-  std::string key(ui::clip(ui::textOf(r.NAMEKEY)));
-  return key.empty() ? std::string(ui::clip(ui::textOf(r.COMPANYKEY))) : key;
+  std::string key(base::clip(base::textOf(r.NAMEKEY)));
+  return key.empty() ? std::string(base::clip(base::textOf(r.COMPANYKEY))) : key;
 }
 
 // The key of the card file: created stamp, deleted flag.

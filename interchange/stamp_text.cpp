@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/ascii.h"
 #include "interchange/text_codec.h"
 #include "ui/standard_date.h"
 
@@ -163,7 +164,7 @@ std::optional<std::string> uidForCreated(cards::Stamp created) {
 
 std::optional<cards::Stamp> createdFromUid(std::string_view uid) {
   uid = trimmed(uid);
-  if (uid.size() < kUidPrefix.size() || !equalsIgnoringCase(uid.substr(0, kUidPrefix.size()), kUidPrefix))
+  if (uid.size() < kUidPrefix.size() || !base::equalsIgnoringCase(uid.substr(0, kUidPrefix.size()), kUidPrefix))
     return std::nullopt;
   return parseStamp(uid.substr(kUidPrefix.size()));
 }

@@ -39,9 +39,10 @@ class DefinitionWalk {
   }
 
   void u16(uint16_t& value, Item item) {
-    uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    uint8_t b[2];
+    base::storeLe16(b, value);
     transfer(b, 2);
-    note(readU16Le(b), value, item);
+    note(base::loadLe16(b), value, item);
   }
 
   // A key's flags: when the description has 0x10, the stored byte may

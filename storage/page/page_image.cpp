@@ -15,8 +15,7 @@ namespace pf = page_format;
 namespace {
 
 void appendU16(PageImage& out, std::size_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  base::appendLe16(out, static_cast<std::uint16_t>(v));
 }
 
 std::size_t roundToBlocks(std::size_t n) { return (n + pf::kBlockSize - 1) / pf::kBlockSize * pf::kBlockSize; }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/fixed_text.h"
 #include "cards/card_file.h"
 #include "cards/card_file_check.h"
 #include "cards/now.h"
@@ -13,7 +14,6 @@
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::play {
 
@@ -90,11 +90,11 @@ void addCard(Player& p, const ScriptLine& l) {
   FixtureFile f(p, path, "add-card");
   f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   cards::CardRecord& r = f.record();
-  ui::assignFixed(r.LASTNAME, v[0]);
-  ui::assignFixed(r.FIRSTNAME, v[1]);
-  ui::assignFixed(r.COMPANY, v[2]);
+  base::assignFixed(r.LASTNAME, v[0]);
+  base::assignFixed(r.FIRSTNAME, v[1]);
+  base::assignFixed(r.COMPANY, v[2]);
   r.LISTBYCOMPANY = v[3] == "1" ? 1 : 0;
-  ui::assignFixed(r.CATEGORY, v[4]);
+  base::assignFixed(r.CATEGORY, v[4]);
   r.DELETED = v[5] == "deleted" ? 1 : 0;
   cards::BuildListKeys(r);
   cards::Stamp created = now();
@@ -119,7 +119,7 @@ void drawNumbers(Player& p, const ScriptLine& l) {
   f.run(tables::kCloseTable);
 }
 
-std::string clipped(std::string_view field) { return std::string(ui::clip(field)); }
+std::string clipped(std::string_view field) { return std::string(base::clip(field)); }
 
 void listRecords(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.rest, "records");
