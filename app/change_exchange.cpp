@@ -23,6 +23,7 @@
 #include "cards/card_file_names.h"
 #include "cards/change_exchange.h"
 #include "cards/now.h"
+#include "clock/standard_date.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -30,7 +31,6 @@
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "ui/date_time_picture.h"
-#include "ui/standard_date.h"
 
 namespace quillet::app {
 
@@ -97,7 +97,7 @@ bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
 // The stamp the card file holds, in words no order of day and month can
 // misread: "Stored: 6 January 2025, 9:00".
 std::string StoredStampText(std::int32_t date, std::int32_t time) {
-  const std::string day = ui::dateWithMonthName(date);
+  const std::string day = clock::dateWithMonthName(date);
   if (day.empty()) return "Stored: no date (every card is exported)";
   return "Stored: " + day + ", " + std::string(base::left(ui::formatTime(time, ui::timePicture())));
 }
@@ -106,10 +106,10 @@ std::string StoredStampText(std::int32_t date, std::int32_t time) {
 // date or time that does not read as one is refused and the dialog stays.
 bool AcceptTypedStamp(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
-  if (s.LastExportDate == ui::kInvalidValue || s.LastExportTime == ui::kInvalidValue) {
+  if (s.LastExportDate == clock::kInvalidValue || s.LastExportTime == clock::kInvalidValue) {
     rt.messageBox("Enter a real date as month/day/year, such as 12/31/2026, and a time as hours:minutes.", kDialogTitle,
                   runtime::MessageIcon::Exclamation, runtime::ButtonOk);
-    rt.select(s.LastExportDate == ui::kInvalidValue ? dialog::DateEntry : dialog::TimeEntry);
+    rt.select(s.LastExportDate == clock::kInvalidValue ? dialog::DateEntry : dialog::TimeEntry);
     return false;
   }
   cards::SetLastExportStamp(s.CardFile, s.QLT, s.HeaderPosition, {s.LastExportDate, s.LastExportTime}, Report);

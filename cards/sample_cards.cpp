@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/fixed_text.h"
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
 namespace quillet::cards {
 
@@ -45,10 +45,10 @@ std::string digits(std::mt19937& random, int count) {
 }  // namespace
 
 cards::Stamp SampleCards::stampBetween(int fromYear, int toYear) {
-  int32_t first = ui::standardDate(fromYear, 1, 1);
-  int32_t last = ui::standardDate(toYear, 12, 31);
+  int32_t first = clock::standardDate(fromYear, 1, 1);
+  int32_t last = clock::standardDate(toYear, 12, 31);
   int32_t date = first + pick(last - first + 1);
-  int32_t time = ui::standardTime(8 + pick(12), pick(60), pick(60), pick(100));
+  int32_t time = clock::standardTime(8 + pick(12), pick(60), pick(60), pick(100));
   return {date, time};
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/fixed_text.h"
+#include "clock/standard_date.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
@@ -15,7 +16,6 @@
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "tables/transactions.h"
-#include "ui/standard_date.h"
 
 namespace quillet::interchange {
 
@@ -152,7 +152,7 @@ class Importer final : public ContactSink {
     for (bool inUse = true;;) {
       if (!used(next_, inUse, c)) return std::nullopt;
       if (!inUse) return next_;
-      if (--next_.time < 1) --next_.date, next_.time = ui::kLastStandardTime;
+      if (--next_.time < 1) --next_.date, next_.time = clock::kLastStandardTime;
     }
   }
 

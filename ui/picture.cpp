@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/fixed_text.h"
+#include "clock/today.h"
 #include "ui/date_time_picture.h"
-#include "ui/program_clock.h"
 
 namespace quillet::ui {
 namespace {
@@ -160,7 +160,7 @@ std::int64_t DEFORMAT(std::string_view text, const Picture& picture, int year) {
 }
 
 std::int64_t DEFORMAT(std::string_view text, const Picture& picture) {
-  const int year = picture.kind == PictureKind::Date ? currentYear() : 0;
+  const int year = picture.kind == PictureKind::Date ? clock::currentYear() : 0;
   return DEFORMAT(text, picture, year);
 }
 

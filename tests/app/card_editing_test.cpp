@@ -76,7 +76,7 @@ TEST_F(CardEditingTest, EachSaveLeavesTheOldVersionDeletedWithTheSameCreatedStam
   EXPECT_TRUE(smith[0].deleted() && smith[1].deleted() && !smith[2].deleted());
   for (const StoredRecord& r : smith) EXPECT_EQ(r.record.created(), smith[0].record.created());
   EXPECT_EQ(base::clip(base::textOf(smith[2].record.FIRSTNAME)), "Jon");
-  EXPECT_EQ(smith[2].record.changed(), (cards::Stamp{ui::TODAY(), ui::CLOCK()}));
+  EXPECT_EQ(smith[2].record.changed(), (cards::Stamp{quillet::clock::TODAY(), quillet::clock::CLOCK()}));
   EXPECT_LT(smith[1].position, smith[2].position);
 
   // The next load purges the deleted versions.

@@ -6,10 +6,10 @@
 
 #include "base/fixed_text.h"
 #include "clock/manual_clock.h"
+#include "clock/standard_date.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/ordered_list.h"
-#include "ui/standard_date.h"
 
 namespace quillet::runtime {
 void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
@@ -299,8 +299,8 @@ TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {
                            {Binding::longNumber(&date), Binding::longNumber(&time)}));
   EXPECT_EQ(r.text(rt::export_dialog::DateEntry), "  /  /  ");
   EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), " 0:00");
-  time = quillet::ui::standardTime(10, 30, 0, 0);
-  date = quillet::ui::standardDate(2024, 2, 29);
+  time = quillet::clock::standardTime(10, 30, 0, 0);
+  date = quillet::clock::standardDate(2024, 2, 29);
   r.refresh(rt::kAllControls);
   EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), "10:30");
   EXPECT_EQ(r.text(rt::export_dialog::DateEntry), " 2/29/24");

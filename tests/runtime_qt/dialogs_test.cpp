@@ -13,9 +13,9 @@
 #include <gmock/gmock.h>
 
 #include "base/fixed_text.h"
+#include "clock/standard_date.h"
 #include "runtime/qt/desktop_dialogs.h"
 #include "support/window_fixture.h"
-#include "ui/standard_date.h"
 
 namespace quillet::runtime::qt::testing {
 namespace {
@@ -49,12 +49,12 @@ TEST_F(DialogTest, ExportDialogKeepsWhatIsTypedAndTakesTheMonthFirst) {
     std::int32_t stored;
   };
   const Case cases[] = {
-      {"12/31/2026", ui::standardDate(2026, 12, 31)},
-      {"1/15/2027", ui::standardDate(2027, 1, 15)},  // not 2020
-      {"1/5/97", ui::standardDate(1997, 1, 5)},
-      {"123197", ui::standardDate(1997, 12, 31)},
-      {"31/12/2026", ui::standardDate(1997, 12, 31)},  // day first: refused, the last date stays
-      {"2/30/2026", ui::standardDate(1997, 12, 31)},
+      {"12/31/2026", clock::standardDate(2026, 12, 31)},
+      {"1/15/2027", clock::standardDate(2027, 1, 15)},  // not 2020
+      {"1/5/97", clock::standardDate(1997, 1, 5)},
+      {"123197", clock::standardDate(1997, 12, 31)},
+      {"31/12/2026", clock::standardDate(1997, 12, 31)},  // day first: refused, the last date stays
+      {"2/30/2026", clock::standardDate(1997, 12, 31)},
   };
   for (const Case& c : cases) {
     dateEntry->setFocus();

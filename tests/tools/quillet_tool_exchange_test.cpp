@@ -12,12 +12,12 @@
 #include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "cards/records.h"
+#include "clock/standard_date.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tests/tools/support/ksftool_runner.h"
-#include "ui/standard_date.h"
 
 namespace quillet::tools_test {
 namespace {
@@ -63,7 +63,7 @@ struct OpenCardFile {
   tables::TableDeclaration declaration;
 };
 
-cards::Stamp at(int year, int hour) { return {ui::standardDate(year, 1, 1), ui::standardTime(hour, 0, 0, 0)}; }
+cards::Stamp at(int year, int hour) { return {clock::standardDate(year, 1, 1), clock::standardTime(hour, 0, 0, 0)}; }
 
 class QuilletToolExchange : public ::testing::Test {
  protected:

@@ -23,12 +23,12 @@ void CardFileApp::SetUp() {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir = pattern;
   tables::fileBackend().setTransactionFile(dir + "/test.tcf");
-  ui::installProgramClock(&clock);
+  clock::install(&clock);
 }
 
 void CardFileApp::TearDown() {
   app::ResetAppState();  // closes the program's card file if still open
-  ui::installProgramClock(nullptr);
+  clock::install(nullptr);
   std::filesystem::remove_all(dir);
 }
 
