@@ -13,6 +13,7 @@
 #include "app/main_procedure.h"
 #include "app/undo_list.h"
 #include "base/fixed_text.h"
+#include "cards/card_file.h"
 #include "cards/now.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
@@ -24,7 +25,6 @@ namespace control = runtime::control;
 
 namespace {
 
-constexpr int kLockSeconds = 1;  // how long a save waits for the card file's lock
 constexpr std::string_view kUnlistedCardText =
     "A card needs a last or first name, or a company with List By Company set, to be shown in the list.";
 
@@ -142,7 +142,7 @@ bool SaveCard() {
   // blank form that names no record (Save makes its typing a new card first).
   if (s.QLT == s.ShownCopy || s.CurrentPosition == 0) return true;
   if (!WouldBeListed(s.QLT)) return refuseUnlistedCard();
-  BeginCardFileTransaction(kLockSeconds);
+  BeginCardFileTransaction(cards::kLockSeconds);
   if (LastError().code != 0) {
     // Outside a transaction a later failure could not be taken back.
     // Nothing is written yet; the form keeps the edits.
@@ -237,7 +237,7 @@ void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
   const std::int32_t discarded = s.PendingNewCard;
-  BeginCardFileTransaction(kLockSeconds);
+  BeginCardFileTransaction(cards::kLockSeconds);
   if (ReadCardAt(discarded)) {
     RemoveCardEntries();
     CardFileCall(tables::kEraseRecord);

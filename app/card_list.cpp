@@ -13,6 +13,7 @@
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
 #include "base/fixed_text.h"
+#include "cards/card_file.h"
 #include "cards/listed.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
@@ -27,7 +28,6 @@ namespace event = runtime::event;
 namespace {
 
 constexpr std::string_view kAllCategory = "ALL";
-constexpr int kLoadLockSeconds = 1;
 
 bool showingAll(const AppState& s) { return base::clip(view(s.CurrentCategory)) == kAllCategory; }
 
@@ -66,7 +66,7 @@ bool insertCategory() {
 
 // The selected tab is a category tab: not "ALL", nor the result tab of a find.
 bool onCategoryTab(const AppState& s) {
-  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= 22 + s.CategoryList.count();
+  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= control::AllTab + s.CategoryList.count();
 }
 
 // A category tab inserted before the selected one moved the captions one
@@ -102,7 +102,7 @@ void showList(AppState& s, ListChoice choice) {
 }
 
 // A load's scan: purges deleted versions and unlisted cards, lists the rest.
-void scanCardFile(AppState& s) {
+void listLoadedCards(AppState& s) {
   CardFileCall(tables::kSetRecordOrder);
   CardFileCall(tables::kNextRecord);
   if (LastError().code != 0) {
@@ -219,7 +219,7 @@ void DropCategoryTab() {
   AppState& s = App();
   // Only a category tab has a category to drop: the result tab of a find
   // goes empty after a save too, and it is not one of them.
-  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
+  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > control::AllTab + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
   if (LastError().code != 0) return;  // the entry stays, and so does its tab
@@ -231,7 +231,7 @@ void DropCategoryTab() {
 void LabelCategoryTabs() {
   AppState& s = App();
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i)
-    Runtime().setCaption(22 + i, base::clip(view(s.CategoryList.at(i).Name)));
+    Runtime().setCaption(control::AllTab + i, base::clip(view(s.CategoryList.at(i).Name)));
 }
 
 void ShowNoCard() {
@@ -323,18 +323,18 @@ void BuildListsAtLoad() {
   // The purge of deleted versions is one transaction; a file open for
   // reading only is only read.
   if (s.CardFileReadOnly) {
-    scanCardFile(s);
+    listLoadedCards(s);
   } else {
-    BeginCardFileTransaction(kLoadLockSeconds);
-    scanCardFile(s);
+    BeginCardFileTransaction(cards::kLockSeconds);
+    listLoadedCards(s);
     CommitTransaction();
   }
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i) {
     PostListResult(s.CategoryList.get(i));
     ReportFailure("Can't Get Category");
-    rt.createTab(22 + i, control::TabSheet);
-    rt.setCaption(22 + i, base::clip(view(s.CategoryList.buffer().Name)));
-    rt.show(22 + i);
+    rt.createTab(control::AllTab + i, control::TabSheet);
+    rt.setCaption(control::AllTab + i, base::clip(view(s.CategoryList.buffer().Name)));
+    rt.show(control::AllTab + i);
   }
   rt.select(control::CardListBox, 1);
   // Nothing of the file loaded before may stay in the form to be saved or
@@ -354,7 +354,7 @@ void ResetListsForLoad() {
   // The sheet follows the list: "ALL", whichever tab was chosen before.
   rt.select(control::AllTab);
   s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
-  if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
+  if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, control::AllTab + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
   DestroyFindTab();

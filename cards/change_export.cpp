@@ -45,8 +45,8 @@ bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report)
 bool FindHeader(ExchangeFiles& f, std::optional<std::int32_t>& position, const ExchangeReport& report) {
   if (!Run(f.cardFile, tables::kSetRecordOrder, message::GetExportRecord, report).ok()) return false;
   exchange::Outcome first =
-      Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
-  if (first.code == exchange::kEndOfScan) return true;
+      Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, tables::kRecordNotAvailable);
+  if (first.code == tables::kRecordNotAvailable) return true;
   if (!first.ok()) return false;
   exchange::Outcome pointer = Run(f.cardFile, tables::kRecordPointer, message::GetExportRecord, report);
   if (pointer.ok()) position = pointer.value;
@@ -89,8 +89,8 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
   CardVersions versions;
   while (true) {
     exchange::Outcome next =
-        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan)
+        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, tables::kRecordNotAvailable);
+    if (next.code == tables::kRecordNotAvailable)
       return CopyVersions(f, versions, batches, result, report) && batches.finish();
     if (!next.ok()) return false;
     const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;

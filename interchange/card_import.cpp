@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/fixed_text.h"
+#include "cards/card_file.h"
 #include "clock/standard_date.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
@@ -20,9 +21,6 @@
 namespace quillet::interchange {
 
 namespace {
-
-// Seconds to wait for the card file's lock, as a save does.
-constexpr int kLockSeconds = 1;
 
 std::string lineText(int line) { return "line " + std::to_string(line); }
 
@@ -221,7 +219,7 @@ ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDec
   ImportOutcome out;
   Importer importer(cardFile, buffer, now, memoryBound, out.summary);
   tables::TableDeclaration* tables[] = {&cardFile};
-  tables::beginTransaction(kLockSeconds, tables);
+  tables::beginTransaction(cards::kLockSeconds, tables);
   if (tables::errorCode() != 0) {
     out.error = postedFailure("Can't Begin Transaction");
     return out;

@@ -18,7 +18,7 @@ enum class Item { Structural, Cosmetic };
 
 // Bounds on what a stored stream may claim; real definitions are far smaller.
 constexpr size_t kMaxStoredText = 4096;
-constexpr size_t kMaxStoredFields = kMaxRecordLength;
+constexpr size_t kMaxStoredFields = kMaxDeclaredRecordLength;
 constexpr size_t kMaxStoredComponents = 4096;
 
 class DefinitionWalk {
@@ -250,7 +250,7 @@ uint16_t walkDefinition(DefinitionWalk& walk, TableDescription& d) {
 // A description read from a file must be usable: components name fields,
 // fields lie inside the record.
 bool consistent(const TableDescription& d) {
-  if (d.recordLength > kMaxRecordLength || d.keys.size() > kMaxKeys || d.memos.size() > kMaxMemos)
+  if (d.recordLength > kMaxDeclaredRecordLength || d.keys.size() > kMaxKeys || d.memos.size() > kMaxMemos)
     return false;
   for (const FieldInfo& f : d.fields)
     if (f.offset + size_t{f.size} > d.recordLength) return false;
