@@ -54,12 +54,7 @@ class FixtureFile {
 
 using cards::now;
 
-std::string trim(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trim(std::string_view text) { return std::string(base::trim(text)); }
 
 std::vector<std::string> cardFields(const std::string& text) {
   std::vector<std::string> fields;
