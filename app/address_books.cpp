@@ -11,6 +11,7 @@
 #include "app/field_text.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "base/fixed_text.h"
 #include "cards/now.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
@@ -20,7 +21,6 @@
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "tables/table_state.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 

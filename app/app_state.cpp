@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::app {
 namespace {
@@ -16,10 +16,10 @@ AppState::AppState() {
   for (std::span<char> text : {std::span<char>(CardFileName), std::span<char>(ChangeFileName),
                                std::span<char>(AddressBookName), std::span<char>(CurrentCategory),
                                std::span<char>(CurrentText), std::span<char>(FindText)})
-    ui::blankFixed(text);
+    base::blankFixed(text);
 }
 
-bool ShowingAllCards(const AppState& s) { return ui::clip(ui::textOf(s.CurrentCategory)) == "ALL"; }
+bool ShowingAllCards(const AppState& s) { return base::clip(base::textOf(s.CurrentCategory)) == "ALL"; }
 
 AppState& App() {
   if (!state) state = std::make_unique<AppState>();

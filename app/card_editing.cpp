@@ -12,11 +12,12 @@
 #include "app/find.h"
 #include "app/main_procedure.h"
 #include "app/undo_list.h"
+#include "base/fixed_text.h"
+#include "cards/card_file.h"
 #include "cards/now.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
 #include "tables/transactions.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -24,7 +25,6 @@ namespace control = runtime::control;
 
 namespace {
 
-constexpr int kLockSeconds = 1;  // how long a save waits for the card file's lock
 constexpr std::string_view kUnlistedCardText =
     "A card needs a last or first name, or a company with List By Company set, to be shown in the list.";
 
@@ -35,8 +35,8 @@ void listNewCardRow(std::int32_t position) {
   WithCurrentList(App(), [position](auto& list) {
     list.clearBuffer();
     auto& entry = list.buffer();
-    ui::blankFixed(entry.Text);
-    if constexpr (requires { entry.Category; }) ui::blankFixed(entry.Category);
+    base::blankFixed(entry.Text);
+    if constexpr (requires { entry.Category; }) base::blankFixed(entry.Category);
     entry.Position = position;
     list.add();
   });
@@ -92,7 +92,7 @@ bool abandonSave(const char* message) {
 void takeSavedCardRow(AppState& s) {
   auto key = [&s](std::uint8_t kind) { return kind == 1 ? view(s.QLT.NAMEKEY) : view(s.QLT.COMPANYKEY); };
   if (s.CurrentKind == 0 || isBlank(key(s.CurrentKind))) s.CurrentKind = isBlank(view(s.QLT.NAMEKEY)) ? 2 : 1;
-  ui::assignFixed(s.CurrentText, key(s.CurrentKind));
+  base::assignFixed(s.CurrentText, key(s.CurrentKind));
 }
 
 // A card that would be listed nowhere is not stored: it would live on in
@@ -120,7 +120,7 @@ void CardEditingStarts() {
 
 std::string ProposedContents(const cards::CardRecord& r) {
   if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
-    return "Mr. " + std::string(ui::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
+    return "Mr. " + std::string(base::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
   if (!isBlank(view(r.LASTNAME))) return std::string(view(r.LASTNAME));
   return std::string(view(r.COMPANY));
 }
@@ -129,11 +129,11 @@ void ContentsProposal() {
   AppState& s = App();
   cards::CardRecord& r = s.QLT;
   if (!isBlank(view(r.CONTENTS))) return;
-  ui::assignFixed(r.CONTENTS, ProposedContents(r));
+  base::assignFixed(r.CONTENTS, ProposedContents(r));
   runtime::WindowRuntime& rt = Runtime();
   rt.refresh(control::ContentsBox);
   // Selected, so that typing replaces the proposal.
-  rt.select(control::ContentsBox, 1, static_cast<std::int32_t>(ui::clip(view(r.CONTENTS)).size()));
+  rt.select(control::ContentsBox, 1, static_cast<std::int32_t>(base::clip(view(r.CONTENTS)).size()));
 }
 
 bool SaveCard() {
@@ -142,7 +142,7 @@ bool SaveCard() {
   // blank form that names no record (Save makes its typing a new card first).
   if (s.QLT == s.ShownCopy || s.CurrentPosition == 0) return true;
   if (!WouldBeListed(s.QLT)) return refuseUnlistedCard();
-  BeginCardFileTransaction(kLockSeconds);
+  BeginCardFileTransaction(cards::kLockSeconds);
   if (LastError().code != 0) {
     // Outside a transaction a later failure could not be taken back.
     // Nothing is written yet; the form keeps the edits.
@@ -237,7 +237,7 @@ void DiscardPendingNewCard() {
   AppState& s = App();
   if (s.PendingNewCard == 0) return;
   const std::int32_t discarded = s.PendingNewCard;
-  BeginCardFileTransaction(kLockSeconds);
+  BeginCardFileTransaction(cards::kLockSeconds);
   if (ReadCardAt(discarded)) {
     RemoveCardEntries();
     CardFileCall(tables::kEraseRecord);
@@ -272,7 +272,7 @@ void makeNewCard(void (*prepare)(AppState&), bool focusForm = true) {
 // find is no category, whatever its caption.
 void blankNewCard(AppState& s) {
   cards::ClearRecord(s.QLT);
-  if (!ShowingAllCards(s) && !ShowingFindResults()) ui::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
+  if (!ShowingAllCards(s) && !ShowingFindResults()) base::assignFixed(s.QLT.CATEGORY, view(s.CurrentCategory));
 }
 
 // What was typed into the blank form while no card was shown becomes a new
@@ -301,8 +301,8 @@ void NewCard() { makeNewCard(blankNewCard); }
 void DuplicateCard() {
   // Everything of the shown card, as the form shows it, but the names.
   makeNewCard([](AppState& s) {
-    ui::blankFixed(s.QLT.LASTNAME);
-    ui::blankFixed(s.QLT.FIRSTNAME);
+    base::blankFixed(s.QLT.LASTNAME);
+    base::blankFixed(s.QLT.FIRSTNAME);
   });
 }
 

@@ -16,9 +16,10 @@
 #include "app/table_calls.h"
 #include "app/undo_list.h"
 #include "app/unsaved_changes.h"
-#include "cards/now.h"
+#include "base/fixed_text.h"
 #include "cards/card_file_names.h"
 #include "cards/new_card_file.h"
+#include "cards/now.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -28,7 +29,6 @@
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tables/table_state.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -69,9 +69,9 @@ void ShowNoCardFile() {
 // in use again; it takes the choice when the command goes on.
 bool settleChangesBeforeUsing(std::span<char> name, const std::string& previous) {
   const std::string chosen = clipped(name);
-  ui::assignFixed(name, previous);
+  base::assignFixed(name, previous);
   if (!AskToSaveChanges()) return false;
-  ui::assignFixed(name, chosen);
+  base::assignFixed(name, chosen);
   return true;
 }
 
@@ -81,7 +81,7 @@ void LoadCardFile() {
   AppState& s = App();
   // The name of the file on disk: what the title, the profile and the
   // dialogs show from now on.
-  ui::assignFixed(s.CardFileName, cards::NameToOpen(clipped(s.CardFileName)));
+  base::assignFixed(s.CardFileName, cards::NameToOpen(clipped(s.CardFileName)));
   ForgetEditsOfLoadedFile();
   ResetListsForLoad();
   OpenNamedCardFile();
@@ -115,7 +115,7 @@ void NewCardFile() {
                         [&s] { return CompletedFileName(clipped(s.CardFileName)); }) ||
       !settleChangesBeforeUsing(s.CardFileName, previous))
     return;
-  ui::assignFixed(s.CardFileName, cards::NameToMake(clipped(s.CardFileName)));
+  base::assignFixed(s.CardFileName, cards::NameToMake(clipped(s.CardFileName)));
   CloseCardFile();
   // The file is made under a hidden name and takes its name complete: a
   // link planted there by another user is refused, not followed.
@@ -124,7 +124,7 @@ void NewCardFile() {
     ReportFailure(f.message);
   });
   // A file that was not made leaves the program on the one it had.
-  if (!made) ui::assignFixed(s.CardFileName, previous);
+  if (!made) base::assignFixed(s.CardFileName, previous);
   LoadCardFile();
 }
 
@@ -137,14 +137,14 @@ void OpenCardFile() {
   if (!rt.fileDialog("Open a Diffferent Quillet File", cards::kCardFileFilter, runtime::Binding::text(s.CardFileName),
                      runtime::FileDialogStyle::Open))
     return;
-  ui::assignFixed(s.CardFileName, cards::NameToOpen(clipped(s.CardFileName)));
+  base::assignFixed(s.CardFileName, cards::NameToOpen(clipped(s.CardFileName)));
   // A file that cannot be loaded (missing, no card file, damaged, in use) is
   // refused before the card file in use is given up (and before the form's
   // edits are asked about): the program goes on with it and with the form
   // as it was.
   if (std::uint16_t problem = ChosenCardFileProblem(s.CardFileName)) {
     ShowOpenFailure(clipped(s.CardFileName), problem);
-    ui::assignFixed(s.CardFileName, previous);
+    base::assignFixed(s.CardFileName, previous);
     if (!CardFileIsOpen()) rt.postEvent(runtime::event::Accepted, control::OpenFileItem);
     return;
   }
@@ -167,7 +167,7 @@ void SaveCardFileAs() {
   ReportFailure("Can't Copy Quillet");
   // A failed copy leaves the program on its source file instead of moving
   // on to a name that holds no copy.
-  if (LastError().code == 0) ui::assignFixed(s.CardFileName, target);
+  if (LastError().code == 0) base::assignFixed(s.CardFileName, target);
   LoadCardFile();
 }
 

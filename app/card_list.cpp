@@ -12,12 +12,13 @@
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "base/fixed_text.h"
+#include "cards/card_file.h"
 #include "cards/listed.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -27,9 +28,8 @@ namespace event = runtime::event;
 namespace {
 
 constexpr std::string_view kAllCategory = "ALL";
-constexpr int kLoadLockSeconds = 1;
 
-bool showingAll(const AppState& s) { return ui::clip(view(s.CurrentCategory)) == kAllCategory; }
+bool showingAll(const AppState& s) { return base::clip(view(s.CurrentCategory)) == kAllCategory; }
 
 // The letter bar's value of a list text (A = 1 ... Z = 26).
 std::int32_t letterOf(const char (&text)[kListTextSize]) { return LetterOfText(view(text)); }
@@ -44,7 +44,7 @@ void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position) {
   CardListType& list = App().CardList;
   CardEntry& e = list.buffer();
   e.Position = position;
-  ui::assignFixed(e.Text, key);
+  base::assignFixed(e.Text, key);
   e.Kind = kind;
   if (App().BuildingListsInBulk)
     list.add();
@@ -57,23 +57,23 @@ void addEntry(std::string_view key, std::uint8_t kind, std::int32_t position) {
 bool insertCategory() {
   AppState& s = App();
   if (isBlank(view(s.QLT.CATEGORY))) return false;
-  ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
+  base::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
   if (s.CategoryList.find(&CategoryEntry::Name) == 0) return false;
-  ui::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
+  base::assignFixed(s.CategoryList.buffer().Name, view(s.QLT.CATEGORY));
   s.CategoryList.addSorted(&CategoryEntry::Name, ListTextLess<sizeof(CategoryEntry::Name)>);
   return true;
 }
 
 // The selected tab is a category tab: not "ALL", nor the result tab of a find.
 bool onCategoryTab(const AppState& s) {
-  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= 22 + s.CategoryList.count();
+  return s.CurrentTab >= control::FirstAddedTab && s.CurrentTab <= control::AllTab + s.CategoryList.count();
 }
 
 // A category tab inserted before the selected one moved the captions one
 // tab to the right; the selection follows its category.
 void followMovedTab(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
-  if (ui::fixedText(rt.caption(s.CurrentTab), sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
+  if (base::fixedText(rt.caption(s.CurrentTab), sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
   ++s.CurrentTab;
   rt.select(s.CurrentTab);
 }
@@ -102,7 +102,7 @@ void showList(AppState& s, ListChoice choice) {
 }
 
 // A load's scan: purges deleted versions and unlisted cards, lists the rest.
-void scanCardFile(AppState& s) {
+void listLoadedCards(AppState& s) {
   CardFileCall(tables::kSetRecordOrder);
   CardFileCall(tables::kNextRecord);
   if (LastError().code != 0) {
@@ -136,7 +136,7 @@ void scanCardFile(AppState& s) {
 void AddCardEntries() {
   AppState& s = App();
   std::int32_t position = CardFileCall(tables::kRecordPointer);
-  ui::assignFixed(s.CardList.buffer().Category, view(s.QLT.CATEGORY));
+  base::assignFixed(s.CardList.buffer().Category, view(s.QLT.CATEGORY));
   if (!isBlank(view(s.QLT.NAMEKEY))) addEntry(view(s.QLT.NAMEKEY), 1, position);
   if (!isBlank(view(s.QLT.COMPANYKEY))) addEntry(view(s.QLT.COMPANYKEY), 2, position);
 }
@@ -211,7 +211,7 @@ void ShowAllCardsTab() {
   rt.select(control::AllTab);
   s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
   rt.disable(control::ShowAllButton);
-  ui::assignFixed(s.CurrentCategory, kAllCategory);
+  base::assignFixed(s.CurrentCategory, kAllCategory);
   showList(s, ListChoice::CardList);
 }
 
@@ -219,7 +219,7 @@ void DropCategoryTab() {
   AppState& s = App();
   // Only a category tab has a category to drop: the result tab of a find
   // goes empty after a save too, and it is not one of them.
-  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > 22 + s.CategoryList.count()) return;
+  if (s.CurrentTab < control::FirstAddedTab || s.CurrentTab > control::AllTab + s.CategoryList.count()) return;
   PostListResult(s.CategoryList.get(s.CurrentTab - 22));
   ReportFailure("Can't Get Sheet Choice");
   if (LastError().code != 0) return;  // the entry stays, and so does its tab
@@ -231,7 +231,7 @@ void DropCategoryTab() {
 void LabelCategoryTabs() {
   AppState& s = App();
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i)
-    Runtime().setCaption(22 + i, ui::clip(view(s.CategoryList.at(i).Name)));
+    Runtime().setCaption(control::AllTab + i, base::clip(view(s.CategoryList.at(i).Name)));
 }
 
 void ShowNoCard() {
@@ -240,7 +240,7 @@ void ShowNoCard() {
   cards::ClearRecord(s.QLT);
   s.ShownCopy = s.QLT;
   s.CurrentPosition = 0;
-  ui::blankFixed(s.CurrentText);
+  base::blankFixed(s.CurrentText);
   s.CurrentKind = 0;
   s.LetterChoice = 0;
   s.CardChanged = 0;
@@ -323,18 +323,18 @@ void BuildListsAtLoad() {
   // The purge of deleted versions is one transaction; a file open for
   // reading only is only read.
   if (s.CardFileReadOnly) {
-    scanCardFile(s);
+    listLoadedCards(s);
   } else {
-    BeginCardFileTransaction(kLoadLockSeconds);
-    scanCardFile(s);
+    BeginCardFileTransaction(cards::kLockSeconds);
+    listLoadedCards(s);
     CommitTransaction();
   }
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i) {
     PostListResult(s.CategoryList.get(i));
     ReportFailure("Can't Get Category");
-    rt.createTab(22 + i, control::TabSheet);
-    rt.setCaption(22 + i, ui::clip(view(s.CategoryList.buffer().Name)));
-    rt.show(22 + i);
+    rt.createTab(control::AllTab + i, control::TabSheet);
+    rt.setCaption(control::AllTab + i, base::clip(view(s.CategoryList.buffer().Name)));
+    rt.show(control::AllTab + i);
   }
   rt.select(control::CardListBox, 1);
   // Nothing of the file loaded before may stay in the form to be saved or
@@ -348,13 +348,13 @@ void BuildListsAtLoad() {
 void ResetListsForLoad() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
-  ui::assignFixed(s.CurrentCategory, kAllCategory);
+  base::assignFixed(s.CurrentCategory, kAllCategory);
   rt.disable(control::ShowAllButton);
   showList(s, ListChoice::CardList);
   // The sheet follows the list: "ALL", whichever tab was chosen before.
   rt.select(control::AllTab);
   s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
-  if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, 22 + s.CategoryList.count());
+  if (s.CategoryList.count() > 0) rt.destroy(control::FirstAddedTab, control::AllTab + s.CategoryList.count());
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
   DestroyFindTab();
@@ -367,15 +367,15 @@ void TabChanged() {
   DestroyFindTab();
   s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
   std::string caption = rt.caption(s.CurrentTab);
-  if (ui::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
+  if (base::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
   DiscardPendingNewCard();
   if (caption == kAllCategory) {
     rt.disable(control::ShowAllButton);
-    ui::assignFixed(s.CurrentCategory, kAllCategory);
+    base::assignFixed(s.CurrentCategory, kAllCategory);
     showList(s, ListChoice::CardList);
   } else {
     rt.enable(control::ShowAllButton);
-    ui::assignFixed(s.CurrentCategory, caption);
+    base::assignFixed(s.CurrentCategory, caption);
     showList(s, ListChoice::ShownList);
     FillShownList();
     if (s.ShownList.count() == 0) {

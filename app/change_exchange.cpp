@@ -19,18 +19,18 @@
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
 #include "app/unsaved_changes.h"
+#include "base/fixed_text.h"
 #include "cards/card_file_names.h"
 #include "cards/change_exchange.h"
 #include "cards/now.h"
+#include "clock/standard_date.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
 #include "tables/error_codes.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
-#include "ui/fixed_text.h"
 #include "ui/date_time_picture.h"
-#include "ui/standard_date.h"
 
 namespace quillet::app {
 
@@ -74,42 +74,42 @@ bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
   AppState& s = App();
   // Save As leaves the card file's own name here: it is proposed as no change file.
   std::string card;
-  const std::string change = CompletedFileName(ui::clip(ui::textOf(s.ChangeFileName)));
+  const std::string change = CompletedFileName(base::clip(base::textOf(s.ChangeFileName)));
   if (!change.empty() &&
-      tables::completeFileName(tables::splitTableName(ui::clip(ui::textOf(s.CardFileName))).file, card) == 0 &&
+      tables::completeFileName(tables::splitTableName(base::clip(base::textOf(s.CardFileName))).file, card) == 0 &&
       change == card)
-    ui::blankFixed(s.ChangeFileName);
+    base::blankFixed(s.ChangeFileName);
   // A change file made from a name without an extension is NAME.qlt, and
   // the question before a file is replaced names that file.
   if (style == runtime::FileDialogStyle::Save) {
     if (!ChooseFileToMake(title, cards::kCardFileFilter, s.ChangeFileName,
-                          [&s] { return CompletedFileName(ui::clip(ui::textOf(s.ChangeFileName))); }))
+                          [&s] { return CompletedFileName(base::clip(base::textOf(s.ChangeFileName))); }))
       return false;
-    ui::assignFixed(s.ChangeFileName, cards::NameToMake(ui::clip(ui::textOf(s.ChangeFileName))));
+    base::assignFixed(s.ChangeFileName, cards::NameToMake(base::clip(base::textOf(s.ChangeFileName))));
     return true;
   }
   if (!Runtime().fileDialog(title, cards::kCardFileFilter, runtime::Binding::text(s.ChangeFileName), style))
     return false;
-  ui::assignFixed(s.ChangeFileName, cards::NameToOpen(ui::clip(ui::textOf(s.ChangeFileName))));
+  base::assignFixed(s.ChangeFileName, cards::NameToOpen(base::clip(base::textOf(s.ChangeFileName))));
   return true;
 }
 
 // The stamp the card file holds, in words no order of day and month can
 // misread: "Stored: 6 January 2025, 9:00".
 std::string StoredStampText(std::int32_t date, std::int32_t time) {
-  const std::string day = ui::dateWithMonthName(date);
+  const std::string day = clock::dateWithMonthName(date);
   if (day.empty()) return "Stored: no date (every card is exported)";
-  return "Stored: " + day + ", " + std::string(ui::left(ui::formatTime(time, ui::timePicture())));
+  return "Stored: " + day + ", " + std::string(base::left(ui::formatTime(time, ui::timePicture())));
 }
 
 // OK of the dialog: the typed stamp becomes the header's changed stamp. A
 // date or time that does not read as one is refused and the dialog stays.
 bool AcceptTypedStamp(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
-  if (s.LastExportDate == ui::kInvalidValue || s.LastExportTime == ui::kInvalidValue) {
+  if (s.LastExportDate == clock::kInvalidValue || s.LastExportTime == clock::kInvalidValue) {
     rt.messageBox("Enter a real date as month/day/year, such as 12/31/2026, and a time as hours:minutes.", kDialogTitle,
                   runtime::MessageIcon::Exclamation, runtime::ButtonOk);
-    rt.select(s.LastExportDate == ui::kInvalidValue ? dialog::DateEntry : dialog::TimeEntry);
+    rt.select(s.LastExportDate == clock::kInvalidValue ? dialog::DateEntry : dialog::TimeEntry);
     return false;
   }
   cards::SetLastExportStamp(s.CardFile, s.QLT, s.HeaderPosition, {s.LastExportDate, s.LastExportTime}, Report);
@@ -155,10 +155,10 @@ void ExportChangesCommand() {
   AppState& s = App();
   if (!ChooseChangeFile("Export Quillet Changes", runtime::FileDialogStyle::Save)) return;
   const cards::CardRecord before = s.QLT;
-  std::string_view current = ui::textOf(s.CurrentCategory);
+  std::string_view current = base::textOf(s.CurrentCategory);
   // The result tab of a find is no category: its export is of every card.
   std::optional<std::string_view> category;
-  if (ui::clip(current) != kAllCategories && !ShowingFindResults()) category = current;
+  if (base::clip(current) != kAllCategories && !ShowingFindResults()) category = current;
   cards::ExchangeFiles files = Files(s);
   cards::ExportResult result =
       cards::ExportChanges(files, {s.LastExportDate, s.LastExportTime}, category, cards::now(), Report);

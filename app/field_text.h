@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::app {
 
@@ -18,9 +18,9 @@ std::string_view view(const char (&field)[N]) {
 }
 
 // The field's text without trailing blanks.
-inline std::string clipped(std::span<const char> field) { return std::string(ui::clip(ui::textOf(field))); }
+inline std::string clipped(std::span<const char> field) { return std::string(base::clip(base::textOf(field))); }
 
 // True when the text holds nothing but blanks.
-inline bool isBlank(std::string_view text) { return ui::isBlank(text); }
+inline bool isBlank(std::string_view text) { return base::isBlank(text); }
 
 }  // namespace quillet::app

@@ -5,10 +5,10 @@
 
 #include "app/app_runtime.h"
 #include "app/field_text.h"
+#include "base/fixed_text.h"
 #include "cards/card_file_names.h"
 #include "runtime/window_runtime.h"
 #include "tables/file_names.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -49,7 +49,7 @@ bool ChooseFileToMake(std::string_view title, std::string_view filter, std::span
     const std::string file = made();
     if (file.empty() || file == askedAbout(clipped(name)) || !exists(file) || replaceAgreed(title, file)) return true;
   }
-  ui::assignFixed(name, before);
+  base::assignFixed(name, before);
   return false;
 }
 

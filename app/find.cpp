@@ -11,11 +11,11 @@
 #include "app/card_records.h"
 #include "app/field_text.h"
 #include "app/unsaved_changes.h"
+#include "base/fixed_text.h"
+#include "locale/case_fold.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
-#include "locale/case_fold.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -27,7 +27,7 @@ namespace {
 constexpr std::string_view kFindTitle = "Find Matching Card Entries";
 constexpr std::size_t kCaptionLength = sizeof(CategoryEntry::Name);  // a tab caption: 21 bytes
 
-std::string searchText() { return std::string(ui::clip(view(App().FindText))); }
+std::string searchText() { return std::string(base::clip(view(App().FindText))); }
 
 // Where `text` lies in one field: as typed, or by Unicode case folding
 // when case is ignored. Fields are searched one by one, so that a match
@@ -62,14 +62,14 @@ bool FindDialog() {
                      {runtime::Binding::text(s.FindText), runtime::Binding::byte(&s.IgnoreCase)}))
     return false;
   // The last text comes selected: typing replaces it, End keeps it.
-  if (const std::size_t typed = ui::clip(ui::textOf(s.FindText)).size(); typed > 0)
+  if (const std::size_t typed = base::clip(base::textOf(s.FindText)).size(); typed > 0)
     rt.select(runtime::find_dialog::FindWhatEntry, 1, static_cast<std::int32_t>(typed));
   runtime::LoopEvent e;
   while (rt.eventLoopPass(e)) {
     bool ok = e.event == event::Accepted && e.control == runtime::find_dialog::FindOkButton;
     bool cancel = (e.event == event::Accepted && e.control == runtime::find_dialog::FindCancelButton) ||
                   e.event == event::CloseWindow;
-    if (cancel) ui::blankFixed(s.FindText);
+    if (cancel) base::blankFixed(s.FindText);
     if (ok || cancel) rt.endLoop();
   }
   rt.closeWindow();
@@ -82,7 +82,7 @@ void findMatchingCards(AppState& s) {
   const std::string text = searchText();
   const bool ignoreCase = s.IgnoreCase == 1;
   s.ShownList.clearBuffer();
-  ui::blankFixed(s.ShownList.buffer().Text);
+  base::blankFixed(s.ShownList.buffer().Text);
   s.ShownList.free();
   CardFileCall(tables::kSetRecordOrder);
   CardFileCall(tables::kNextRecord);  // the header record
@@ -90,14 +90,14 @@ void findMatchingCards(AppState& s) {
     CardFileCall(tables::kNextRecord);
     if (LastError().code != 0) break;  // the end, or a read error: what was found stays
     const cards::CardRecord& r = s.QLT;
-    if (r.DELETED != 0 || (ui::isBlank(view(r.NAMEKEY)) && ui::isBlank(view(r.COMPANYKEY)))) continue;
+    if (r.DELETED != 0 || (base::isBlank(view(r.NAMEKEY)) && base::isBlank(view(r.COMPANYKEY)))) continue;
     if (!cardHolds(r, text, ignoreCase)) continue;
     ShownEntry& e = s.ShownList.buffer();
     e.Position = CurrentRecordPosition();
-    ui::assignFixed(e.Text, view(r.NAMEKEY));
+    base::assignFixed(e.Text, view(r.NAMEKEY));
     e.Kind = 1;
-    if (ui::isBlank(view(e.Text))) {
-      ui::assignFixed(e.Text, view(r.COMPANYKEY));
+    if (base::isBlank(view(e.Text))) {
+      base::assignFixed(e.Text, view(r.COMPANYKEY));
       e.Kind = 2;
     }
     s.ShownList.add();
@@ -130,7 +130,7 @@ void reportNoMatch(AppState& s) {
 // first, so there is never a second tab of the same number.
 void showResultTab(AppState& s) {
   runtime::WindowRuntime& rt = Runtime();
-  const std::string shown(ui::clip(cutToCharacters("Has \"" + searchText() + "\"", kCaptionLength)));
+  const std::string shown(base::clip(cutToCharacters("Has \"" + searchText() + "\"", kCaptionLength)));
   DestroyFindTab();
   s.FindTab = static_cast<std::int16_t>(s.CategoryList.count() + 23);
   rt.createTab(s.FindTab, control::TabSheet);
@@ -139,7 +139,7 @@ void showResultTab(AppState& s) {
   rt.select(s.FindTab);
   s.FindTabShown = true;
   s.CurrentTab = s.FindTab;
-  ui::assignFixed(s.CurrentCategory, shown);
+  base::assignFixed(s.CurrentCategory, shown);
   rt.setListSource(control::CardListBox, &s.ShownList);
   s.CurrentList = ListChoice::ShownList;
   rt.refresh(control::CardListBox);
@@ -151,10 +151,10 @@ void showResultTab(AppState& s) {
 
 void FindCommand() {
   AppState& s = App();
-  if (!FindDialog() || ui::isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
+  if (!FindDialog() || base::isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
   // Ignoring case, the text is kept and shown upper-cased by Unicode rules.
   if (s.IgnoreCase == 1)
-    ui::assignFixed(s.FindText, cutToCharacters(locale::upperCase(searchText()), sizeof s.FindText));
+    base::assignFixed(s.FindText, cutToCharacters(locale::upperCase(searchText()), sizeof s.FindText));
   findMatchingCards(s);
   if (s.ShownList.count() == 0)
     reportNoMatch(s);

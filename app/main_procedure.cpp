@@ -11,11 +11,11 @@
 #include "app/error_state.h"
 #include "app/handlers.h"
 #include "app/profile_entry.h"
+#include "base/fixed_text.h"
 #include "cards/card_file_names.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -49,14 +49,14 @@ void MainProcedure(std::string_view cardFile) {
   rt.disable(control::UndoItem);
   rt.select(control::AllTab);
   const std::string remembered = rt.readProfile(kProfileFile, kProfileSection, kProfileKey, "");
-  ui::assignFixed(s.CardFileName, cardFile.empty() ? remembered : cards::NameToOpen(cardFile));
+  base::assignFixed(s.CardFileName, cardFile.empty() ? remembered : cards::NameToOpen(cardFile));
   // A card file named at the start that cannot be loaded is named in a
   // box (the desktop shows no standard error), and the program goes on
   // with the one it remembers.
   if (!cardFile.empty()) {
     if (std::uint16_t problem = ChosenCardFileProblem(s.CardFileName)) {
-      ShowOpenFailure(ui::clip(ui::textOf(s.CardFileName)), problem);
-      ui::assignFixed(s.CardFileName, remembered);
+      ShowOpenFailure(base::clip(base::textOf(s.CardFileName)), problem);
+      base::assignFixed(s.CardFileName, remembered);
     }
   }
   LoadCardFile();

@@ -11,10 +11,10 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/card_editing.h"
+#include "base/fixed_text.h"
 #include "locale/phone_layout.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
-#include "ui/fixed_text.h"
 #include "ui/picture.h"
 
 namespace quillet::app {
@@ -38,7 +38,7 @@ std::size_t breakLength(std::string_view text, std::size_t at) {
 // digits, decimal point, exponent) that takes up the rest of the text.
 // Gives the number's whole part, which is what a pattern lays out.
 std::optional<std::int64_t> readNumber(std::string_view text) {
-  text = ui::left(text);
+  text = base::left(text);
   std::string_view body = text;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
   // from_chars would take "inf" and "nan" as numbers; a line never does.
@@ -97,7 +97,7 @@ std::span<char> lineField(PhoneLineArea& area, int i) { return area.PhoneLines[i
 std::size_t joinedLength(const PhoneLineArea& area) {
   std::size_t length = 0;
   for (int i = 1; i <= area.PhoneLineCount; ++i)
-    length += ui::clip(area.line(i)).size() + (i > 1 ? kSeparator.size() : 0);
+    length += base::clip(area.line(i)).size() + (i > 1 ? kSeparator.size() : 0);
   return length;
 }
 
@@ -106,8 +106,8 @@ std::size_t joinedLength(const PhoneLineArea& area) {
 void SplitPhoneLines() {
   AppState& s = App();
   PhoneLineArea& area = s.Phones;
-  const std::string_view work = ui::textOf(s.QLT.PHONES);
-  for (int i = 1; i <= kPhoneLineSlots; ++i) ui::blankFixed(lineField(area, i));
+  const std::string_view work = base::textOf(s.QLT.PHONES);
+  for (int i = 1; i <= kPhoneLineSlots; ++i) base::blankFixed(lineField(area, i));
   std::size_t start = 0;
   int i = 1;
   for (;; ++i) {
@@ -116,10 +116,10 @@ void SplitPhoneLines() {
     // The line where the split stops keeps its leading blanks; a line after
     // the eleventh is dropped.
     if (end == std::string_view::npos || i == kMaxPhoneLines) {
-      ui::assignFixed(lineField(area, i), line);
+      base::assignFixed(lineField(area, i), line);
       break;
     }
-    ui::assignFixed(lineField(area, i), ui::left(line));
+    base::assignFixed(lineField(area, i), base::left(line));
     start = end + breakLength(work, end);
   }
   area.PhoneLineCount = i;
@@ -127,7 +127,7 @@ void SplitPhoneLines() {
 
 void TrimPhoneLines() {
   PhoneLineArea& area = App().Phones;
-  while (area.PhoneLineCount >= 1 && ui::isBlank(area.line(area.PhoneLineCount))) --area.PhoneLineCount;
+  while (area.PhoneLineCount >= 1 && base::isBlank(area.line(area.PhoneLineCount))) --area.PhoneLineCount;
 }
 
 void JoinPhoneLines() {
@@ -135,11 +135,11 @@ void JoinPhoneLines() {
   const PhoneLineArea& area = s.Phones;
   std::string phones(area.line(1));
   for (int i = 2; i <= area.PhoneLineCount; ++i) {
-    phones = std::string(ui::clip(phones));
+    phones = std::string(base::clip(phones));
     phones += kSeparator;
-    phones += ui::clip(area.line(i));
+    phones += base::clip(area.line(i));
   }
-  ui::assignFixed(s.QLT.PHONES, phones);
+  base::assignFixed(s.QLT.PHONES, phones);
 }
 
 void FormatPhoneNumbers() {
@@ -152,7 +152,7 @@ void FormatPhoneNumbers() {
   // the field is left out, so that the join cuts nothing that was typed.
   std::size_t length = joinedLength(area);
   for (int i = 1; i <= area.PhoneLineCount; ++i) {
-    std::string_view text = ui::clip(area.line(i));
+    std::string_view text = base::clip(area.line(i));
     const bool beforeCursor = lineStart < cursor;
     lineStart += static_cast<std::int32_t>(text.size() + kSeparator.size());
     const std::optional<std::string> laid = laidOut(text);
@@ -160,7 +160,7 @@ void FormatPhoneNumbers() {
     const auto added = static_cast<std::int64_t>(laid->size()) - static_cast<std::int64_t>(text.size());
     if (static_cast<std::int64_t>(length) + added > static_cast<std::int64_t>(sizeof App().QLT.PHONES)) continue;
     length = static_cast<std::size_t>(static_cast<std::int64_t>(length) + added);
-    ui::assignFixed(lineField(area, i), *laid);
+    base::assignFixed(lineField(area, i), *laid);
     if (beforeCursor) area.PhoneCursor = static_cast<std::int16_t>(area.PhoneCursor + added);
   }
 }
@@ -170,11 +170,11 @@ void FormatPhoneNumbers() {
 void PhoneBoxGotFocus() {
   CardEditingStarts();
   AppState& s = App();
-  const std::string before(ui::textOf(s.QLT.PHONES));
+  const std::string before(base::textOf(s.QLT.PHONES));
   SplitPhoneLines();
   TrimPhoneLines();
   JoinPhoneLines();
-  if (ui::textOf(s.QLT.PHONES) != before) Runtime().refresh(control::PhoneBox);
+  if (base::textOf(s.QLT.PHONES) != before) Runtime().refresh(control::PhoneBox);
 }
 
 // Leaving the box after a change: the box has stored its text already.

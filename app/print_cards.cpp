@@ -7,10 +7,10 @@
 #include "app/app_state.h"
 #include "app/field_text.h"
 #include "app/table_calls.h"
+#include "base/fixed_text.h"
 #include "interchange/card_export.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -22,10 +22,10 @@ constexpr std::string_view kProgram = "Quillet";
 // The lines of a multi-line field, without blank lines at the end.
 std::vector<std::string> linesOf(std::span<const char> field) {
   std::vector<std::string> lines;
-  std::string_view text = ui::clip(ui::textOf(field));
+  std::string_view text = base::clip(base::textOf(field));
   while (!text.empty()) {
     const std::size_t br = text.find(kLineBreak);
-    lines.emplace_back(ui::clip(text.substr(0, br)));
+    lines.emplace_back(base::clip(text.substr(0, br)));
     text.remove_prefix(br == std::string_view::npos ? text.size() : br + kLineBreak.size());
   }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -11,6 +11,7 @@
 #include "app/find.h"
 #include "app/main_procedure.h"
 #include "app/unsaved_changes.h"
+#include "cards/card_file.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
 #include "tables/transactions.h"
@@ -47,7 +48,6 @@ void ForgetEditsOfLoadedFile() {
 namespace {
 
 constexpr std::uint8_t kUndoNewCardToo = 2;  // taken back like kUndoNewCard
-constexpr int kUndoLockSeconds = 1;  // how long an undo waits for the card file's lock, as a save does
 
 // The lists after a card of the file became live again.
 void listRevivedCard() {
@@ -113,7 +113,7 @@ bool abandonUndoSave(const UndoEntry& e, bool rowsRemoved, const char* message) 
 // both versions deleted, and the next load would purge the card.
 bool undoSave(const UndoEntry& e) {
   AppState& s = App();
-  BeginCardFileTransaction(kUndoLockSeconds);
+  BeginCardFileTransaction(cards::kLockSeconds);
   if (LastError().code != 0) {
     ReportFailure("Can't Undo Save");
     return false;

@@ -10,9 +10,9 @@
 #include "app/command_states.h"
 #include "app/field_text.h"
 #include "app/phone_lines.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app {
 
@@ -48,8 +48,8 @@ bool sameAsShown(const cards::CardRecord& form, const cards::CardRecord& shown) 
     return false;
   const bool contents =
       view(form.CONTENTS) == view(shown.CONTENTS) ||
-      (ui::isBlank(view(shown.CONTENTS)) &&
-       view(form.CONTENTS) == ui::fixedText(ProposedContents(form), sizeof form.CONTENTS));
+      (base::isBlank(view(shown.CONTENTS)) &&
+       view(form.CONTENTS) == base::fixedText(ProposedContents(form), sizeof form.CONTENTS));
   return contents && (view(form.PHONES) == view(shown.PHONES) || view(form.PHONES) == tidiedPhones(shown.PHONES));
 }
 

@@ -13,6 +13,8 @@
 #include "app/app_state.h"
 #include "app/card_editing.h"
 #include "app/card_list.h"
+#include "base/ascii.h"
+#include "base/fixed_text.h"
 #include "bench/card_store.h"
 #include "bench/program_run.h"
 #include "bench/sample_card_file.h"
@@ -24,7 +26,6 @@
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tables/transactions.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::bench {
 
@@ -96,7 +97,7 @@ void saveInProgram(TableLevelSaves& table, std::size_t cards, std::size_t saves,
     tableOnly += since(start);
     rt.select(control::CardListBox, static_cast<std::int32_t>(1 + spread % s.CardList.count()));
     app::ShowSelectedCard();
-    ui::assignFixed(s.QLT.CONTENTS, "Edited for the benchmark, " + std::to_string(i));
+    base::assignFixed(s.QLT.CONTENTS, "Edited for the benchmark, " + std::to_string(i));
     s.CardChanged = 1;
     start = Clock::now();
     app::SaveCardCommand();
@@ -145,7 +146,7 @@ bool findInSqlite(const std::string& file, Figures& f) {
         "SELECT rowid, CASE WHEN rtrim(namekey)<>'' THEN namekey ELSE companykey END AS text FROM cards "
         "WHERE deleted=0 AND (rtrim(namekey)<>'' OR rtrim(companykey)<>'') AND instr(" +
         haystack + ", ?1) > 0 ORDER BY text";
-    std::string needle = kFinds[k].ignoreCase ? ui::upper(kFinds[k].text) : kFinds[k].text;
+    std::string needle = kFinds[k].ignoreCase ? base::upperAscii(kFinds[k].text) : kFinds[k].text;
     for (int run = 0; ok && run < kFindRuns; ++run) {
       Clock::time_point start = Clock::now();
       app::ShownListType shown(app::ShownEntryLine);
@@ -155,7 +156,7 @@ bool findInSqlite(const std::string& file, Figures& f) {
       while (ok && sqlite3_step(s) == SQLITE_ROW) {
         app::ShownEntry& e = shown.buffer();
         e.Position = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
-        ui::assignFixed(e.Text, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+        base::assignFixed(e.Text, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 1)),
                                                  static_cast<std::size_t>(sqlite3_column_bytes(s, 1))));
         shown.add();
       }

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/card_list.h"
+#include "base/fixed_text.h"
 #include "bench/card_store.h"
 #include "bench/program_run.h"
 #include "bench/sample_card_file.h"
@@ -23,7 +24,6 @@
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tables/transactions.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::bench {
 
@@ -90,16 +90,16 @@ bool loadFromSqlite(const std::string& file, SqliteFigures& best) {
   while (ok && sqlite3_step(s) == SQLITE_ROW) {
     app::CardEntry& e = list.buffer();
     e.Position = static_cast<std::int32_t>(sqlite3_column_int64(s, 0));
-    ui::assignFixed(e.Text, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+    base::assignFixed(e.Text, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 1)),
                                              static_cast<std::size_t>(sqlite3_column_bytes(s, 1))));
-    ui::assignFixed(e.Category, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 2)),
+    base::assignFixed(e.Category, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 2)),
                                                  static_cast<std::size_t>(sqlite3_column_bytes(s, 2))));
     list.add();
   }
   sqlite3_finalize(s);
   ok = ok && sqlite3_prepare_v2(db, categories, -1, &s, nullptr) == SQLITE_OK;
   while (ok && sqlite3_step(s) == SQLITE_ROW) {
-    ui::assignFixed(categoryList.buffer().Name, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 0)),
+    base::assignFixed(categoryList.buffer().Name, std::string_view(static_cast<const char*>(sqlite3_column_blob(s, 0)),
                                                                  static_cast<std::size_t>(sqlite3_column_bytes(s, 0))));
     categoryList.add();
   }
@@ -146,9 +146,9 @@ int runCardLoad(const CardLoadOptions& o) {
   std::vector<app::CardEntry> entries;
   for (const cards::CardRecord& c : cards)
     for (const char* key : {c.NAMEKEY, c.COMPANYKEY}) {
-      if (ui::isBlank(std::string_view(key, 50))) continue;
+      if (base::isBlank(std::string_view(key, 50))) continue;
       app::CardEntry e{};
-      ui::assignFixed(e.Text, std::string_view(key, 50));
+      base::assignFixed(e.Text, std::string_view(key, 50));
       entries.push_back(e);
     }
   double oneByOne = insertOneByOne(entries);

@@ -8,16 +8,16 @@
 #include <random>
 #include <vector>
 
-#include "cards/card_file.h"
-#include "cards/records.h"
+#include "base/fixed_text.h"
 #include "bench/card_store.h"
 #include "bench/child_run.h"
 #include "bench/figure_rows.h"
 #include "bench/sample_card_file.h"
+#include "cards/card_file.h"
+#include "cards/records.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::bench {
 
@@ -31,11 +31,11 @@ std::vector<cards::CardRecord> makeCards(std::size_t n) {
     cards::ClearRecord(c);
     c.setCreated({static_cast<int32_t>(80000 + i / 1000), static_cast<int32_t>(1 + (i % 1000) * 100)});
     c.setChanged(c.created());
-    ui::assignFixed(c.LASTNAME, "Lastname " + std::to_string(i % 997));
-    ui::assignFixed(c.FIRSTNAME, "First " + std::to_string(i % 89));
-    ui::assignFixed(c.COMPANY, i % 3 ? "" : "Company " + std::to_string(i % 101));
-    ui::assignFixed(c.PHONES, "Home: (555) 010-" + std::to_string(1000 + i % 9000));
-    ui::assignFixed(c.CONTENTS, std::to_string(i % 200) + " Main Street");
+    base::assignFixed(c.LASTNAME, "Lastname " + std::to_string(i % 997));
+    base::assignFixed(c.FIRSTNAME, "First " + std::to_string(i % 89));
+    base::assignFixed(c.COMPANY, i % 3 ? "" : "Company " + std::to_string(i % 101));
+    base::assignFixed(c.PHONES, "Home: (555) 010-" + std::to_string(1000 + i % 9000));
+    base::assignFixed(c.CONTENTS, std::to_string(i % 200) + " Main Street");
     c.LISTBYCOMPANY = i % 6 == 0;
     cards::BuildListKeys(c);
   }

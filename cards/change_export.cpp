@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
@@ -19,7 +20,6 @@
 #include "tables/physical_file.h"
 #include "tables/table_declaration.h"
 #include "tables/table_operation.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 
@@ -45,8 +45,8 @@ bool CreateChangeFile(ExchangeFiles& f, Stamp now, const ExchangeReport& report)
 bool FindHeader(ExchangeFiles& f, std::optional<std::int32_t>& position, const ExchangeReport& report) {
   if (!Run(f.cardFile, tables::kSetRecordOrder, message::GetExportRecord, report).ok()) return false;
   exchange::Outcome first =
-      Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
-  if (first.code == exchange::kEndOfScan) return true;
+      Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, tables::kRecordNotAvailable);
+  if (first.code == tables::kRecordNotAvailable) return true;
   if (!first.ok()) return false;
   exchange::Outcome pointer = Run(f.cardFile, tables::kRecordPointer, message::GetExportRecord, report);
   if (pointer.ok()) position = pointer.value;
@@ -81,7 +81,7 @@ bool CopyVersions(ExchangeFiles& f, CardVersions& versions, exchange::WriteBatch
 bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::string_view> category,
                          std::size_t batchRecords, ExportResult& result, const ExchangeReport& report) {
   std::string wanted;
-  if (category) wanted = ui::fixedText(*category, sizeof f.card.CATEGORY);
+  if (category) wanted = base::fixedText(*category, sizeof f.card.CATEGORY);
   std::optional<std::int32_t> header;
   if (!FindHeader(f, header, report)) return false;
   if (!Run(f.cardFile, tables::kSetKeyOrder, message::GetExportRecord, report).ok()) return false;
@@ -89,13 +89,13 @@ bool CopyChangedVersions(ExchangeFiles& f, Stamp lastExport, std::optional<std::
   CardVersions versions;
   while (true) {
     exchange::Outcome next =
-        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan)
+        Run(f.cardFile, tables::kNextRecord, message::GetExportRecord, report, 0, tables::kRecordNotAvailable);
+    if (next.code == tables::kRecordNotAvailable)
       return CopyVersions(f, versions, batches, result, report) && batches.finish();
     if (!next.ok()) return false;
     const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
     if (position == header) continue;  // the card file's header is no card
-    if (category && ui::textOf(f.card.CATEGORY) != wanted) continue;
+    if (category && base::textOf(f.card.CATEGORY) != wanted) continue;
     ++result.read;
     if (f.card.changed() < lastExport) continue;
     if (!versions.empty() && versions.front().second.created() != f.card.created() &&

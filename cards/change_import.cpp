@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/change_exchange.h"
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 
@@ -31,7 +31,7 @@ std::int32_t HeaderPosition(tables::TableDeclaration& cardFile) {
 // up once, and only for a record as blank as a header.
 bool IsHeader(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition) {
   const CardRecord& r = f.card;
-  if (!ui::isBlank(ui::textOf(r.LASTNAME)) || !ui::isBlank(ui::textOf(r.COMPANY)) || r.LISTBYCOMPANY != 0)
+  if (!base::isBlank(base::textOf(r.LASTNAME)) || !base::isBlank(base::textOf(r.COMPANY)) || r.LISTBYCOMPANY != 0)
     return false;
   const std::int32_t position = exchange::RunQuietly(f.cardFile, tables::kRecordPointer).value;
   if (!headerPosition) {
@@ -57,11 +57,11 @@ exchange::Outcome FindLiveVersion(ExchangeFiles& f, std::optional<std::int32_t>&
   f.card.DELETED = 0;
   Run(f.cardFile, tables::kSetKeyOrderFromValue, message::GetMatchingCard, report);
   for (int entry = 0; entry < 2; ++entry) {
-    found = Run(f.cardFile, tables::kNextRecord, message::GetMatchingCard, report, 0, exchange::kEndOfScan);
+    found = Run(f.cardFile, tables::kNextRecord, message::GetMatchingCard, report, 0, tables::kRecordNotAvailable);
     if (!found.ok()) break;
   }
   const bool sameCard = found.ok() && f.card.created() == f.change.created() && f.card.DELETED == 0;
-  if (found.code == exchange::kEndOfScan || (found.ok() && !sameCard)) found.code = tables::kRecordNotFound;
+  if (found.code == tables::kRecordNotAvailable || (found.ok() && !sameCard)) found.code = tables::kRecordNotFound;
   return found;
 }
 
@@ -111,8 +111,8 @@ Planned PlanMerge(ExchangeFiles& f, std::vector<PlannedWrite>& puts, std::vector
   std::optional<std::int32_t> headerPosition;  // looked up when first needed
   for (bool header = true;; header = false) {
     exchange::Outcome next =
-        Run(f.changeFile, tables::kNextRecord, message::OpenImportFile, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) break;
+        Run(f.changeFile, tables::kNextRecord, message::OpenImportFile, report, 0, tables::kRecordNotAvailable);
+    if (next.code == tables::kRecordNotAvailable) break;
     if (!next.ok()) return Planned::Failed;
     if (header || f.change.DELETED != 0) continue;
     const std::int32_t changePosition = exchange::RunQuietly(f.changeFile, tables::kRecordPointer).value;
@@ -172,8 +172,8 @@ bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, Impor
   std::optional<std::int32_t> headerPosition;  // looked up when first needed
   for (bool header = true;; header = false) {
     exchange::Outcome next =
-        Run(f.changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, exchange::kEndOfScan);
-    if (next.code == exchange::kEndOfScan) return true;
+        Run(f.changeFile, tables::kNextRecord, message::GetImportRecord, report, 0, tables::kRecordNotAvailable);
+    if (next.code == tables::kRecordNotAvailable) return true;
     if (!next.ok()) return false;
     if (header || f.change.DELETED != 0) continue;
     switch (MergeRecord(f, headerPosition, batches, report)) {

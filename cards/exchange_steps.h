@@ -66,7 +66,4 @@ std::optional<std::string> PhysicalPath(const tables::TableDeclaration& table);
 // Reports that the change file is the card file itself, with `message`.
 void RefuseSameFile(std::string_view message, std::string_view role, const ExchangeReport& report);
 
-// Code of the end of a scan in record order.
-inline constexpr std::uint16_t kEndOfScan = 33;  // "Record Not Available"
-
 }  // namespace quillet::cards::exchange

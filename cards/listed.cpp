@@ -1,11 +1,11 @@
 #include "cards/listed.h"
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::cards {
 
 bool isListed(const CardRecord& card) {
-  return !ui::isBlank(ui::textOf(card.LASTNAME)) || !ui::isBlank(ui::textOf(card.FIRSTNAME)) ||
+  return !base::isBlank(base::textOf(card.LASTNAME)) || !base::isBlank(base::textOf(card.FIRSTNAME)) ||
          card.LISTBYCOMPANY != 0;
 }
 

@@ -1,9 +1,9 @@
 #include "cards/now.h"
 
-#include "ui/program_clock.h"
+#include "clock/today.h"
 
 namespace quillet::cards {
 
-Stamp now() { return {ui::TODAY(), ui::CLOCK()}; }
+Stamp now() { return {clock::TODAY(), clock::CLOCK()}; }
 
 }  // namespace quillet::cards

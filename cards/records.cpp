@@ -2,16 +2,16 @@
 
 #include <type_traits>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::cards {
 namespace {
 
-using ui::assignFixed;
-using ui::clip;
-using ui::isBlank;
-using ui::left;
-using ui::textOf;
+using base::assignFixed;
+using base::clip;
+using base::isBlank;
+using base::left;
+using base::textOf;
 
 static_assert(std::is_standard_layout_v<CardRecord>);
 static_assert(std::is_trivially_copyable_v<CardRecord>);
@@ -65,7 +65,7 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 }  // namespace
 
 void ClearRecord(CardRecord& record) {
-  ui::blankFixed(record.bytes());
+  base::blankFixed(record.bytes());
   record.DELETED = 0;
   record.setCreated({});
   record.setChanged({});

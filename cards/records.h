@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_order.h"
+
 namespace quillet::cards {
 
 // A signed 32-bit integer stored little-endian in four bytes (no alignment).
@@ -23,18 +25,15 @@ class Int32LE {
  public:
   constexpr Int32LE() = default;
   constexpr operator std::int32_t() const {  // NOLINT: reads like the int it holds
-    const std::uint32_t v = std::uint32_t{bytes_[0]} | std::uint32_t{bytes_[1]} << 8 |
-                            std::uint32_t{bytes_[2]} << 16 | std::uint32_t{bytes_[3]} << 24;
-    return static_cast<std::int32_t>(v);
+    return static_cast<std::int32_t>(base::loadLe32(bytes_));
   }
   constexpr Int32LE& operator=(std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes_[i] = static_cast<unsigned char>(v >> (8 * i));
+    base::storeLe32(bytes_, static_cast<std::uint32_t>(value));
     return *this;
   }
 
  private:
-  unsigned char bytes_[4] = {};
+  std::uint8_t bytes_[4] = {};
 };
 
 // A created or changed stamp: standard date and standard time.

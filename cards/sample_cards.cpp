@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "ui/fixed_text.h"
-#include "ui/standard_date.h"
+#include "base/fixed_text.h"
+#include "clock/standard_date.h"
 
 namespace quillet::cards {
 
@@ -33,7 +33,7 @@ constexpr std::array kNotes = {"Birthday in spring.", "Prefers e-mail.", "Met at
 
 template <size_t N>
 void setText(char (&field)[N], std::string_view value) {
-  ui::assignFixed(std::span<char>(field, N), value);
+  base::assignFixed(std::span<char>(field, N), value);
 }
 
 std::string digits(std::mt19937& random, int count) {
@@ -45,10 +45,10 @@ std::string digits(std::mt19937& random, int count) {
 }  // namespace
 
 cards::Stamp SampleCards::stampBetween(int fromYear, int toYear) {
-  int32_t first = ui::standardDate(fromYear, 1, 1);
-  int32_t last = ui::standardDate(toYear, 12, 31);
+  int32_t first = clock::standardDate(fromYear, 1, 1);
+  int32_t last = clock::standardDate(toYear, 12, 31);
   int32_t date = first + pick(last - first + 1);
-  int32_t time = ui::standardTime(8 + pick(12), pick(60), pick(60), pick(100));
+  int32_t time = clock::standardTime(8 + pick(12), pick(60), pick(60), pick(100));
   return {date, time};
 }
 

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/ascii.h"
+
 namespace quillet::cli {
 
 namespace {
@@ -92,14 +94,9 @@ std::string runningText(std::string_view text) {
   return out;
 }
 
-std::string upperCased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string sectionHeading(std::string_view heading) {
-  const std::string text = escaped(upperCased(heading));
+  const std::string text = escaped(base::upperAscii(heading));
   return ".SH " + (heading.find(' ') == std::string_view::npos ? text : "\"" + text + "\"") + "\n";
 }
 
@@ -124,7 +121,7 @@ std::string block(const HelpBlock& b) {
 
 std::string renderManPage(const HelpText& help, const ManPageHeader& header) {
   std::string page = ".\\\" Made from the program's --help text; do not edit.\n";
-  page += ".TH " + escaped(upperCased(help.name)) + " 1 \"" + escaped(header.date) + "\" \"Quillet " +
+  page += ".TH " + escaped(base::upperAscii(help.name)) + " 1 \"" + escaped(header.date) + "\" \"Quillet " +
           escaped(header.version) + "\" \"User Commands\"\n";
   page += ".SH NAME\n" + textLine(escaped(help.name) + " \\- " + escaped(help.summary));
   // .SY and .YS (an-ext) hang an entry's wrapped lines under its first.

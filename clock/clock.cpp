@@ -27,29 +27,16 @@ LocalMoment now() { return current().now(); }
 std::int64_t hundredths() { return current().hundredths(); }
 std::int64_t calendarSeconds() { return momentHundredths(now()) / 100; }
 
-// The proleptic Gregorian calendar counted in 400-year eras of 146097 days,
-// each year starting on 1 March so that the leap day ends it.
 std::int64_t daysSince1970(const CalendarDate& date) {
-  const std::int64_t y = date.year - (date.month <= 2);
-  const std::int64_t era = floorDiv(y, 400);
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t monthFromMarch = (date.month + 9) % 12;
-  const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + date.day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
+  using namespace std::chrono;
+  // Months and days out of their range count on from the year's first month
+  // and the month's first day, as the moment arithmetic expects.
+  const year_month month = year{date.year} / January + months{date.month - 1};
+  return sys_days(month / 1).time_since_epoch().count() + (date.day - 1);
 }
 
 CalendarDate dateOfDay(std::int64_t days) {
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = floorDiv(z, 146097);
-  const std::int64_t dayOfEra = z - era * 146097;
-  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-  const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2));
-  return {year, month, day};
+  return fromChrono(std::chrono::year_month_day(std::chrono::sys_days(std::chrono::days(days))));
 }
 
 std::int64_t momentHundredths(const LocalMoment& m) {

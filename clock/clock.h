@@ -6,16 +6,31 @@
 // for all of them at once.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace quillet::clock {
 
+// A date of the proleptic Gregorian calendar as plain numbers; the
+// arithmetic goes through std::chrono's calendar types.
 struct CalendarDate {
   int year = 0;
   int month = 0;
   int day = 0;
   friend constexpr bool operator==(const CalendarDate&, const CalendarDate&) = default;
 };
+
+// A part out of its range (a month 13, a day 0 or 40) makes a date that is
+// not ok().
+constexpr std::chrono::year_month_day toChrono(const CalendarDate& d) {
+  const auto part = [](int value, int last) { return value >= 1 && value <= last ? static_cast<unsigned>(value) : 0u; };
+  const int year = d.year >= -32767 && d.year <= 32767 ? d.year : -32768;
+  return std::chrono::year{year} / std::chrono::month{part(d.month, 12)} / std::chrono::day{part(d.day, 31)};
+}
+constexpr CalendarDate fromChrono(const std::chrono::year_month_day& d) {
+  return {static_cast<int>(d.year()), static_cast<int>(static_cast<unsigned>(d.month())),
+          static_cast<int>(static_cast<unsigned>(d.day()))};
+}
 
 struct TimeOfDay {
   int hour = 0;
@@ -63,7 +78,8 @@ std::int64_t hundredths();
 // The local date and time as seconds since 1970-01-01 00:00 local time.
 std::int64_t calendarSeconds();
 
-// Days from 1970-01-01 to `date` (negative before it), and back.
+// Days from 1970-01-01 to `date` (negative before it), and back. A day or
+// month past the end of its range counts on into the next month or year.
 std::int64_t daysSince1970(const CalendarDate& date);
 CalendarDate dateOfDay(std::int64_t days);
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/listed.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
 #include "interchange/vcard_writer.h"
 #include "locale/collation.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::interchange {
 
@@ -26,8 +26,8 @@ bool before(std::string_view a, std::string_view b) { return locale::userCollati
 // The card's first row in the card list, or nothing for a card listed nowhere.
 std::optional<std::string> firstListText(const cards::CardRecord& r) {
   std::optional<std::string> first;
-  for (std::string_view key : {ui::textOf(r.NAMEKEY), ui::textOf(r.COMPANYKEY)}) {
-    if (ui::isBlank(key)) continue;
+  for (std::string_view key : {base::textOf(r.NAMEKEY), base::textOf(r.COMPANYKEY)}) {
+    if (base::isBlank(key)) continue;
     std::string text(key);
     if (!first || before(text, *first)) first = text;
   }
@@ -43,7 +43,7 @@ bool listedCards(tables::TableDeclaration& cardFile, const cards::CardRecord& bu
       cardFile,
       [&](std::uint32_t record, bool header) {
         if (header || buffer.DELETED != 0) return;
-        if (choice.category && ui::clip(ui::textOf(buffer.CATEGORY)) != ui::clip(*choice.category)) return;
+        if (choice.category && base::clip(base::textOf(buffer.CATEGORY)) != base::clip(*choice.category)) return;
         if (choice.records && !choice.records->contains(record)) return;
         if (!cards::isListed(buffer)) return;  // what the load keeps
         if (std::optional<std::string> text = firstListText(buffer)) cards.push_back({*text, buffer});

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/fixed_text.h"
+#include "cards/card_file.h"
+#include "clock/standard_date.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
@@ -14,21 +17,16 @@
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "tables/transactions.h"
-#include "ui/fixed_text.h"
-#include "ui/standard_date.h"
 
 namespace quillet::interchange {
 
 namespace {
 
-// Seconds to wait for the card file's lock, as a save does.
-constexpr int kLockSeconds = 1;
-
 std::string lineText(int line) { return "line " + std::to_string(line); }
 
 std::string cardName(const cards::CardRecord& r) {
-  std::string key(ui::clip(ui::textOf(r.NAMEKEY)));
-  return key.empty() ? std::string(ui::clip(ui::textOf(r.COMPANYKEY))) : key;
+  std::string key(base::clip(base::textOf(r.NAMEKEY)));
+  return key.empty() ? std::string(base::clip(base::textOf(r.COMPANYKEY))) : key;
 }
 
 // The key of the card file: created stamp, deleted flag.
@@ -152,7 +150,7 @@ class Importer final : public ContactSink {
     for (bool inUse = true;;) {
       if (!used(next_, inUse, c)) return std::nullopt;
       if (!inUse) return next_;
-      if (--next_.time < 1) --next_.date, next_.time = ui::kLastStandardTime;
+      if (--next_.time < 1) --next_.date, next_.time = clock::kLastStandardTime;
     }
   }
 
@@ -221,7 +219,7 @@ ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDec
   ImportOutcome out;
   Importer importer(cardFile, buffer, now, memoryBound, out.summary);
   tables::TableDeclaration* tables[] = {&cardFile};
-  tables::beginTransaction(kLockSeconds, tables);
+  tables::beginTransaction(cards::kLockSeconds, tables);
   if (tables::errorCode() != 0) {
     out.error = postedFailure("Can't Begin Transaction");
     return out;

@@ -1,7 +1,8 @@
 #include "interchange/card_mapping.h"
 
+#include "base/fixed_text.h"
+#include "base/utf8.h"
 #include "interchange/text_codec.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::interchange {
 
@@ -38,8 +39,8 @@ void splitFullName(std::string_view full, std::string& last, std::string& first)
 template <std::size_t N>
 void assign(char (&field)[N], std::string_view value, std::string_view name,
             std::vector<std::string_view>& cut) {
-  if (ui::utf8PrefixLength(value, N) < value.size()) cut.push_back(name);
-  ui::assignFixed(std::span<char>(field, N), value);
+  if (base::utf8PrefixLength(value, N) < value.size()) cut.push_back(name);
+  base::assignFixed(std::span<char>(field, N), value);
 }
 
 std::string withCrLf(std::string_view text) {
@@ -54,7 +55,7 @@ std::string withCrLf(std::string_view text) {
 
 template <std::size_t N>
 std::string clipped(const char (&field)[N]) {
-  return std::string(ui::clip(std::string_view(field, N)));
+  return std::string(base::clip(std::string_view(field, N)));
 }
 
 }  // namespace
@@ -130,7 +131,7 @@ MappedCard cardFromContact(const Contact& c) {
                        oneLine(p.number));
     }
   }
-  ui::assignFixed(r.PHONES, phones);
+  base::assignFixed(r.PHONES, phones);
 
   if (!c.categories.empty()) assign(r.CATEGORY, oneLine(c.categories[0]), "Category", m.cut);
   if (c.categories.size() > 1) {
@@ -139,13 +140,13 @@ MappedCard cardFromContact(const Contact& c) {
     extras.push_back("Categories: " + more);
   }
 
-  std::string contents = withCrLf(ui::clip(c.note));
+  std::string contents = withCrLf(base::clip(c.note));
   for (const std::string& e : c.extras) extras.push_back(oneLine(e));
   for (const std::string& e : extras) contents += (contents.empty() ? "" : std::string(kLineBreak)) + e;
   assign(r.CONTENTS, contents, "Contents", m.cut);
 
   cards::BuildListKeys(r);
-  m.listed = !ui::isBlank(ui::textOf(r.NAMEKEY)) || !ui::isBlank(ui::textOf(r.COMPANYKEY));
+  m.listed = !base::isBlank(base::textOf(r.NAMEKEY)) || !base::isBlank(base::textOf(r.COMPANYKEY));
   return m;
 }
 

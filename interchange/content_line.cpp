@@ -1,5 +1,7 @@
 #include "interchange/content_line.h"
 
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "interchange/text_codec.h"
 
 namespace quillet::interchange {
@@ -14,7 +16,7 @@ bool isNameChar(char c) {
 // True when the part before the value names quoted-printable.
 bool quotedPrintable(std::string_view line) {
   const std::size_t colon = line.find(':');
-  return lowerAscii(line.substr(0, colon)).find("quoted-printable") != std::string::npos;
+  return base::lowerAscii(line.substr(0, colon)).find("quoted-printable") != std::string::npos;
 }
 
 // RFC 6868: "^n" a line break, "^'" a double quote, "^^" a caret.
@@ -36,7 +38,7 @@ std::string caretDecoded(std::string_view v) {
 
 bool isEncodingName(std::string_view v) {
   for (std::string_view e : {"quoted-printable", "base64", "b", "8bit", "7bit"})
-    if (equalsIgnoringCase(v, e)) return true;
+    if (base::equalsIgnoringCase(v, e)) return true;
   return false;
 }
 
@@ -48,9 +50,7 @@ bool readParameters(std::string_view t, std::size_t& at, std::vector<Parameter>&
     while (at < t.size() && isNameChar(t[at])) ++at;
     if (at == nameStart) return false;
     Parameter p;
-    p.name = std::string(t.substr(nameStart, at - nameStart));
-    for (char& c : p.name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    p.name = base::upperAscii(t.substr(nameStart, at - nameStart));
     if (at < t.size() && t[at] == '=') {
       do {
         ++at;
@@ -130,7 +130,7 @@ bool ContentLine::hasValue(std::string_view wanted, std::string_view value) cons
   for (const Parameter& p : parameters) {
     if (p.name != wanted) continue;
     for (const std::string& v : p.values)
-      if (equalsIgnoringCase(v, value)) return true;
+      if (base::equalsIgnoringCase(v, value)) return true;
   }
   return false;
 }
@@ -150,8 +150,7 @@ std::optional<ContentLine> parseContentLine(const LogicalLine& logical) {
     c.name = std::string(t.substr(0, at));
   }
   if (c.name.empty()) return std::nullopt;
-  for (char& ch : c.name)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  c.name = base::upperAscii(c.name);
   if (!readParameters(t, at, c.parameters)) return std::nullopt;
   c.value = std::string(t.substr(at + 1));
   return c;
@@ -211,8 +210,7 @@ std::string escapeText(std::string_view value) {
 void appendFolded(std::string& out, std::string_view line) {
   std::size_t room = kFoldOctets;
   while (line.size() > room) {
-    std::size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    const std::size_t cut = base::utf8PrefixLength(line, room);
     out.append(line.substr(0, cut));
     out += "\r\n ";
     line.remove_prefix(cut);

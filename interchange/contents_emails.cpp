@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ascii.h"
 #include "interchange/card_mapping.h"
 #include "interchange/text_codec.h"
 
@@ -15,7 +16,7 @@ namespace {
 // "Email", "E-mail", "E-mail Address", "E-mail 2 Address" (Outlook's
 // columns), each in any case.
 bool isEmailLabel(std::string_view label) {
-  std::string words = lowerAscii(label);
+  std::string words = base::lowerAscii(label);
   std::erase(words, '-');
   std::string_view w = words;
   if (!w.starts_with("email")) return false;
@@ -41,7 +42,7 @@ std::optional<Labelled> labelled(std::string_view line) {
 // The address of a labelled line's value: "mailto:" dropped, and of
 // "Anna <anna@example.org>" the part in brackets.
 std::string_view addressOf(std::string_view value) {
-  if (value.size() > 7 && equalsIgnoringCase(value.substr(0, 7), "mailto:")) value.remove_prefix(7);
+  if (value.size() > 7 && base::equalsIgnoringCase(value.substr(0, 7), "mailto:")) value.remove_prefix(7);
   const std::size_t open = value.rfind('<');
   if (open != std::string_view::npos && value.back() == '>')
     value = value.substr(open + 1, value.size() - open - 2);
@@ -93,7 +94,7 @@ std::vector<ContentsEmail> contentsEmails(std::string_view contents) {
   std::vector<ContentsEmail> out;
   const auto add = [&](std::string_view address, std::string label) {
     for (const ContentsEmail& e : out)
-      if (equalsIgnoringCase(e.address, address)) return;
+      if (base::equalsIgnoringCase(e.address, address)) return;
     out.push_back({std::string(address), std::move(label)});
   };
   for (std::string_view raw : splitLines(contents)) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv.h"
 #include "interchange/stamp_text.h"
@@ -77,7 +79,7 @@ constexpr std::size_t kMaxColumns = 4096;
 // Values that say "nothing here" in address book exports.
 bool saysNothing(std::string_view v) {
   return v.empty() || v == "0/0/00" || v == "0/0/0000" || v == "00/00/00" ||
-         equalsIgnoringCase(v, "unspecified");
+         base::equalsIgnoringCase(v, "unspecified");
 }
 
 struct Column {
@@ -99,7 +101,7 @@ std::vector<Column> columnsOf(const std::vector<std::string>& header) {
   std::vector<std::string> lower(header.size());
   for (std::size_t i = 0; i < header.size(); ++i) {
     columns[i].header = std::string(trimmed(header[i]));
-    lower[i] = lowerAscii(columns[i].header);
+    lower[i] = base::lowerAscii(columns[i].header);
   }
   for (std::size_t i = 0; i < header.size(); ++i) {
     Column& c = columns[i];
@@ -187,7 +189,7 @@ class RowReader {
       case Role::FullName: c_.formattedName = v; break;
       case Role::Company: c_.company = v; break;
       case Role::ListByCompany:
-        c_.listByCompany = v == "1" || equalsIgnoringCase(v, "yes") || equalsIgnoringCase(v, "true");
+        c_.listByCompany = v == "1" || base::equalsIgnoringCase(v, "yes") || base::equalsIgnoringCase(v, "true");
         break;
       case Role::PhoneLines:
         for (std::string_view line : splitLines(row_.fields[i]))
@@ -241,7 +243,7 @@ std::optional<int> badTextLine(const CsvRow& row) {
   int line = row.line;
   for (const std::string& field : row.fields) {
     const std::string_view f = field;
-    if (std::optional<std::size_t> bad = invalidUtf8At(f)) {
+    if (std::optional<std::size_t> bad = base::invalidUtf8At(f)) {
       for (std::size_t i = 0; i < *bad; ++i) line += f[i] == '\n';
       return line;
     }

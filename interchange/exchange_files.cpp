@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/ascii.h"
 #include "interchange/text_codec.h"
 #include "storage/os/replacement_file.h"
 
@@ -17,7 +18,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<FileFormat> formatOfName(const std::string& path) {
-  const std::string extension = lowerAscii(fs::path(path).extension().string());
+  const std::string extension = base::lowerAscii(fs::path(path).extension().string());
   if (extension == ".vcf" || extension == ".vcard") return FileFormat::VCard;
   if (extension == ".csv") return FileFormat::Csv;
   return std::nullopt;
@@ -25,7 +26,7 @@ std::optional<FileFormat> formatOfName(const std::string& path) {
 
 FileFormat formatOf(const std::string& path, std::string_view text) {
   if (std::optional<FileFormat> named = formatOfName(path)) return *named;
-  const std::string start = lowerAscii(text.substr(0, kFormatSniffBytes));
+  const std::string start = base::lowerAscii(text.substr(0, kFormatSniffBytes));
   return start.find("begin:vcard") != std::string::npos ? FileFormat::VCard : FileFormat::Csv;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/ascii.h"
 #include "interchange/text_codec.h"
 
 namespace quillet::interchange {
@@ -32,12 +33,12 @@ constexpr std::array<Kind, 12> kKinds = {{
 
 const Kind* kindOfType(std::string_view type) {
   for (const Kind& k : kKinds)
-    if (equalsIgnoringCase(k.type, type)) return &k;
+    if (base::equalsIgnoringCase(k.type, type)) return &k;
   return nullptr;
 }
 
 bool saysNothing(std::string_view type) {
-  const std::string t = lowerAscii(type);
+  const std::string t = base::lowerAscii(type);
   return t.empty() || t == "voice" || t == "pref" || t == "internet" || t.starts_with("x-") ||
          t == "msg" || t == "bbs" || t == "modem" || t == "isdn" || t == "pcs";
 }
@@ -62,7 +63,7 @@ std::string labelFromTypes(const std::vector<std::string>& types) {
   for (bool place : {true, false})
     for (const Kind& k : kKinds)
       for (const std::string& t : types)
-        if (k.place == place && equalsIgnoringCase(k.type, t)) appendWord(label, k.word);
+        if (k.place == place && base::equalsIgnoringCase(k.type, t)) appendWord(label, k.word);
   for (const std::string& t : types)
     if (!kindOfType(t) && !saysNothing(t)) appendWord(label, trimmed(t));
   return label;

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/ascii.h"
+#include "clock/standard_date.h"
 #include "interchange/text_codec.h"
-#include "ui/standard_date.h"
 
 namespace quillet::interchange {
 
@@ -34,8 +35,8 @@ bool skip(std::string_view text, std::size_t& at, char c) {
 }
 
 struct Parts {
-  ui::CalendarDate date;
-  ui::TimeOfDay time;
+  clock::CalendarDate date;
+  clock::TimeOfDay time;
   bool hasTime = false;
   bool hasZone = false;
   int zoneMinutes = 0;  // east of UTC
@@ -94,14 +95,9 @@ std::optional<Parts> readParts(std::string_view t) {
 
 // A zoned moment moved to the local date and time of day.
 bool toLocal(Parts& p) {
-  std::tm utc{};
-  utc.tm_year = p.date.year - 1900;
-  utc.tm_mon = p.date.month - 1;
-  utc.tm_mday = p.date.day;
-  utc.tm_hour = p.time.hour;
-  utc.tm_min = p.time.minute - p.zoneMinutes;
-  utc.tm_sec = p.time.second;
-  const std::time_t moment = timegm(&utc);
+  // The moment's seconds since 1970 in UTC, counted by the program's calendar.
+  const clock::TimeOfDay utc{p.time.hour, p.time.minute - p.zoneMinutes, p.time.second, 0};
+  const auto moment = static_cast<std::time_t>(clock::momentHundredths({p.date, utc}) / 100);
   std::tm local{};
   if (localtime_r(&moment, &local) == nullptr) return false;
   p.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
@@ -112,14 +108,14 @@ bool toLocal(Parts& p) {
 }
 
 std::optional<std::string> format(cards::Stamp stamp, StampStyle style, bool exact) {
-  const std::optional<ui::CalendarDate> d = ui::calendarDate(stamp.date);
+  const std::optional<clock::CalendarDate> d = clock::calendarDate(stamp.date);
   if (!d) return std::nullopt;
   char buf[40];
   const char* dateForm = style == StampStyle::Basic ? "%04d%02d%02d" : "%04d-%02d-%02d";
   std::snprintf(buf, sizeof buf, dateForm, d->year, d->month, d->day);
   std::string out = buf;
-  if (stamp.time <= 0 || stamp.time > ui::kLastStandardTime) return out;
-  const ui::TimeOfDay t = ui::timeOfDay(stamp.time);
+  if (stamp.time <= 0 || stamp.time > clock::kLastStandardTime) return out;
+  const clock::TimeOfDay t = clock::timeOfDay(stamp.time);
   const char* timeForm = style == StampStyle::Basic ? "T%02d%02d%02d"
                          : style == StampStyle::Extended ? "T%02d:%02d:%02d"
                                                          : " %02d:%02d:%02d";
@@ -146,10 +142,10 @@ std::optional<cards::Stamp> parseStamp(std::string_view text) {
   std::optional<Parts> p = readParts(trimmed(text));
   if (!p) return std::nullopt;
   if (p->hasZone && p->hasTime && !toLocal(*p)) return std::nullopt;
-  const std::int32_t date = ui::standardDate(p->date);
+  const std::int32_t date = clock::standardDate(p->date);
   if (date <= 0) return std::nullopt;
   if (!p->hasTime) return cards::Stamp{date, 0};
-  std::int32_t time = ui::standardTime(p->time);
+  std::int32_t time = clock::standardTime(p->time);
   if (time < 0) return std::nullopt;
   if (time == 0) time = 1;  // a time was given: midnight itself, not "no time"
   return cards::Stamp{date, time};
@@ -163,7 +159,7 @@ std::optional<std::string> uidForCreated(cards::Stamp created) {
 
 std::optional<cards::Stamp> createdFromUid(std::string_view uid) {
   uid = trimmed(uid);
-  if (uid.size() < kUidPrefix.size() || !equalsIgnoringCase(uid.substr(0, kUidPrefix.size()), kUidPrefix))
+  if (uid.size() < kUidPrefix.size() || !base::equalsIgnoringCase(uid.substr(0, kUidPrefix.size()), kUidPrefix))
     return std::nullopt;
   return parseStamp(uid.substr(kUidPrefix.size()));
 }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "interchange/content_line.h"
 #include "interchange/phone_labels.h"
 #include "interchange/stamp_text.h"
@@ -50,8 +52,8 @@ struct Entry {
 
 bool isValue(std::string_view line, std::string_view name, std::string_view value) {
   const std::size_t colon = line.find(':');
-  return colon != std::string_view::npos && equalsIgnoringCase(trimmed(line.substr(0, colon)), name) &&
-         equalsIgnoringCase(trimmed(line.substr(colon + 1)), value);
+  return colon != std::string_view::npos && base::equalsIgnoringCase(trimmed(line.substr(0, colon)), name) &&
+         base::equalsIgnoringCase(trimmed(line.substr(colon + 1)), value);
 }
 
 Version versionOf(const Entry& e) {
@@ -71,14 +73,14 @@ std::optional<std::string> decodedValue(const ContentLine& c, Version version,
   std::string value = c.hasValue("ENCODING", "QUOTED-PRINTABLE") ? decodeQuotedPrintable(c.value)
                                                                  : c.value;
   const Parameter* charset = c.parameter("CHARSET");
-  const std::string set = charset && !charset->values.empty() ? lowerAscii(charset->values[0]) : "";
+  const std::string set = charset && !charset->values.empty() ? base::lowerAscii(charset->values[0]) : "";
   if (set == "iso-8859-1" || set == "windows-1252" || set == "latin1" || set == "cp1252")
     return windows1252ToUtf8(value);
   if (!set.empty() && set != "utf-8" && set != "us-ascii") {
     problem = Problem{c.line, "character set " + charset->values[0] + " is not supported"};
     return std::nullopt;
   }
-  if (std::optional<std::size_t> bad = invalidUtf8At(value)) {
+  if (std::optional<std::size_t> bad = base::invalidUtf8At(value)) {
     // vCard 2.1 has no fixed character set; old programs wrote the Windows one.
     if (version == Version::V21 && set.empty()) return windows1252ToUtf8(value);
     problem = Problem{c.line, "text is not UTF-8"};
@@ -91,7 +93,7 @@ std::optional<std::string> decodedValue(const ContentLine& c, Version version,
 bool readableParameters(ContentLine& c, Version version, std::optional<Problem>& problem) {
   for (Parameter& p : c.parameters)
     for (std::string& v : p.values) {
-      if (!invalidUtf8At(v)) continue;
+      if (!base::invalidUtf8At(v)) continue;
       if (version != Version::V21) {
         problem = Problem{c.line, "text is not UTF-8"};
         return false;
@@ -122,7 +124,7 @@ std::string joinedParts(std::string_view value) {
 
 std::string typeLabel(const ContentLine& c, const std::map<std::string, std::string>& groupLabels) {
   if (!c.group.empty()) {
-    auto it = groupLabels.find(lowerAscii(c.group));
+    auto it = groupLabels.find(base::lowerAscii(c.group));
     if (it != groupLabels.end()) return it->second;
   }
   std::vector<std::string> types;
@@ -163,7 +165,7 @@ class EntryReader {
       std::optional<std::string> value = decodedValue(line, version_, problem);
       if (!value) return problem;
       if (p.name == "X-ABLABEL")
-        groupLabels_[lowerAscii(p.group)] = labelFromAppleLabel(unescapeText(*value));
+        groupLabels_[base::lowerAscii(p.group)] = labelFromAppleLabel(unescapeText(*value));
       else
         decoded.emplace_back(std::move(line), std::move(*value));
     }
@@ -208,11 +210,11 @@ class EntryReader {
     } else if (n == "UID") {
       c_.created = createdFromUid(value);
     } else if (n == "KIND") {
-      if (equalsIgnoringCase(trimmed(value), "org") || equalsIgnoringCase(trimmed(value), "organization"))
+      if (base::equalsIgnoringCase(trimmed(value), "org") || base::equalsIgnoringCase(trimmed(value), "organization"))
         c_.listByCompany = true;
     } else if (n == "X-ABSHOWAS" || n == "X-QUILLET-LIST-BY-COMPANY") {
       const std::string_view v = trimmed(value);
-      if (equalsIgnoringCase(v, "COMPANY") || v == "1") c_.listByCompany = true;
+      if (base::equalsIgnoringCase(v, "COMPANY") || v == "1") c_.listByCompany = true;
     } else if (std::optional<std::string_view> label = extraLabel(n)) {
       addExtra(*label, typeLabel(p, groupLabels_), joinedParts(value));
     }

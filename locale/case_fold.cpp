@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/ascii.h"
+#include "base/utf8.h"
 #include "locale/user_locale.h"
 
 namespace quillet::locale {
@@ -30,7 +32,7 @@ Folded fold(std::string_view utf8) {
     const int32_t start = i;
     if (bytes[i] < 0x80) {  // ASCII folds to itself but for A-Z
       const uint8_t b = bytes[i++];
-      out.text.append(static_cast<UChar>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b));
+      out.text.append(static_cast<UChar>(base::asciiLower(static_cast<char>(b))));
       out.from.push_back(static_cast<std::size_t>(start));
       out.to.push_back(static_cast<std::size_t>(i));
       continue;
@@ -83,9 +85,7 @@ std::size_t characterPrefixLength(std::string_view text, std::size_t maxBytes) {
   if (U_FAILURE(status) || !characters) {
     utext_close(utext);
     // Without break data: the last code point boundary.
-    std::size_t n = maxBytes;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
+    return base::utf8PrefixLength(text, maxBytes);
   }
   characters->setText(utext, status);
   // Native indexes of a UTF-8 UText are byte offsets.

@@ -9,15 +9,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/fixed_text.h"
 #include "locale/user_locale.h"
 
 namespace quillet::locale {
 namespace {
-
-std::string_view withoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
 
 std::unique_ptr<icu::Collator> makeCollator(const std::string& localeId, icu::Collator::ECollationStrength strength) {
   UErrorCode status = U_ZERO_ERROR;
@@ -59,8 +55,8 @@ Collation::Collation(const std::string& localeId)
 Collation::~Collation() = default;
 
 int Collation::compare(std::string_view a, std::string_view b) const {
-  a = withoutTrailingBlanks(a);
-  b = withoutTrailingBlanks(b);
+  a = base::clip(a);
+  b = base::clip(b);
   if (const int c = compareWith(*collators_->full, a, b); c != 0) return c;
   const std::size_t common = std::min(a.size(), b.size());
   const int bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
@@ -69,7 +65,7 @@ int Collation::compare(std::string_view a, std::string_view b) const {
 }
 
 int Collation::comparePrimary(std::string_view a, std::string_view b) const {
-  return compareWith(*collators_->primary, withoutTrailingBlanks(a), withoutTrailingBlanks(b));
+  return compareWith(*collators_->primary, base::clip(a), base::clip(b));
 }
 
 const Collation& userCollation() {

@@ -2,23 +2,23 @@
 
 #include <charconv>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::runtime {
 
 std::string Binding::text() const {
-  if (kind_ == Kind::Text) return std::string(ui::clip(ui::textOf(field())));
+  if (kind_ == Kind::Text) return std::string(base::clip(base::textOf(field())));
   if (isNumber()) return std::to_string(number());
   return {};
 }
 
 void Binding::store(std::string_view value) const {
   if (kind_ == Kind::Text) {
-    ui::assignFixed(field(), value);
+    base::assignFixed(field(), value);
     return;
   }
   if (!isNumber()) return;
-  value = ui::left(ui::clip(value));
+  value = base::left(base::clip(value));
   std::int64_t number = 0;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (ec != std::errc() || end != value.data() + value.size()) number = 0;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
+#include "base/utf8.h"
 
 namespace quillet::runtime {
 
@@ -23,7 +24,7 @@ constexpr int kCardColumns = 2;
 // The end of the character that starts at byte `at` (the text's size at its end).
 std::size_t nextBoundary(std::string_view text, std::size_t at) {
   std::size_t end = std::min(at + 1, text.size());
-  while (end < text.size() && ui::utf8PrefixLength(text, end) != end) ++end;
+  while (end < text.size() && base::utf8PrefixLength(text, end) != end) ++end;
   return end;
 }
 

@@ -9,6 +9,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "base/ascii.h"
+#include "base/fixed_text.h"
 #include "storage/os/replace_target.h"
 #include "storage/os/replacement_file.h"
 
@@ -17,23 +19,7 @@ namespace {
 
 constexpr std::uint32_t kNewProfileBits = 0600;
 
-std::string_view trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
+std::string_view trim(std::string_view s) { return base::trimAny(s, " \t\r"); }
 
 // One line of a profile, read as the private-profile format does.
 struct Line {
@@ -112,10 +98,10 @@ std::string profileLookup(std::string_view text, std::string_view section,
   bool inSection = false, sectionSeen = false;
   for (const Line& line : splitLines(text)) {
     if (line.kind == Line::Section) {
-      bool match = sameName(line.name, section);
+      bool match = base::equalsIgnoringCase(line.name, section);
       inSection = match && !sectionSeen;
       sectionSeen = sectionSeen || match;
-    } else if (inSection && line.kind == Line::Key && sameName(line.name, key)) {
+    } else if (inSection && line.kind == Line::Key && base::equalsIgnoringCase(line.name, key)) {
       return std::string(line.value);
     }
   }
@@ -136,11 +122,11 @@ std::string profileUpdate(std::string_view text, std::string_view section,
   for (size_t i = 0; i < lines.size() && replaceAt == lines.size(); ++i) {
     const Line& line = lines[i];
     if (line.kind == Line::Section) {
-      bool match = sameName(line.name, section);
+      bool match = base::equalsIgnoringCase(line.name, section);
       if (match && !sectionSeen) insertAfter = i;
       inSection = match && !sectionSeen;
       sectionSeen = sectionSeen || match;
-    } else if (inSection && line.kind == Line::Key && sameName(line.name, key)) {
+    } else if (inSection && line.kind == Line::Key && base::equalsIgnoringCase(line.name, key)) {
       replaceAt = i;
     } else if (inSection && !trim(line.raw).empty()) {
       insertAfter = i;

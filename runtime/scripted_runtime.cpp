@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/fixed_text.h"
 #include "clock/clock.h"
 #include "runtime/events.h"
 #include "runtime/fatal_error_text.h"
 #include "runtime/list_source.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime {
 namespace {

@@ -2,6 +2,7 @@
 // profile kept in memory, and what tests read back.
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "clock/clock.h"
 #include "runtime/events.h"
 #include "runtime/list_source.h"
@@ -10,16 +11,9 @@
 namespace quillet::runtime {
 namespace {
 
-std::string fold(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string profileKey(std::string_view file, std::string_view section, std::string_view key) {
   // Sections and keys match without regard to case.
-  return std::string(file) + '\n' + fold(section) + '\n' + fold(key);
+  return std::string(file) + '\n' + base::lowerAscii(section) + '\n' + base::lowerAscii(key);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "base/fixed_text.h"
+#include "base/utf8.h"
 #include "runtime/list_source.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime {
 namespace {
@@ -32,7 +33,7 @@ std::size_t ScriptedControl::capacity() const {
 }
 
 std::string ScriptedControl::fit(std::string_view value) const {
-  std::size_t size = capacity() ? ui::utf8PrefixLength(value, capacity()) : value.size();
+  std::size_t size = capacity() ? base::utf8PrefixLength(value, capacity()) : value.size();
   return std::string(value.substr(0, size));
 }
 

@@ -48,7 +48,7 @@ inline constexpr int kMaxPageBlocks = static_cast<int>(page_format::kMaxBlocks);
 inline constexpr int kRegionCount = kMaxPageBlocks + 1;                           // regions 0..59
 
 // Size estimate of a page without records: its header.
-inline constexpr std::uint16_t kEmptyPageEstimate = page_format::kHeaderSize;
+inline constexpr std::uint16_t kEmptyPageEstimate = page_format::kPageHeaderSize;
 
 // Data must stay below the lock area; this bounds every region end.
 inline constexpr std::uint32_t kMaxDataBlocks =

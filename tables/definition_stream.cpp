@@ -18,7 +18,7 @@ enum class Item { Structural, Cosmetic };
 
 // Bounds on what a stored stream may claim; real definitions are far smaller.
 constexpr size_t kMaxStoredText = 4096;
-constexpr size_t kMaxStoredFields = kMaxRecordLength;
+constexpr size_t kMaxStoredFields = kMaxDeclaredRecordLength;
 constexpr size_t kMaxStoredComponents = 4096;
 
 class DefinitionWalk {
@@ -39,9 +39,10 @@ class DefinitionWalk {
   }
 
   void u16(uint16_t& value, Item item) {
-    uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    uint8_t b[2];
+    base::storeLe16(b, value);
     transfer(b, 2);
-    note(readU16Le(b), value, item);
+    note(base::loadLe16(b), value, item);
   }
 
   // A key's flags: when the description has 0x10, the stored byte may
@@ -249,7 +250,7 @@ uint16_t walkDefinition(DefinitionWalk& walk, TableDescription& d) {
 // A description read from a file must be usable: components name fields,
 // fields lie inside the record.
 bool consistent(const TableDescription& d) {
-  if (d.recordLength > kMaxRecordLength || d.keys.size() > kMaxKeys || d.memos.size() > kMaxMemos)
+  if (d.recordLength > kMaxDeclaredRecordLength || d.keys.size() > kMaxKeys || d.memos.size() > kMaxMemos)
     return false;
   for (const FieldInfo& f : d.fields)
     if (f.offset + size_t{f.size} > d.recordLength) return false;

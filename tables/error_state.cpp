@@ -1,5 +1,6 @@
 #include "tables/error_state.h"
 
+#include "base/fixed_text.h"
 #include "resources/error_texts.h"
 #include "storage/os/dos_codes.h"
 #include "tables/error_codes.h"
@@ -22,8 +23,7 @@ std::string errorTextFor(uint16_t code) {
     text += ' ';
     text += std::to_string(code);
   }
-  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size()
-                                                                : text.find_first_not_of(' '));
+  text = base::left(text);
   if (text.size() > kMaxErrorText) text.resize(kMaxErrorText);
   return text;
 }

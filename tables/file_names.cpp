@@ -1,5 +1,6 @@
 #include "tables/file_names.h"
 
+#include "base/fixed_text.h"
 #include "tables/text_case.h"
 
 #include <climits>
@@ -88,10 +89,7 @@ std::string fullTableName(const std::string& path, std::string_view table) {
   return out;
 }
 
-std::string_view clipName(std::string_view name) {
-  size_t end = name.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
-}
+std::string_view clipName(std::string_view name) { return base::clip(name); }
 
 std::string cleanNewName(std::string_view name) {
   constexpr std::string_view kSpace = " \t\r\n";
@@ -99,10 +97,7 @@ std::string cleanNewName(std::string_view name) {
   // copy onto another file. Only those around it go.
   size_t at = name.find(kTableSeparator);
   std::string_view file = name.substr(0, at);
-  size_t first = file.find_first_not_of(kSpace);
-  std::string out = first == std::string_view::npos
-                        ? std::string()
-                        : std::string(file.substr(first, file.find_last_not_of(kSpace) + 1 - first));
+  std::string out(base::trimAny(file, kSpace));
   if (at == std::string_view::npos) return out;
   std::string table;
   for (char c : name.substr(at + kTableSeparator.size()))

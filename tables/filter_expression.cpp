@@ -7,6 +7,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/byte_order.h"
+#include "base/fixed_text.h"
+#include "tables/table_format.h"
 #include "tables/text_case.h"
 
 namespace quillet::tables {
@@ -21,15 +24,9 @@ struct Value {
   std::string text;
 };
 
-std::string_view clip(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
-
 std::optional<double> parseNumber(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return std::nullopt;
-  s = clip(s.substr(b));
+  s = base::trim(s);
+  if (s.empty()) return std::nullopt;
   double v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
@@ -40,12 +37,6 @@ std::string formatNumber(double v) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string();
-}
-
-uint64_t littleEndian(const uint8_t* p, size_t n) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < n; ++i) v |= uint64_t{p[i]} << (8 * i);
-  return v;
 }
 
 // Packed decimal: the first byte's high nibble is the sign, the other
@@ -70,23 +61,23 @@ Value fieldValue(const FilterField& f, std::span<const uint8_t> record) {
   Value v;
   v.isNumber = true;
   switch (f.type) {
-    case 1: v.number = n >= 1 ? p[0] : 0; return v;
-    case 2: v.number = n >= 2 ? static_cast<int16_t>(littleEndian(p, 2)) : 0; return v;
-    case 3: v.number = n >= 2 ? static_cast<uint16_t>(littleEndian(p, 2)) : 0; return v;
-    case 6: v.number = n >= 4 ? static_cast<int32_t>(littleEndian(p, 4)) : 0; return v;
-    case 7: v.number = n >= 4 ? static_cast<uint32_t>(littleEndian(p, 4)) : 0; return v;
-    case 8:
-      v.number = n >= 4 ? std::bit_cast<float>(static_cast<uint32_t>(littleEndian(p, 4))) : 0;
+    case kTypeByte: v.number = n >= 1 ? p[0] : 0; return v;
+    case kTypeShort: v.number = n >= 2 ? static_cast<int16_t>(base::loadLe(p, 2)) : 0; return v;
+    case kTypeUShort: v.number = n >= 2 ? static_cast<uint16_t>(base::loadLe(p, 2)) : 0; return v;
+    case kTypeLong: v.number = n >= 4 ? static_cast<int32_t>(base::loadLe(p, 4)) : 0; return v;
+    case kTypeULong: v.number = n >= 4 ? static_cast<uint32_t>(base::loadLe(p, 4)) : 0; return v;
+    case kTypeFloat:
+      v.number = n >= 4 ? std::bit_cast<float>(static_cast<uint32_t>(base::loadLe(p, 4))) : 0;
       return v;
-    case 9: v.number = n >= 8 ? std::bit_cast<double>(littleEndian(p, 8)) : 0; return v;
-    case 10: v.number = n >= 1 ? packedDecimal(p, n, f.decimalPlaces) : 0; return v;
+    case kTypeDouble: v.number = n >= 8 ? std::bit_cast<double>(base::loadLe(p, 8)) : 0; return v;
+    case kTypeDecimal: v.number = n >= 1 ? packedDecimal(p, n, f.decimalPlaces) : 0; return v;
     default: break;
   }
   v.isNumber = false;
   const char* c = reinterpret_cast<const char*>(p);
-  if (f.type == 19) {
+  if (f.type == kTypeCString) {
     v.text.assign(c, strnlen(c, n));
-  } else if (f.type == 20 && n > 0) {
+  } else if (f.type == kTypePString && n > 0) {
     v.text.assign(c + 1, std::min<size_t>(p[0], n - 1));
   } else {
     v.text.assign(c, n);
@@ -103,12 +94,12 @@ int compareValues(const Value& a, const Value& b) {
   if (x && y) return *x < *y ? -1 : (*x > *y ? 1 : 0);
   std::string sa = a.isNumber ? formatNumber(a.number) : a.text;
   std::string sb = b.isNumber ? formatNumber(b.number) : b.text;
-  int c = std::string_view(clip(sa)).compare(clip(sb));
+  int c = std::string_view(base::clip(sa)).compare(base::clip(sb));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 bool truthy(const Value& v) {
-  return v.isNumber ? v.number != 0 : !clip(v.text).empty();
+  return v.isNumber ? v.number != 0 : !base::clip(v.text).empty();
 }
 
 }  // namespace

@@ -123,9 +123,9 @@ std::optional<IndexRecord> buildIndexRecord(const TableDescription& d, const Key
   r.key = kindPrefix(t, static_cast<uint8_t>(key.number));
   r.key += keyValue(d, key, record, oem);
   if (key.flags & kKeyDuplicates)
-    appendU32Be(r.key, recordNumber);
+    base::appendBe32(r.key, recordNumber);
   else
-    appendU32Be(r.data, recordNumber);
+    base::appendBe32(r.data, recordNumber);
   return r;
 }
 
@@ -133,10 +133,10 @@ std::optional<uint32_t> indexRecordNumber(const KeyInfo& key, const Bytes& index
                                           const Bytes& data) {
   if (key.flags & kKeyDuplicates) {
     if (indexKey.size() < kTableNumberSize + 1 + kRecordNumberSize) return std::nullopt;
-    return readU32Be(indexKey.data() + indexKey.size() - kRecordNumberSize);
+    return base::loadBe32(indexKey.data() + indexKey.size() - kRecordNumberSize);
   }
   if (data.size() != kRecordNumberSize) return std::nullopt;
-  return readU32Be(data.data());
+  return base::loadBe32(data.data());
 }
 
 }  // namespace quillet::tables

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <map>
 
-#include "tables/text_case.h"
+#include "base/fixed_text.h"
 #include "tables/error_codes.h"
 #include "tables/index_key.h"
 #include "tables/key_maintenance.h"
@@ -16,6 +16,7 @@
 #include "tables/table_format.h"
 #include "tables/table_open.h"
 #include "tables/table_state.h"
+#include "tables/text_case.h"
 
 namespace quillet::tables {
 
@@ -185,12 +186,10 @@ uint16_t parseComponents(const TableDescription& d, std::string_view text,
     size_t comma = std::min(text.find(',', i), text.size());
     std::string_view item = text.substr(i, comma - i);
     i = comma + 1;
-    size_t b = item.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return kInvalidIndexString;
-    item = item.substr(b);
+    item = base::trimAny(item, " \t");
+    if (item.empty()) return kInvalidIndexString;
     bool descending = item.front() == '-';
     if (item.front() == '+' || item.front() == '-') item.remove_prefix(1);
-    item = item.substr(0, item.find_last_not_of(" \t") + 1);
     std::string wanted = upperCase(item);
     auto field = std::find_if(d.fields.begin(), d.fields.end(),
                               [&](const FieldInfo& f) { return upperCase(f.name) == wanted; });

@@ -15,7 +15,7 @@ namespace {
 bool translated(const MemoInfo& memo, bool oem) { return oem && !(memo.flags & kMemoBinary); }
 
 // Segment number of a memo segment key.
-uint16_t segmentNumber(const Bytes& key) { return readU16Be(key.data() + kMemoKeySize - 2); }
+uint16_t segmentNumber(const Bytes& key) { return base::loadBe16(key.data() + kMemoKeySize - 2); }
 
 void writeMemo(RecordStore& store, const TableNumber& t, uint32_t r, uint8_t i,
                const std::vector<Bytes>& segments, bool existing) {
@@ -53,7 +53,7 @@ std::vector<Bytes> memoSegments(const MemoInfo& memo, bool oem) {
   size_t first = kMemoSegmentSize;
   if (memo.flags & kMemoBlob) {
     if (memo.blob.empty()) return {};
-    appendU32Le(bytes, static_cast<uint32_t>(memo.blob.size()));
+    base::appendLe32(bytes, static_cast<uint32_t>(memo.blob.size()));
     bytes += memo.blob;
     if (translated(memo, oem)) ansiToOem(bytes.data() + kBlobLengthSize, memo.blob.size());
     first += kBlobLengthSize;
@@ -94,7 +94,7 @@ void readMemos(RecordStore& store, const TableNumber& t, uint32_t r, std::vector
       bytes += seg->data;
     if (memo.flags & kMemoBlob) {
       // A damaged length never makes the blob larger than the bytes stored.
-      uint32_t length = bytes.size() >= kBlobLengthSize ? readU32Le(bytes.data()) : 0;
+      uint32_t length = bytes.size() >= kBlobLengthSize ? base::loadLe32(bytes.data()) : 0;
       size_t available = bytes.size() >= kBlobLengthSize ? bytes.size() - kBlobLengthSize : 0;
       memo.blob.assign(bytes, std::min<size_t>(kBlobLengthSize, bytes.size()),
                        std::min<size_t>(length, available));

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tables/byte_order.h"
+#include "base/byte_order.h"
+#include "tables/bytes.h"
 #include "tables/record_keys.h"
 
 namespace quillet::tables {

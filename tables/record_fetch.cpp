@@ -86,7 +86,7 @@ uint16_t readHolding(TableState& state, const std::function<uint16_t()>& read) {
 Bytes indexKeyFromValue(const TableState& state, const KeyInfo& key, const Bytes& value, uint32_t r) {
   Bytes out = kindPrefix(state.tableNumber, static_cast<uint8_t>(key.number));
   out += value;
-  if (key.flags & kKeyDuplicates) appendU32Be(out, r);
+  if (key.flags & kKeyDuplicates) base::appendBe32(out, r);
   return out;
 }
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "tables/byte_order.h"
+#include "base/byte_order.h"
+#include "tables/bytes.h"
 
 namespace quillet::tables {
 

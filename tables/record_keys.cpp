@@ -6,11 +6,12 @@
 namespace quillet::tables {
 
 TableNumber tableNumberFromId(uint32_t id) {
-  return {static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
-          static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+  TableNumber t;
+  base::storeBe32(t.data(), id);
+  return t;
 }
 
-uint32_t tableNumberValue(const TableNumber& t) { return readU32Be(t.data()); }
+uint32_t tableNumberValue(const TableNumber& t) { return base::loadBe32(t.data()); }
 
 Bytes kindPrefix(const TableNumber& t, uint8_t kind) {
   Bytes key(t.begin(), t.end());
@@ -20,13 +21,13 @@ Bytes kindPrefix(const TableNumber& t, uint8_t kind) {
 
 Bytes dataRecordKey(const TableNumber& t, uint32_t recordNumber) {
   Bytes key = kindPrefix(t, kKindDataRecord);
-  appendU32Be(key, recordNumber);
+  base::appendBe32(key, recordNumber);
   return key;
 }
 
 std::optional<uint32_t> dataRecordNumber(const Bytes& key) {
   if (key.size() != kDataKeySize || key[kTableNumberSize] != kKindDataRecord) return std::nullopt;
-  return readU32Be(key.data() + kTableNumberSize + 1);
+  return base::loadBe32(key.data() + kTableNumberSize + 1);
 }
 
 Bytes counterKey(const TableNumber& t, uint8_t owner) {
@@ -37,25 +38,25 @@ Bytes counterKey(const TableNumber& t, uint8_t owner) {
 
 Bytes counterData(const Counter& c) {
   Bytes data;
-  appendU32Le(data, c.count);
-  appendU32Le(data, c.mark);
+  base::appendLe32(data, c.count);
+  base::appendLe32(data, c.mark);
   return data;
 }
 
 std::optional<Counter> parseCounter(const Bytes& data) {
   if (data.size() != kCounterDataSize) return std::nullopt;
-  return Counter{readU32Le(data.data()), readU32Le(data.data() + 4)};
+  return Counter{base::loadLe32(data.data()), base::loadLe32(data.data() + 4)};
 }
 
 Bytes definitionBlockKey(const TableNumber& t, uint16_t block) {
   Bytes key = kindPrefix(t, kKindDefinitionBlock);
-  appendU16Le(key, block);
+  base::appendLe16(key, block);
   return key;
 }
 
 Bytes memoSegmentPrefix(const TableNumber& t, uint32_t recordNumber) {
   Bytes key = kindPrefix(t, kKindMemoSegment);
-  appendU32Be(key, recordNumber);
+  base::appendBe32(key, recordNumber);
   return key;
 }
 
@@ -67,7 +68,7 @@ Bytes memoSegmentPrefix(const TableNumber& t, uint32_t recordNumber, uint8_t mem
 
 Bytes memoSegmentKey(const TableNumber& t, uint32_t recordNumber, uint8_t memo, uint16_t segment) {
   Bytes key = memoSegmentPrefix(t, recordNumber, memo);
-  appendU16Be(key, segment);
+  base::appendBe16(key, segment);
   return key;
 }
 

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "tables/byte_order.h"
+#include "base/byte_order.h"
+#include "tables/bytes.h"
 
 namespace quillet::tables {
 

@@ -15,12 +15,12 @@ namespace {
 
 uint32_t positionNumber(const std::string& text) {
   if (text.size() < kRecordNumberSize) return 0;
-  return readU32Be(reinterpret_cast<const uint8_t*>(text.data()));
+  return base::loadBe32(reinterpret_cast<const uint8_t*>(text.data()));
 }
 
 std::string positionText(uint32_t r) {
   Bytes b;
-  appendU32Be(b, r);
+  base::appendBe32(b, r);
   return std::string(b.begin(), b.end());
 }
 

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "tables/byte_order.h"
+#include "base/byte_order.h"
+#include "tables/bytes.h"
 
 namespace quillet::tables {
 

@@ -227,7 +227,7 @@ uint16_t setRecordOrderFromPointer(OperationContext& op) {
 uint16_t resetToPosition(OperationContext& op) {
   const std::string text = op.texts.empty() ? std::string() : op.texts[0];
   if (text.size() < kRecordNumberSize) return kRecordNotAvailable;
-  uint32_t r = readU32Be(reinterpret_cast<const uint8_t*>(text.data()));
+  uint32_t r = base::loadBe32(reinterpret_cast<const uint8_t*>(text.data()));
   setSequence(op.state, -1, 3, dataRecordKey(op.state.tableNumber, r));
   return kOk;
 }
@@ -258,7 +258,7 @@ uint16_t resetToKeyPosition(OperationContext& op) {
   if (key == nullptr) return kInvalidIndexString;
   const std::string text = op.texts.empty() ? std::string() : op.texts[0];
   if (text.size() < kRecordNumberSize) return kRecordNotAvailable;
-  uint32_t r = readU32Be(reinterpret_cast<const uint8_t*>(text.data()));
+  uint32_t r = base::loadBe32(reinterpret_cast<const uint8_t*>(text.data()));
   Bytes value(text.begin() + kRecordNumberSize, text.end());
   setSequence(op.state, key->number, 6, indexKeyFromValue(op.state, *key, value, r));
   return kOk;

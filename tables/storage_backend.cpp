@@ -1,6 +1,7 @@
 // The page storage as the table layer's file backend: one StorageFile per
 // physical file, the process's TransactionList (kept in the process state),
 // and the DOS file layer for whole-file copies and renames.
+#include "base/byte_order.h"
 #include "storage/cache/clean_pages.h"
 #include "storage/commit/flush.h"
 #include "storage/commit/transaction.h"
@@ -8,8 +9,8 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/disk_full.h"
 #include "storage/os/dos_file.h"
-#include "storage/os/replacement_file.h"
 #include "storage/os/lock_area.h"
+#include "storage/os/replacement_file.h"
 #include "storage/storage_file.h"
 #include "storage/tree/tree_check.h"
 #include "tables/physical_file.h"
@@ -52,8 +53,8 @@ class StoragePhysicalFile : public PhysicalFile {
   }
   void release() override { (void)storage::release(file_); }
   void setIdCounter(uint32_t value) override {
-    storage::IdBytes id{static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                        static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    storage::IdBytes id;
+    base::storeBe32(id.data(), value);
     storage::setIdCounter(file_, id);
   }
   void discardChanges() override { storage::discardChanges(file_); }

@@ -53,7 +53,7 @@ void StorageRecordStore::replace(const Bytes& key, const Bytes& data) {
 
 uint32_t StorageRecordStore::nextId() {
   storage::IdBytes id = storage::nextId(file_);
-  return readU32Be(id.data());
+  return base::loadBe32(id.data());
 }
 
 }  // namespace quillet::tables

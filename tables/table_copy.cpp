@@ -49,11 +49,9 @@ uint16_t wholeFile(Kind kind, std::string_view source, const std::string& target
   return moveFile(kind, from, to);
 }
 
-uint32_t addBase(const uint8_t* p, uint32_t base) { return readU32Be(p) + base; }
+uint32_t addBase(const uint8_t* p, uint32_t base) { return base::loadBe32(p) + base; }
 
-void putU32Be(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * (3 - i)));
-}
+void putU32Be(Bytes& b, size_t at, uint32_t v) { base::storeBe32(b.data() + at, v); }
 
 // The copy of one record of the source table for table T, record numbers
 // moved up by B. Returns the new record number of a data record, else 0.

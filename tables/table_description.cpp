@@ -138,7 +138,7 @@ uint16_t describeMemos(const TableDeclaration& declaration, TableDescription& ou
 uint16_t describe(const TableDeclaration& declaration, TableDescription& out) {
   // What storage can hold is a table's own limit (recordsFitStorage): a
   // stored definition beyond it still opens.
-  if (declaration.recordLength > kMaxRecordLength) return kInvalidRecordDeclaration;
+  if (declaration.recordLength > kMaxDeclaredRecordLength) return kInvalidRecordDeclaration;
   out.recordLength = static_cast<uint16_t>(declaration.recordLength);
   if (uint16_t rc = describeFields(declaration.layout, declaration.recordLength, out.fields)) return rc;
   if (uint16_t rc = describeKeys(declaration, out)) return rc;

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tables/byte_order.h"
+#include "base/byte_order.h"
+#include "tables/bytes.h"
 
 namespace quillet::tables {
 

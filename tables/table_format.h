@@ -32,7 +32,7 @@ inline constexpr size_t kBlobLengthSize = 4;
 
 // Declaration limits. A definition may declare a record of up to 15,104
 // bytes (0x3B00): one stored with such a length still opens.
-inline constexpr size_t kMaxRecordLength = 15104;
+inline constexpr size_t kMaxDeclaredRecordLength = 15104;
 // What the page storage can hold, which a new table must keep to (a table
 // beyond it could store no record at all). A data record is its 9 key bytes
 // plus the record, and storage keeps key plus data to 15,076 bytes: 15,067.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fixed_text.h"
 #include "tables/error_codes.h"
 #include "tables/table_attachment.h"
 #include "tables/table_declaration.h"
@@ -30,8 +31,7 @@ uint16_t makeTableState(const TableDeclaration& declaration, TableState& out) {
   // there by the system would no longer be the name this state reports.
   std::string name(declaration.nameVariable.begin(),
                    std::find(declaration.nameVariable.begin(), declaration.nameVariable.end(), '\0'));
-  name.erase(name.find_last_not_of(' ') + 1);
-  out.fileName = std::move(name);
+  out.fileName = base::clip(name);
   return kOk;
 }
 

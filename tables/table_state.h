@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "tables/byte_order.h"
+#include "base/byte_order.h"
+#include "tables/bytes.h"
 #include "tables/operation_codes.h"
 #include "tables/record_keys.h"
 #include "tables/table_description.h"

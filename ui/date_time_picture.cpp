@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
 namespace quillet::ui {
 namespace {
@@ -148,31 +148,31 @@ Picture timePicture() {
 }
 
 std::string formatDate(std::int32_t date, const Picture& picture) {
-  const std::optional<CalendarDate> d = calendarDate(date);
+  const std::optional<clock::CalendarDate> d = clock::calendarDate(date);
   if (!d) return showFields(picture, {}, true);
   return showFields(picture, {d->month, d->day, d->year % 100}, false);
 }
 
 std::string formatTime(std::int32_t time, const Picture& picture) {
-  const TimeOfDay t = timeOfDay(time);
+  const clock::TimeOfDay t = clock::timeOfDay(time);
   return showFields(picture, {t.hour, t.minute, 0}, false);
 }
 
 std::int32_t deformatDate(std::string_view text, const Picture& picture, int currentYear) {
   const std::optional<std::array<int, kFieldCount>> fields = readDateFields(text, picture);
-  if (!fields) return kInvalidValue;
+  if (!fields) return clock::kInvalidValue;
   auto [month, day, year] = *fields;
   if (month == 0 && day == 0 && year == 0) return 0;
-  if (year < 100) year = widenTwoDigitYear(year, currentYear);
+  if (year < 100) year = clock::widenTwoDigitYear(year, currentYear);
   // Month and day as typed: month 15 or day 31 of a shorter month is no
   // date, never carried into the next year or month.
-  return standardDate(year, month, day);
+  return clock::standardDate(year, month, day);
 }
 
 std::int32_t deformatTime(std::string_view text, const Picture& picture) {
   const auto [hour, minute, unused] = readFields(text, picture);
-  if (hour > 23 || minute > 59) return kInvalidValue;
-  return standardTime(hour, minute, 0, 0);
+  if (hour > 23 || minute > 59) return clock::kInvalidValue;
+  return clock::standardTime(hour, minute, 0, 0);
 }
 
 }  // namespace quillet::ui

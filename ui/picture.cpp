@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdint>
 
+#include "base/fixed_text.h"
+#include "clock/today.h"
 #include "ui/date_time_picture.h"
-#include "ui/fixed_text.h"
-#include "ui/program_clock.h"
 
 namespace quillet::ui {
 namespace {
@@ -43,7 +43,7 @@ std::optional<Picture> parsePattern(std::string_view layout) {
 
 // The number `text` begins with after leading blanks; 0 when none.
 std::int64_t leadingNumber(std::string_view text) {
-  text = left(text);
+  text = base::left(text);
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   std::int64_t value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
@@ -55,12 +55,12 @@ std::int64_t leadingNumber(std::string_view text) {
 // The sign is not shown: a pattern has no place for it.
 std::string formatPattern(std::int64_t value, const Picture& picture) {
   const std::size_t places = picture.digitCount();
-  if (places == 0) return std::string(picture.length, kBlank);
+  if (places == 0) return std::string(picture.length, base::kBlank);
   std::uint64_t magnitude =
       value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   const std::string digits = std::to_string(magnitude);
   const bool overflow = digits.size() > places;
-  std::string out(picture.length, kBlank);
+  std::string out(picture.length, base::kBlank);
   std::size_t remaining = digits.size();
   for (std::size_t i = picture.positions.size(); i-- > 0;) {
     const PicturePosition& pos = picture.positions[i];
@@ -83,7 +83,7 @@ std::int64_t deformatPattern(std::string_view text, const Picture& picture) {
     const char c = text[i];
     if (c >= '0' && c <= '9')
       value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    else if (c == kBlank)
+    else if (c == base::kBlank)
       value *= 10;
   }
   return value > static_cast<std::uint64_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(value);
@@ -129,7 +129,7 @@ std::optional<Picture> parsePicture(std::string_view text) {
 std::string FORMAT(std::int64_t value, const Picture& picture) {
   switch (picture.kind) {
     case PictureKind::Text:
-      return fixedText(std::to_string(value), picture.length);
+      return base::fixedText(std::to_string(value), picture.length);
     case PictureKind::Date:
       return formatDate(asStored(value), picture);
     case PictureKind::Time:
@@ -141,7 +141,7 @@ std::string FORMAT(std::int64_t value, const Picture& picture) {
 }
 
 std::string FORMAT(std::string_view value, const Picture& picture) {
-  if (picture.kind == PictureKind::Text) return fixedText(value, picture.length);
+  if (picture.kind == PictureKind::Text) return base::fixedText(value, picture.length);
   return FORMAT(leadingNumber(value), picture);
 }
 
@@ -160,7 +160,7 @@ std::int64_t DEFORMAT(std::string_view text, const Picture& picture, int year) {
 }
 
 std::int64_t DEFORMAT(std::string_view text, const Picture& picture) {
-  const int year = picture.kind == PictureKind::Date ? currentYear() : 0;
+  const int year = picture.kind == PictureKind::Date ? clock::currentYear() : 0;
   return DEFORMAT(text, picture, year);
 }
 

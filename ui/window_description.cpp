@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/ascii.h"
 #include "resources/embedded.h"
 
 namespace quillet::ui {
@@ -347,9 +348,7 @@ const DescriptionFile* windowDescription(std::string_view name) {
   std::lock_guard lock(mutex);
   if (auto it = parsed.find(name); it != parsed.end()) return it->second.get();
   std::unique_ptr<DescriptionFile> result;
-  std::string file(name.substr(0, name.find('$')));
-  for (char& ch : file)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  const std::string file = base::lowerAscii(name.substr(0, name.find('$')));
   if (auto data = resources::embeddedFile("windows/" + file + ".qwd")) {
     auto description = parseWindowDescription(*data);
     if (description && description->name == name) result = std::make_unique<DescriptionFile>(std::move(*description));

@@ -6,15 +6,15 @@
 
 #include "app/app_state.h"
 #include "app/error_state.h"
-#include "cards/card_file_names.h"
 #include "app/print_cards.h"
 #include "app/table_calls.h"
+#include "base/fixed_text.h"
+#include "cards/card_file_names.h"
 #include "cli/program_help.h"
 #include "cli/standard_options.h"
 #include "runtime/qt/print_output.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::program {
 
@@ -63,7 +63,7 @@ std::optional<PrintRequest> ReadPrintRequest(int argc, char** argv, int& status)
 int RunPrint(const PrintRequest& request) {
   app::AppState& s = app::App();
   if (request.cardFile.size() > sizeof s.CardFileName) return failed(request.cardFile, "the name is too long");
-  ui::assignFixed(s.CardFileName, cards::NameToOpen(request.cardFile));
+  base::assignFixed(s.CardFileName, cards::NameToOpen(request.cardFile));
   // Read only, and beside a running program that has the file open.
   (void)app::CardFileCall(tables::kOpenTable, tables::kModeReadDenyNone);
   if (app::LastError().code != 0) return failed(request.cardFile, app::LastError().text);

@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QStringListModel>
 
+#include "base/fixed_text.h"
 #include "runtime/events.h"
 #include "runtime/list_source.h"
 #include "runtime/qt/accessible_role.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/field_text.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt {
 namespace {
@@ -69,7 +69,7 @@ class ComboControl : public Control {
     QStringList lines;
     if (source_)
       for (std::int32_t row = 1; row <= source_->rowCount(); ++row)
-        lines << toQt(ui::clip(source_->rowText(row)));
+        lines << toQt(base::clip(source_->rowText(row)));
     QString text = combo_->lineEdit()->text();
     rows_->setStringList(lines);
     combo_->setCurrentIndex(-1);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::runtime::qt {
 
@@ -45,7 +45,7 @@ std::string shownText(const Binding& binding, const ui::Picture& picture) {
                                         : ui::FORMAT(binding.text(), picture);
   // Date and time pictures keep their blanks: they are digit places.
   if (picture.kind == ui::PictureKind::Date || picture.kind == ui::PictureKind::Time) return text;
-  return std::string(ui::clip(text));
+  return std::string(base::clip(text));
 }
 
 void storeTyped(const Binding& binding, const ui::Picture& picture, const std::string& text) {

@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "base/ascii.h"
 #include "resources/embedded.h"
 #include "runtime/qt/control.h"
 
@@ -21,13 +22,6 @@ namespace {
 
 constexpr std::string_view kFolder = "help/";
 constexpr std::string_view kContents = "help/contents.html";
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 std::string metaContent(std::string_view page, std::string_view name) {
   const std::string marker = "<meta name=\"" + std::string(name) + "\" content=\"";
@@ -99,15 +93,15 @@ const std::vector<HelpTopic>& helpTopics() {
 }
 
 std::vector<const HelpTopic*> searchHelp(std::string_view keyword) {
-  const std::string wanted = lowered(keyword);
+  const std::string wanted = base::lowerAscii(keyword);
   std::vector<const HelpTopic*> byKeyword, byText;
   for (const HelpTopic& topic : helpTopics()) {
     bool keywordMatch = wanted.empty();
     for (const std::string& k : topic.keywords)
-      keywordMatch = keywordMatch || lowered(k).rfind(wanted, 0) == 0;
+      keywordMatch = keywordMatch || base::lowerAscii(k).rfind(wanted, 0) == 0;
     if (keywordMatch)
       byKeyword.push_back(&topic);
-    else if (lowered(topic.body).find(wanted) != std::string::npos || lowered(topic.title).find(wanted) != std::string::npos)
+    else if (base::lowerAscii(topic.body).find(wanted) != std::string::npos || base::lowerAscii(topic.title).find(wanted) != std::string::npos)
       byText.push_back(&topic);
   }
   byKeyword.insert(byKeyword.end(), byText.begin(), byText.end());
@@ -116,7 +110,7 @@ std::vector<const HelpTopic*> searchHelp(std::string_view keyword) {
 
 bool isProgramHelpFile(std::string_view file) {
   if (size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
-  return lowered(file) == "quillet.hlp";
+  return base::lowerAscii(file) == "quillet.hlp";
 }
 
 HelpWindow::HelpWindow() {
@@ -202,7 +196,7 @@ void HelpWindow::showTopic(const HelpTopic& topic) {
 
 bool HelpWindow::showContext(std::string_view context) {
   for (const HelpTopic& topic : helpTopics()) {
-    if (lowered(topic.context) == lowered(context)) {
+    if (base::lowerAscii(topic.context) == base::lowerAscii(context)) {
       showTopic(topic);
       return true;
     }

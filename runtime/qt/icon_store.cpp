@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "base/ascii.h"
 #include "resources/embedded.h"
 
 namespace quillet::runtime::qt {
@@ -17,9 +18,7 @@ std::string embeddedStem(std::string_view fileName) {
     fileName.remove_prefix(slash + 1);
   if (size_t dot = fileName.rfind('.'); dot != std::string_view::npos)
     fileName = fileName.substr(0, dot);
-  std::string stem;
-  for (char c : fileName) stem += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  return "icons/" + stem;
+  return "icons/" + base::lowerAscii(fileName);
 }
 
 // `share` of the way from `from` to `to`.

@@ -7,17 +7,17 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/fixed_text.h"
 #include "clock/clock.h"
 #include "runtime/events.h"
 #include "runtime/fatal_error_text.h"
 #include "runtime/profile_file.h"
 #include "runtime/qt/desktop_dialogs.h"
-#include "runtime/qt/print_output.h"
 #include "runtime/qt/frame_edges.h"
 #include "runtime/qt/help_window.h"
 #include "runtime/qt/icon_store.h"
+#include "runtime/qt/print_output.h"
 #include "runtime/qt/qt_window.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt {
 
@@ -181,10 +181,10 @@ std::string QtRuntime::caption(int number) const {
 
 void QtRuntime::setCaption(int number, std::string_view text) {
   if (number == 0) {
-    if (current()) current()->setTitle(ui::clip(text));
+    if (current()) current()->setTitle(base::clip(text));
     return;
   }
-  if (Control* c = control(number)) c->setCaption(ui::clip(text));
+  if (Control* c = control(number)) c->setCaption(base::clip(text));
 }
 
 std::string QtRuntime::image(int number) const {
@@ -193,13 +193,13 @@ std::string QtRuntime::image(int number) const {
 }
 
 void QtRuntime::setImage(int number, std::string_view file) {
-  if (Control* c = control(number)) c->setImage(ui::clip(file));
+  if (Control* c = control(number)) c->setImage(base::clip(file));
 }
 
 std::string QtRuntime::windowIcon() const { return windowIcon_; }
 
 void QtRuntime::setWindowIcon(std::string_view file) {
-  windowIcon_ = std::string(ui::clip(file));
+  windowIcon_ = std::string(base::clip(file));
   if (current()) current()->topLevel()->setWindowIcon(programIcon(windowIcon_));
   if (help_) help_->setWindowIcon(programIcon(windowIcon_));
 }
@@ -285,7 +285,7 @@ bool QtRuntime::print(const PrintJob& job, PrintMode mode) {
   return printed;
 }
 
-void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(ui::clip(file)); }
+void QtRuntime::setHelpFile(std::string_view file) { helpFile_ = std::string(base::clip(file)); }
 
 bool QtRuntime::knownHelpFile() const { return !helpFile_.empty() && isProgramHelpFile(helpFile_); }
 
@@ -301,7 +301,7 @@ HelpWindow& QtRuntime::helpWindowMade() {
 void QtRuntime::help(std::string_view topic) {
   if (!knownHelpFile()) return;
   helpWindowMade();
-  topic = ui::clip(topic);
+  topic = base::clip(topic);
   if (!topic.empty() && topic.front() == '~') {
     if (!help_->showContext(topic.substr(1))) help_->showContents();
   } else {
@@ -344,12 +344,12 @@ void QtRuntime::saveSize(const QtWindow& window) {
 
 std::string QtRuntime::readProfile(std::string_view file, std::string_view section, std::string_view key,
                                    std::string_view defaultValue) {
-  return readProfileString(ui::clip(file), section, key, defaultValue);
+  return readProfileString(base::clip(file), section, key, defaultValue);
 }
 
 bool QtRuntime::writeProfile(std::string_view file, std::string_view section, std::string_view key,
                              std::string_view value) {
-  return writeProfileString(ui::clip(file), section, key, value);
+  return writeProfileString(base::clip(file), section, key, value);
 }
 
 std::int64_t QtRuntime::clock() const { return clock::hundredths(); }

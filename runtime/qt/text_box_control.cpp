@@ -8,10 +8,10 @@
 #include <QTextBlock>
 #include <optional>
 
+#include "base/fixed_text.h"
 #include "runtime/events.h"
 #include "runtime/qt/control_kinds.h"
 #include "runtime/qt/field_text.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt {
 namespace {

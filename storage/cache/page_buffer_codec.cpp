@@ -23,7 +23,7 @@ namespace {
 // An image read for a placed page must say that it belongs there: one that
 // names another home came from a wrong slot or a damaged reference.
 bool belongsTo(const PageImage& image, const PageBuffer& page) {
-  return page.pageNumber < 0 || image.size() < page_format::kHeaderSize ||
+  return page.pageNumber < 0 || image.size() < page_format::kPageHeaderSize ||
          loadLe32(image.data() + page_format::kHomeAddressOffset) ==
              pageOffset(static_cast<std::uint32_t>(page.pageNumber));
 }

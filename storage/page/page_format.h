@@ -15,7 +15,7 @@ inline constexpr std::size_t kPlainSizeOffset = 6;     // u16
 inline constexpr std::size_t kSizeEstimateOffset = 8;  // u16
 inline constexpr std::size_t kRecordCountOffset = 10;  // u16
 inline constexpr std::size_t kLevelOffset = 12;        // u8
-inline constexpr std::size_t kHeaderSize = 13;
+inline constexpr std::size_t kPageHeaderSize = 13;
 
 // An index page stores one u32 child page number per record after the header.
 inline constexpr std::size_t kChildNumberSize = 4;
@@ -37,11 +37,11 @@ inline constexpr std::size_t kRecordLimit = 15094;
 // number, fit one index page, so every index level has two children or more
 // and the tree stops rising. A longer key's separators could only ever sit
 // one to a page.
-inline constexpr std::size_t kMaxKeyLength = (kRecordLimit - kHeaderSize) / 2 - kRecordOverhead - kChildNumberSize;
+inline constexpr std::size_t kMaxKeyLength = (kRecordLimit - kPageHeaderSize) / 2 - kRecordOverhead - kChildNumberSize;
 static_assert(kMaxKeyLength == 7531);
 // Longest record (key plus data): one alone in a leaf stays within the
 // split bound.
-inline constexpr std::size_t kMaxRecordLength = kRecordLimit - kHeaderSize - kRecordOverhead;
+inline constexpr std::size_t kMaxRecordLength = kRecordLimit - kPageHeaderSize - kRecordOverhead;
 static_assert(kMaxRecordLength == 15076);
 
 // Pages are split above these bounds: always beyond kSplitEstimate, and

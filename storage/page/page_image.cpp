@@ -15,14 +15,13 @@ namespace pf = page_format;
 namespace {
 
 void appendU16(PageImage& out, std::size_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  base::appendLe16(out, static_cast<std::uint16_t>(v));
 }
 
 std::size_t roundToBlocks(std::size_t n) { return (n + pf::kBlockSize - 1) / pf::kBlockSize * pf::kBlockSize; }
 
 std::size_t recordAreaStart(std::uint8_t level, std::size_t count) {
-  return pf::kHeaderSize + (level != 0 ? pf::kChildNumberSize * count : 0);
+  return pf::kPageHeaderSize + (level != 0 ? pf::kChildNumberSize * count : 0);
 }
 
 // Appends `r` framed against the record before it (null for the first).
@@ -48,7 +47,7 @@ std::size_t recordEstimate(const RecordNode& record, std::uint8_t level) {
 }
 
 std::size_t treeEstimate(const RecordNode* tree, std::uint8_t level) {
-  std::size_t total = pf::kHeaderSize;
+  std::size_t total = pf::kPageHeaderSize;
   for (const RecordNode* r = firstNode(const_cast<RecordNode*>(tree)); r != nullptr;
        r = inPageSuccessor(const_cast<RecordNode*>(r)))
     total += recordEstimate(*r, level);
@@ -96,7 +95,7 @@ int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t si
 }
 
 int openRecordArea(std::span<const std::uint8_t> image, PageImage& scratch, RecordArea& out, bool expanded) {
-  if (image.size() < pf::kHeaderSize) return pf::kErrorImageHeader;
+  if (image.size() < pf::kPageHeaderSize) return pf::kErrorImageHeader;
   const std::size_t storedSize = loadLe16(image.data() + pf::kStoredSizeOffset);
   out.end = loadLe16(image.data() + pf::kPlainSizeOffset);
   out.sizeEstimate = loadLe16(image.data() + pf::kSizeEstimateOffset);
@@ -141,7 +140,7 @@ int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, D
   }
   if (area.level != 0)
     for (std::size_t i = 0; i < area.count; ++i)
-      records[i]->childPage = loadLe32(image.data() + pf::kHeaderSize + pf::kChildNumberSize * i);
+      records[i]->childPage = loadLe32(image.data() + pf::kPageHeaderSize + pf::kChildNumberSize * i);
   out.tree = buildPageTree(records, sentinel);
   out.level = area.level;
   out.sizeEstimate = area.sizeEstimate;
@@ -149,7 +148,7 @@ int decodePageImage(std::span<const std::uint8_t> image, RecordNode* sentinel, D
 }
 
 void storeChildPageNumbers(PageImage& image, const RecordNode* tree) {
-  std::size_t offset = pf::kHeaderSize;
+  std::size_t offset = pf::kPageHeaderSize;
   for (RecordNode* r = firstNode(const_cast<RecordNode*>(tree)); r != nullptr; r = inPageSuccessor(r)) {
     if (offset + pf::kChildNumberSize > image.size()) return;
     storeLe32(image.data() + offset, r->childPage);
@@ -158,11 +157,11 @@ void storeChildPageNumbers(PageImage& image, const RecordNode* tree) {
 }
 
 void setImageHomeAddress(PageImage& image, std::uint32_t address) {
-  if (image.size() >= pf::kHeaderSize) storeLe32(image.data() + pf::kHomeAddressOffset, address);
+  if (image.size() >= pf::kPageHeaderSize) storeLe32(image.data() + pf::kHomeAddressOffset, address);
 }
 
 std::uint16_t imageStoredSize(std::span<const std::uint8_t> image) {
-  return image.size() < pf::kHeaderSize ? 0 : loadLe16(image.data() + pf::kStoredSizeOffset);
+  return image.size() < pf::kPageHeaderSize ? 0 : loadLe16(image.data() + pf::kStoredSizeOffset);
 }
 
 }  // namespace quillet::storage

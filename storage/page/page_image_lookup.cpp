@@ -13,7 +13,7 @@ namespace pf = page_format;
 int checkRecordArea(const RecordArea& area, std::size_t* arenaBytes) {
   FrameWalker walker(area.bytes, area.start, area.end);
   std::vector<std::uint8_t> previous;
-  std::size_t estimate = pf::kHeaderSize;
+  std::size_t estimate = pf::kPageHeaderSize;
   std::size_t bytes = 0;
   const std::size_t perRecord = pf::kRecordOverhead + (area.level != 0 ? pf::kChildNumberSize : 0);
   for (std::size_t i = 0; i < area.count; ++i) {

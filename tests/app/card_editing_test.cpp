@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/card_records.h"
 #include "app/main_procedure.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_app.h"
 #include "support/operation_fault.h"
@@ -19,10 +20,10 @@
 #include "tables/physical_file.h"
 #include "tables/transactions.h"
 #include "tests/tables/support/storage_backend_wrapper.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace cards = quillet::cards;
+namespace base = quillet::base;
 namespace ui = quillet::ui;
 namespace tables = quillet::tables;
 namespace app = quillet::app;
@@ -74,8 +75,8 @@ TEST_F(CardEditingTest, EachSaveLeavesTheOldVersionDeletedWithTheSameCreatedStam
   ASSERT_EQ(smith.size(), 3u);
   EXPECT_TRUE(smith[0].deleted() && smith[1].deleted() && !smith[2].deleted());
   for (const StoredRecord& r : smith) EXPECT_EQ(r.record.created(), smith[0].record.created());
-  EXPECT_EQ(ui::clip(ui::textOf(smith[2].record.FIRSTNAME)), "Jon");
-  EXPECT_EQ(smith[2].record.changed(), (cards::Stamp{ui::TODAY(), ui::CLOCK()}));
+  EXPECT_EQ(base::clip(base::textOf(smith[2].record.FIRSTNAME)), "Jon");
+  EXPECT_EQ(smith[2].record.changed(), (cards::Stamp{quillet::clock::TODAY(), quillet::clock::CLOCK()}));
   EXPECT_LT(smith[1].position, smith[2].position);
 
   // The next load purges the deleted versions.
@@ -127,7 +128,7 @@ TEST_F(CardEditingTest, AFailedSaveLosesNothingAndIsReported) {
           EXPECT_EQ(rows(), (Rows{"Acme (John Smith)", "Baker, Ann", "Smith, John (Acme)"}));
           EXPECT_EQ(r.choice(control::CardListBox), 3);
           EXPECT_EQ(text(r, control::LastNameEntry), "Smyth");
-          EXPECT_EQ(ui::clip(ui::textOf(app::App().QLT.LASTNAME)), "Smyth");
+          EXPECT_EQ(base::clip(base::textOf(app::App().QLT.LASTNAME)), "Smyth");
           EXPECT_TRUE(r.enabled(control::SaveButton));
           EXPECT_FALSE(r.enabled(control::UndoButton));
           // The file holds the shown version, live, with no transaction left open.
@@ -135,7 +136,7 @@ TEST_F(CardEditingTest, AFailedSaveLosesNothingAndIsReported) {
           cards::CardRecord edits = app::App().QLT;
           EXPECT_TRUE(app::ReadCardAt(app::App().CurrentPosition));
           EXPECT_EQ(app::App().QLT.DELETED, 0);
-          EXPECT_EQ(ui::clip(ui::textOf(app::App().QLT.LASTNAME)), "Smith");
+          EXPECT_EQ(base::clip(base::textOf(app::App().QLT.LASTNAME)), "Smith");
           app::App().QLT = edits;
           fault.disarm();
         })
@@ -248,7 +249,7 @@ TEST_F(CardEditingTest, AnUndoOfASaveThatFailsHalfwayKeepsTheCard) {
   app::MainProcedure();
   std::vector<StoredRecord> cards = live();
   ASSERT_EQ(cards.size(), 1u);
-  EXPECT_EQ(ui::clip(ui::textOf(cards[0].record.FIRSTNAME)), "John");
+  EXPECT_EQ(base::clip(base::textOf(cards[0].record.FIRSTNAME)), "John");
 }
 
 // New whose placeholder cannot be written leaves no pending card behind.

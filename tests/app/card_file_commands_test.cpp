@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/main_procedure.h"
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_app.h"
@@ -19,12 +20,12 @@
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace cards = quillet::cards;
 namespace tables = quillet::tables;
 namespace app = quillet::app;
+namespace base = quillet::base;
 namespace ui = quillet::ui;
 using quillet::runtime::ScriptedRuntime;
 using quillet::testing::CardFileApp;
@@ -169,7 +170,7 @@ TEST_F(CardFileCommandsTest, NewAsksAboutTheCompletedNameWithNoAsItsDefault) {
   EXPECT_EQ(rt.messageBoxes()[0].text, "laptop.qlt already exists.|Do you want to replace it?");
   EXPECT_EQ(rt.messageBoxes()[0].defaultButton, quillet::runtime::ButtonNo);
   EXPECT_EQ(rt.fileDialogs().size(), 2u);
-  EXPECT_EQ(ui::clip(ui::textOf(app::App().CardFileName)), path);
+  EXPECT_EQ(base::clip(base::textOf(app::App().CardFileName)), path);
   path = dir + "/laptop.qlt";
   ASSERT_EQ(live().size(), 1u);
   EXPECT_EQ(live()[0].last(), "Baker");

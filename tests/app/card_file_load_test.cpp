@@ -8,12 +8,12 @@
 #include "app/card_list.h"
 #include "app/main_procedure.h"
 #include "app/profile_entry.h"
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/scripted_app.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace app = quillet::app;
@@ -33,8 +33,8 @@ void writeOneCardFile(const std::string& path, std::string_view category) {
   quillet::tables::tableOperation(quillet::tables::kOpenTable, d, open);
   r.setCreated({80000, 1});
   quillet::tables::tableOperation(quillet::tables::kAddRecord, d);
-  quillet::ui::assignFixed(r.LASTNAME, "Adams");
-  quillet::ui::assignFixed(r.CATEGORY, category);
+  quillet::base::assignFixed(r.LASTNAME, "Adams");
+  quillet::base::assignFixed(r.CATEGORY, category);
   quillet::cards::BuildListKeys(r);
   r.setCreated({80000, 2});
   quillet::tables::tableOperation(quillet::tables::kAddRecord, d);
@@ -99,7 +99,7 @@ TEST_F(CardFileLoadTest, ACategoryTabWithTheNumberOfAFindTabGoneStays) {
   rt.then([](ScriptedRuntime& r) {
     EXPECT_TRUE(r.exists(control::FirstAddedTab));
     EXPECT_EQ(r.choice(control::TabSheet), 2);
-    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(app::App().CurrentCategory)), "Work");
+    EXPECT_EQ(quillet::base::clip(quillet::base::textOf(app::App().CurrentCategory)), "Work");
   });
   rt.chooseTab(control::TabSheet, 1);
   rt.then([](ScriptedRuntime& r) { EXPECT_EQ(r.caption(control::FirstAddedTab), "Work"); });
@@ -116,7 +116,7 @@ TEST_F(CardFileLoadTest, ANewCategoryTakesThePlaceOfTheFindTab) {
     r.disable(control::FirstAddedTab);  // tells the find tab from a new one
     app::App().FindTab = control::FirstAddedTab;
     app::App().FindTabShown = true;
-    quillet::ui::assignFixed(app::App().QLT.CATEGORY, "Home");
+    quillet::base::assignFixed(app::App().QLT.CATEGORY, "Home");
     app::AddCategory();
     EXPECT_EQ(r.caption(control::FirstAddedTab), "Home");
     EXPECT_TRUE(r.enabled(control::FirstAddedTab));

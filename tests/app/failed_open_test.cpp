@@ -15,17 +15,18 @@
 #include "app/app_state.h"
 #include "app/main_procedure.h"
 #include "app/profile_entry.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "storage/os/dos_file.h"
 #include "storage/os/fault_file_system.h"
 #include "support/card_file_app.h"
 #include "tests/support/file_bytes.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace key = quillet::runtime::key;
 namespace app = quillet::app;
+namespace base = quillet::base;
 namespace ui = quillet::ui;
 namespace storage = quillet::storage;
 using quillet::runtime::ScriptedRuntime;
@@ -61,7 +62,7 @@ TEST_F(FailedOpenTest, AFailedOpenSaysWhyAndKeepsTheFileInUse) {
       const std::string shown = std::string(c.chosen) == "gone" ? "gone.qlt" : c.chosen;
       EXPECT_EQ(r.messageBoxes()[boxes].text, dir + "/" + shown + "|" + c.reason);
       EXPECT_EQ(r.caption(0), kTitle + path + ")");
-      EXPECT_EQ(ui::clip(ui::textOf(app::App().CardFileName)), path);
+      EXPECT_EQ(base::clip(base::textOf(app::App().CardFileName)), path);
       EXPECT_EQ(rows(), (std::vector<std::string>{"Adams, Ann", "Baker, Bob"}));
       EXPECT_EQ(r.fileDialogs().size(), dialogs + 1);  // no dialog comes back by itself
     });
@@ -70,7 +71,7 @@ TEST_F(FailedOpenTest, AFailedOpenSaysWhyAndKeepsTheFileInUse) {
     app::MainProcedure();
     EXPECT_EQ(rt.messageBoxes().size(), boxes + 1);
     ASSERT_EQ(live().size(), 2u);
-    EXPECT_EQ(ui::clip(ui::textOf(live()[1].record.FIRSTNAME)), "Annette");
+    EXPECT_EQ(base::clip(base::textOf(live()[1].record.FIRSTNAME)), "Annette");
     EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), path);
   }
 }

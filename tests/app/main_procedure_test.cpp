@@ -9,10 +9,10 @@
 #include "app/handlers.h"
 #include "app/logo_animation.h"
 #include "app/profile_entry.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "support/scripted_app.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace event = quillet::runtime::event;
@@ -48,7 +48,7 @@ TEST_F(MainProcedureTest, StartUpOpensTheMainWindowAndReadsTheProfile) {
       EXPECT_TRUE(r.enabled(c)) << c;
     EXPECT_EQ(r.choice(control::TabSheet), 1);
     EXPECT_EQ(r.timer(), app::kAnimationTimer);
-    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(app::App().CardFileName)), "/home/me/cards.qlt");
+    EXPECT_EQ(quillet::base::clip(quillet::base::textOf(app::App().CardFileName)), "/home/me/cards.qlt");
   });
   app::MainProcedure();
   EXPECT_TRUE(checked);

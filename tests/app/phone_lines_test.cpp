@@ -8,23 +8,23 @@
 #include "app/app_state.h"
 #include "app/dispatch.h"
 #include "app/main_procedure.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "support/scripted_app.h"
-#include "ui/fixed_text.h"
 
 namespace app = quillet::app;
 namespace control = quillet::runtime::control;
 namespace key = quillet::runtime::key;
 using quillet::runtime::ScriptedRuntime;
-using quillet::ui::clip;
-using quillet::ui::textOf;
+using quillet::base::clip;
+using quillet::base::textOf;
 
 namespace {
 
 class PhoneLinesTest : public quillet::testing::ScriptedApp {
  protected:
-  static void setPhones(std::string_view text) { quillet::ui::assignFixed(app::App().QLT.PHONES, text); }
+  static void setPhones(std::string_view text) { quillet::base::assignFixed(app::App().QLT.PHONES, text); }
   static std::string phones() { return std::string(clip(textOf(app::App().QLT.PHONES))); }
   static std::string line(int i) { return std::string(clip(app::App().Phones.line(i))); }
   static int count() { return app::App().Phones.PhoneLineCount; }

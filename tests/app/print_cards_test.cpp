@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "app/main_procedure.h"
+#include "base/fixed_text.h"
 #include "cards/records.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_app.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace app = quillet::app;
@@ -64,16 +64,16 @@ TEST_F(PrintCardsTest, TheShownTabsCardsPrintInListOrderAndTheFormKeepsItsEdits)
 TEST(PrintCardOf, NamesPhonesAndContentsLineByLine) {
   quillet::cards::CardRecord r{};
   quillet::cards::ClearRecord(r);
-  quillet::ui::assignFixed(r.COMPANY, "Acme");
-  quillet::ui::assignFixed(r.PHONES, "Work: 555-0100\r\nHome: 555-0101\r\n\r\n");
-  quillet::ui::assignFixed(r.CONTENTS, "12 Harbour Lane\r\n\r\nPorthaven");
+  quillet::base::assignFixed(r.COMPANY, "Acme");
+  quillet::base::assignFixed(r.PHONES, "Work: 555-0100\r\nHome: 555-0101\r\n\r\n");
+  quillet::base::assignFixed(r.CONTENTS, "12 Harbour Lane\r\n\r\nPorthaven");
   runtime::PrintCard c = app::PrintCardOf(r);
   EXPECT_EQ(c.name, "Acme");  // no name: the company it is listed by
   EXPECT_EQ(c.phones, (std::vector<std::string>{"Work: 555-0100", "Home: 555-0101"}));
   EXPECT_EQ(c.contents, (std::vector<std::string>{"12 Harbour Lane", "", "Porthaven"}));
-  quillet::ui::assignFixed(r.LASTNAME, "Baker");
+  quillet::base::assignFixed(r.LASTNAME, "Baker");
   EXPECT_EQ(app::PrintCardOf(r).name, "Baker");
-  quillet::ui::assignFixed(r.FIRSTNAME, "Ann");
+  quillet::base::assignFixed(r.FIRSTNAME, "Ann");
   EXPECT_EQ(app::PrintCardOf(r).name, "Ann Baker");
 }
 

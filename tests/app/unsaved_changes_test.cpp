@@ -9,14 +9,15 @@
 #include <string>
 
 #include "app/main_procedure.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_app.h"
 #include "support/operation_fault.h"
 #include "tables/operation_codes.h"
-#include "ui/fixed_text.h"
 
 namespace control = quillet::runtime::control;
 namespace app = quillet::app;
+namespace base = quillet::base;
 namespace ui = quillet::ui;
 namespace tables = quillet::tables;
 using quillet::runtime::ButtonNo;
@@ -50,7 +51,7 @@ TEST_F(UnsavedChangesTest, AFailedSaveAfterYesStopsTheCommand) {
        },
        [&](ScriptedRuntime& r) {
          EXPECT_EQ(r.caption(0), title + path + ")");
-         EXPECT_EQ(ui::clip(ui::textOf(app::App().CardFileName)), path);
+         EXPECT_EQ(base::clip(base::textOf(app::App().CardFileName)), path);
        }},
       {"New",
        [this] {
@@ -89,7 +90,7 @@ TEST_F(UnsavedChangesTest, AFailedSaveAfterYesStopsTheCommand) {
     app::MainProcedure();
     EXPECT_TRUE(checked);
     ASSERT_EQ(stored().size(), 2u);
-    EXPECT_EQ(ui::clip(ui::textOf(stored()[0].record.FIRSTNAME)), "Ann");
+    EXPECT_EQ(base::clip(base::textOf(stored()[0].record.FIRSTNAME)), "Ann");
     EXPECT_FALSE(stored()[0].deleted());
   }
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "app/app_state.h"
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
@@ -23,7 +24,6 @@
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app::testing {
 namespace {
@@ -66,9 +66,9 @@ void writeCards(const std::string& path, const std::vector<Card>& cards) {
   std::int32_t time = 2;
   for (const Card& card : cards) {
     cards::ClearRecord(f.record);
-    ui::assignFixed(f.record.LASTNAME, card.last);
-    ui::assignFixed(f.record.CATEGORY, card.category);
-    ui::assignFixed(f.record.FIRSTNAME, "John");
+    base::assignFixed(f.record.LASTNAME, card.last);
+    base::assignFixed(f.record.CATEGORY, card.category);
+    base::assignFixed(f.record.FIRSTNAME, "John");
     cards::BuildListKeys(f.record);
     f.record.setCreated({80000, time++});
     ASSERT_TRUE(f.run(tables::kAddRecord));
@@ -84,8 +84,8 @@ std::vector<std::string> liveCards(const std::string& path) {
   f.run(tables::kNextRecord);  // the header
   while (f.run(tables::kNextRecord))
     if (f.record.DELETED == 0)
-      out.push_back(std::string(ui::clip(ui::textOf(f.record.LASTNAME))) + "|" +
-                    std::string(ui::clip(ui::textOf(f.record.CONTENTS))));
+      out.push_back(std::string(base::clip(base::textOf(f.record.LASTNAME))) + "|" +
+                    std::string(base::clip(base::textOf(f.record.CONTENTS))));
   return out;
 }
 
@@ -240,7 +240,7 @@ TEST(EditingInTheWindow, TheCardActedOnStaysSelected) {
   std::string file;
   std::filesystem::path home =
       prepareHome("quillet-qt-own-row", file, {{"Smith", "Work"}, {"Smith", "Home"}, {"Cole", "Club"}});
-  auto category = [] { return std::string(ui::clip(ui::textOf(App().QLT.CATEGORY))); };
+  auto category = [] { return std::string(base::clip(base::textOf(App().QLT.CATEGORY))); };
   ProgramRun program;
   program.then([](QtRuntime& rt) {
     activate(rt);

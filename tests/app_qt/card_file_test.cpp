@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "app/app_state.h"
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
@@ -22,7 +23,6 @@
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::app::testing {
 namespace {
@@ -53,9 +53,9 @@ void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
   std::int32_t time = 2;
   for (const Card& c : list) {
     cards::ClearRecord(r);
-    ui::assignFixed(r.LASTNAME, c.last);
-    ui::assignFixed(r.FIRSTNAME, c.first);
-    ui::assignFixed(r.CATEGORY, c.category);
+    base::assignFixed(r.LASTNAME, c.last);
+    base::assignFixed(r.FIRSTNAME, c.first);
+    base::assignFixed(r.CATEGORY, c.category);
     cards::BuildListKeys(r);
     r.setCreated({80000, time++});
     op(tables::kAddRecord);

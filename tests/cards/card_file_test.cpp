@@ -10,13 +10,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/fixed_text.h"
 #include "cards/listed.h"
 #include "tables/error_codes.h"
 #include "tables/evaluation_stack.h"
 #include "tables/operation_codes.h"
 #include "tables/process_state.h"
 #include "tests/support/card_file_fixture.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 namespace {
@@ -30,7 +30,7 @@ constexpr Stamp kHeader{80000, 100};
 
 void fill(CardRecord& r, const char* last, Stamp created) {
   ClearRecord(r);
-  ui::assignFixed(r.LASTNAME, last);
+  base::assignFixed(r.LASTNAME, last);
   BuildListKeys(r);
   r.setCreated(created);
   r.setChanged(created);
@@ -85,7 +85,7 @@ TEST(CardFileHandle, OverTheCallersBuffersReadsIntoTheCallersRecord) {
     EXPECT_TRUE(file.walk([&](bool) { seen.push_back(mine.created()); }).ok());
   }
   EXPECT_EQ(seen, (std::vector<Stamp>{kHeader, {80001, 7}}));
-  EXPECT_EQ(ui::clip(ui::textOf(mine.LASTNAME)), "Baker");  // the buffer outlives the handle as it was
+  EXPECT_EQ(base::clip(base::textOf(mine.LASTNAME)), "Baker");  // the buffer outlives the handle as it was
 
   CardFile change(name, mine, FileKind::Change);
   EXPECT_EQ(change.declaration().keys.at(0).label, "CHG:CREATEDKEY");
@@ -98,7 +98,7 @@ TEST(CardFileHandle, TheWalkMarksTheHeaderAndStopsAtAFailedRead) {
   CardFile file(path);
   std::vector<std::string> visits;
   const auto visit = [&](bool header) {
-    visits.push_back((header ? "header " : "") + std::string(ui::clip(ui::textOf(file.record().LASTNAME))));
+    visits.push_back((header ? "header " : "") + std::string(base::clip(base::textOf(file.record().LASTNAME))));
   };
   EXPECT_EQ(file.walk(visit).code, tables::kFileNotOpen);  // nothing read from a closed file
   EXPECT_TRUE(visits.empty());
@@ -143,9 +143,9 @@ TEST(IsListed, ANameOrListingByCompanyListsACard) {
   for (const Case& c : cases) {
     CardRecord r;
     ClearRecord(r);
-    ui::assignFixed(r.LASTNAME, c.last);
-    ui::assignFixed(r.FIRSTNAME, c.first);
-    ui::assignFixed(r.COMPANY, c.company);
+    base::assignFixed(r.LASTNAME, c.last);
+    base::assignFixed(r.FIRSTNAME, c.first);
+    base::assignFixed(r.COMPANY, c.company);
     r.LISTBYCOMPANY = c.byCompany;
     EXPECT_EQ(isListed(r), c.listed) << c.last << "|" << c.first << "|" << c.company << "|" << int(c.byCompany);
   }

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "storage/internal_error.h"
 #include "storage/os/dos_codes.h"
 #include "storage/os/fault_file_system.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tests/support/card_file_fixture.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::cards {
 namespace {
@@ -239,7 +239,7 @@ TEST_F(ChangeExchange, TheHeaderIsNeverMatchedAsACard) {
   f.op(tables::kSetRecordOrder);
   ASSERT_EQ(f.op(tables::kNextRecord), 0);
   EXPECT_EQ(f.record.changed(), made);  // the last export stamp is untouched
-  EXPECT_EQ(std::string(ui::textOf(f.record.LASTNAME)), std::string(sizeof f.record.LASTNAME, ' '));
+  EXPECT_EQ(std::string(base::textOf(f.record.LASTNAME)), std::string(sizeof f.record.LASTNAME, ' '));
 }
 
 TEST_F(ChangeExchange, ACardSavedTwiceTravelsThreeTimesAndImportsOnce) {

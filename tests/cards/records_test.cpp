@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::cards {
 namespace {
 
-using ui::assignFixed;
-using ui::clip;
-using ui::textOf;
+using base::assignFixed;
+using base::clip;
+using base::textOf;
 
 struct ListKeyCase {
   std::string_view what;
@@ -57,8 +57,8 @@ TEST(BuildListKeys, DerivesListTexts) {
 
     BuildListKeys(r);
 
-    EXPECT_EQ(textOf(r.NAMEKEY), ui::fixedText(c.nameKey, 50));
-    EXPECT_EQ(textOf(r.COMPANYKEY), ui::fixedText(c.companyKey, 50));
+    EXPECT_EQ(textOf(r.NAMEKEY), base::fixedText(c.nameKey, 50));
+    EXPECT_EQ(textOf(r.COMPANYKEY), base::fixedText(c.companyKey, 50));
     EXPECT_EQ(r.LISTBYCOMPANY, c.listOut);
   }
 }

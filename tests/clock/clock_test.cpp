@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "clock/manual_clock.h"
+#include "clock/today.h"
 #include "runtime/scripted_runtime.h"
 #include "storage/os/dos_file.h"
 #include "tables/table_locks.h"
-#include "ui/program_clock.h"
 
 namespace quillet::clock {
 namespace {
@@ -25,6 +25,12 @@ TEST(Calendar, DaysAndMomentsRoundTrip) {
     const LocalMoment m{c.date, {23, 59, 59, 99}};
     EXPECT_EQ(momentOf(momentHundredths(m)), m) << c.days;
   }
+  // Parts past their range count on, as a moment's arithmetic needs.
+  EXPECT_EQ(daysSince1970({2000, 3, 0}), daysSince1970({2000, 2, 29}));
+  EXPECT_EQ(daysSince1970({2000, 13, 1}), daysSince1970({2001, 1, 1}));
+  EXPECT_EQ(daysSince1970({2001, 0, 31}), daysSince1970({2000, 12, 31}));
+  EXPECT_EQ(daysSince1970({1999, 12, 32}), 10957);
+  EXPECT_EQ(dateOfDay(-719468), (CalendarDate{0, 3, 1}));
 }
 
 TEST(ManualClock, StepsCarryIntoTheDateAndTheCountFollows) {
@@ -44,8 +50,8 @@ TEST(ProgramClock, OneInstalledClockSetsTheTimeForEveryLayer) {
   EXPECT_EQ(storage::localCalendarSeconds(), static_cast<std::uint32_t>(seconds));
   EXPECT_EQ(storage::clockHundredths(), static_cast<std::uint32_t>(seconds * 100 + 25));
   EXPECT_EQ(tables::timeLimitClock(), storage::clockHundredths());
-  EXPECT_EQ(ui::TODAY(), ui::standardDate(2005, 6, 30));
-  EXPECT_EQ(ui::CLOCK(), ui::standardTime({9, 30, 15, 25}));
+  EXPECT_EQ(clock::TODAY(), clock::standardDate(2005, 6, 30));
+  EXPECT_EQ(clock::CLOCK(), clock::standardTime({9, 30, 15, 25}));
   runtime::ScriptedRuntime rt;
   EXPECT_EQ(rt.clock(), seconds * 100 + 25);
   install(previous);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
 #include "interchange/text_codec.h"
@@ -24,7 +25,7 @@ void require(bool holds) {
 
 template <std::size_t N>
 void requireUtf8(const char (&field)[N]) {
-  require(!invalidUtf8At(std::string_view(field, N)));
+  require(!quillet::base::invalidUtf8At(std::string_view(field, N)));
 }
 
 void checkCard(const quillet::cards::CardRecord& r) {

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <set>
 
+#include "clock/standard_date.h"
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
 #include "storage/os/fault_file_system.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
 #include "tests/support/card_file_fixture.h"
-#include "ui/standard_date.h"
 
 namespace quillet::interchange {
 namespace {
@@ -23,10 +23,10 @@ using testing::makeCard;
 using testing::TestCardFile;
 using testing::text;
 
-const cards::Stamp kNow{ui::standardDate(2026, 12, 24), ui::standardTime(18, 0, 0, 0)};
+const cards::Stamp kNow{clock::standardDate(2026, 12, 24), clock::standardTime(18, 0, 0, 0)};
 
 cards::Stamp stamp(int day, int hundredths) {
-  return {ui::standardDate(2024, 3, day), ui::standardTime(9, 15, 30, hundredths)};
+  return {clock::standardDate(2024, 3, day), clock::standardTime(9, 15, 30, hundredths)};
 }
 
 // Cards that test every field and the awkward characters of each format.
@@ -39,7 +39,7 @@ std::vector<cards::CardRecord> variedCards() {
       makeCard("", "", "Riverside Clinic", 1, "Mobile: 1", "", "", stamp(3, 50), stamp(4, 1)),
       // A category of the user's named as one of Google's system groups.
       makeCard("", "Cher", "", 0, "", "starred", std::string(400, 'x'),
-               {ui::standardDate(2024, 3, 5), 1}, {ui::standardDate(2024, 3, 5), 1}),
+               {clock::standardDate(2024, 3, 5), 1}, {clock::standardDate(2024, 3, 5), 1}),
   };
 }
 
@@ -150,7 +150,7 @@ TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
     int updated;
     cards::Stamp changedAfter;
   } cases[] = {
-      {"later", uid + "REV:20240310T000000\r\n", 1, {ui::standardDate(2024, 3, 10), 1}},
+      {"later", uid + "REV:20240310T000000\r\n", 1, {clock::standardDate(2024, 3, 10), 1}},
       {"later by hundredths", uid + "REV:20240309T091530\r\nX-QUILLET-CHANGED:20240309T091530.94\r\n", 1,
        stamp(9, 94)},
       {"equal", uid + "REV:20240309T091530\r\nX-QUILLET-CHANGED:20240309T091530.93\r\n", 0, changed},
@@ -190,7 +190,7 @@ TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
     EXPECT_TRUE(seen.insert(r.created()).second) << text(r.NAMEKEY);
     // The moments after the import are left to the cards made after it.
     EXPECT_FALSE(kNow < r.created()) << text(r.NAMEKEY);
-    kept += r.created() == cards::Stamp{ui::standardDate(2020, 1, 1), ui::standardTime(12, 0, 0, 0)};
+    kept += r.created() == cards::Stamp{clock::standardDate(2020, 1, 1), clock::standardTime(12, 0, 0, 0)};
   }
   EXPECT_EQ(seen.size(), 1u + 1u + 2u * 301u + 1u);
   EXPECT_EQ(kept, 1);  // added once, matched the second time

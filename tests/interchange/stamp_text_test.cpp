@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
 namespace quillet::interchange {
 namespace {
@@ -31,7 +31,7 @@ class StampText : public ::testing::Test {
 };
 
 cards::Stamp at(int y, int mo, int d, int h, int mi, int s, int cc) {
-  return {ui::standardDate(y, mo, d), ui::standardTime(h, mi, s, cc)};
+  return {clock::standardDate(y, mo, d), clock::standardTime(h, mi, s, cc)};
 }
 
 TEST_F(StampText, ReadsTheFormsAddressBooksWrite) {
@@ -49,9 +49,9 @@ TEST_F(StampText, ReadsTheFormsAddressBooksWrite) {
       {"2024-01-15T10:30:00.25", at(2024, 1, 15, 10, 30, 0, 25)},
       {"20240115T103000,7Z", at(2024, 1, 15, 10, 30, 0, 70)},
       {"20240115T1030", base},
-      {"2024-01-15", cards::Stamp{ui::standardDate(2024, 1, 15), 0}},
+      {"2024-01-15", cards::Stamp{clock::standardDate(2024, 1, 15), 0}},
       {"2024-01-16T00:30:00+01:00", at(2024, 1, 15, 23, 30, 0, 0)},
-      {"20240115T000000", cards::Stamp{ui::standardDate(2024, 1, 15), 1}},  // midnight, not "no time"
+      {"20240115T000000", cards::Stamp{clock::standardDate(2024, 1, 15), 1}},  // midnight, not "no time"
       {"2024-02-30", std::nullopt},
       {"1700-01-01", std::nullopt},
       {"20240115T250000", std::nullopt},
@@ -62,9 +62,9 @@ TEST_F(StampText, ReadsTheFormsAddressBooksWrite) {
 }
 
 TEST_F(StampText, ExactFormsReadBackToTheSameStamp) {
-  for (cards::Stamp s : {at(2024, 1, 15, 10, 30, 0, 25), cards::Stamp{ui::standardDate(1999, 12, 31), 1},
-                         cards::Stamp{ui::standardDate(2030, 6, 1), 0},
-                         cards::Stamp{ui::standardDate(2030, 6, 1), ui::kLastStandardTime}}) {
+  for (cards::Stamp s : {at(2024, 1, 15, 10, 30, 0, 25), cards::Stamp{clock::standardDate(1999, 12, 31), 1},
+                         cards::Stamp{clock::standardDate(2030, 6, 1), 0},
+                         cards::Stamp{clock::standardDate(2030, 6, 1), clock::kLastStandardTime}}) {
     for (StampStyle style : {StampStyle::Basic, StampStyle::Extended, StampStyle::Spaced})
       EXPECT_EQ(parseStamp(*formatExactStamp(s, style)), s) << *formatExactStamp(s, style);
     EXPECT_EQ(createdFromUid(*uidForCreated(s)), s);

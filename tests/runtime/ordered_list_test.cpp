@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "resources/error_texts.h"
-#include "ui/fixed_text.h"
 
 using quillet::runtime::kEntryNotFound;
 using quillet::runtime::OrderedList;
@@ -21,11 +21,11 @@ struct Row {
   std::uint8_t Kind;
 };
 
-std::string shown(const Row& row) { return std::string(quillet::ui::clip(std::string_view(row.Text, sizeof row.Text))); }
+std::string shown(const Row& row) { return std::string(quillet::base::clip(std::string_view(row.Text, sizeof row.Text))); }
 
 void fill(OrderedList<Row>& list, std::int16_t position, std::string_view text) {
   list.buffer().Position = position;
-  quillet::ui::assignFixed(list.buffer().Text, text);
+  quillet::base::assignFixed(list.buffer().Text, text);
 }
 
 std::vector<std::string> lines(const OrderedList<Row>& list) {

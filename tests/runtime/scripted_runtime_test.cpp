@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include "base/fixed_text.h"
 #include "clock/manual_clock.h"
+#include "clock/standard_date.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/ordered_list.h"
-#include "ui/fixed_text.h"
-#include "ui/standard_date.h"
 
 namespace quillet::runtime {
 void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
@@ -28,7 +28,7 @@ namespace {
 struct Line {
   char Text[10];
 };
-std::string shownLine(const Line& l) { return std::string(quillet::ui::clip(std::string_view(l.Text, sizeof l.Text))); }
+std::string shownLine(const Line& l) { return std::string(quillet::base::clip(std::string_view(l.Text, sizeof l.Text))); }
 
 // The main window's variables, shaped as the application binds them.
 struct MainVariables {
@@ -44,7 +44,7 @@ struct MainVariables {
   MainVariables() {
     for (auto field : {std::span<char>(last), std::span<char>(first), std::span<char>(company),
                        std::span<char>(category), std::span<char>(contents), std::span<char>(phones)})
-      quillet::ui::blankFixed(field);
+      quillet::base::blankFixed(field);
   }
   std::vector<Binding> bindings() {
     return {Binding::shortNumber(&sheet), Binding::longNumber(&letter), Binding::list(&cards),
@@ -53,7 +53,7 @@ struct MainVariables {
             Binding::text(contents),      Binding::text(phones)};
   }
   void addCard(const char* text) {
-    quillet::ui::assignFixed(cards.buffer().Text, text);
+    quillet::base::assignFixed(cards.buffer().Text, text);
     cards.add();
   }
 };
@@ -101,7 +101,7 @@ TEST_F(ScriptedRuntimeTest, OpensFromTheDescriptionAndReportsBindingsThatDoNotMa
 }
 
 TEST_F(ScriptedRuntimeTest, RefreshShowsAndStoreWritesTheVariables) {
-  quillet::ui::assignFixed(vars.last, "Smith");
+  quillet::base::assignFixed(vars.last, "Smith");
   vars.byCompany = 1;
   vars.letter = 3;
   vars.addCard("Adams");
@@ -117,9 +117,9 @@ TEST_F(ScriptedRuntimeTest, RefreshShowsAndStoreWritesTheVariables) {
   std::string longName = std::string(29, 'x') + "\xC3\xA9";
   rt.type(control::LastNameEntry, longName).then([&](ScriptedRuntime& r) {
     EXPECT_EQ(r.text(control::LastNameEntry), std::string(29, 'x'));
-    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.last)), "Smith");
+    EXPECT_EQ(quillet::base::clip(quillet::base::textOf(vars.last)), "Smith");
     r.store(control::LastNameEntry);
-    EXPECT_EQ(quillet::ui::textOf(vars.last), std::string(29, 'x') + " ");
+    EXPECT_EQ(quillet::base::textOf(vars.last), std::string(29, 'x') + " ");
   });
   runLoop();
   EXPECT_TRUE(problems.empty());
@@ -146,7 +146,7 @@ TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
   rt.type(control::CompanyEntry, "Acme").click(control::SaveButton);
   std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
     if (e.control == control::SaveButton) {
-      EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.company)), "Acme");
+      EXPECT_EQ(quillet::base::clip(quillet::base::textOf(vars.company)), "Acme");
     }
   });
   std::vector<LoopEvent> expected = {{event::Selected, control::CompanyEntry},
@@ -166,7 +166,7 @@ TEST_F(ScriptedRuntimeTest, EditedFieldIsStoredAndAcceptedBeforeAButton) {
     std::vector<std::string> stored;
     LoopEvent e;
     while (m.eventLoopPass(e))
-      if (e.event == event::Accepted) stored.push_back(std::string(quillet::ui::clip(quillet::ui::textOf(mv.phones))));
+      if (e.event == event::Accepted) stored.push_back(std::string(quillet::base::clip(quillet::base::textOf(mv.phones))));
     expected = {{event::Selected, control::PhoneBox},
                 {event::Accepted, control::SaveCardItem},
                 {event::Accepted, control::NewCardItem},
@@ -196,10 +196,10 @@ TEST_F(ScriptedRuntimeTest, TypingFollowsTheGotFocusHandlerAndClosingStoresIt) {
   rt.type(control::ContentsBox, "Lunch").closeWindowByUser();
   std::vector<LoopEvent> seen = runLoop([&](const LoopEvent& e) {
     if (e == LoopEvent{event::Selected, control::ContentsBox}) {
-      quillet::ui::assignFixed(vars.contents, "Mr. John Smith");
+      quillet::base::assignFixed(vars.contents, "Mr. John Smith");
       rt.refresh(control::ContentsBox);
     }
-    if (e.event == event::CloseWindow) EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.contents)), "Lunch");
+    if (e.event == event::CloseWindow) EXPECT_EQ(quillet::base::clip(quillet::base::textOf(vars.contents)), "Lunch");
   });
   EXPECT_EQ(seen, (std::vector<LoopEvent>{{event::Selected, control::ContentsBox}, {event::CloseWindow, 0}}));
   EXPECT_EQ(rt.text(control::ContentsBox), "Lunch");
@@ -211,18 +211,18 @@ TEST_F(ScriptedRuntimeTest, TypingFollowsTheGotFocusHandlerAndClosingStoresIt) {
   other.type(control::LastNameEntry, "Smith");
   LoopEvent e;
   while (other.eventLoopPass(e))
-    if (e.event == event::CloseWindow) EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(v.last)), "Smith");
+    if (e.event == event::CloseWindow) EXPECT_EQ(quillet::base::clip(quillet::base::textOf(v.last)), "Smith");
   EXPECT_EQ(other.delivered().back().event, event::CloseWindow);
 }
 
 TEST_F(ScriptedRuntimeTest, TabsAreCreatedShownCaptionedAndDestroyed) {
-  quillet::ui::assignFixed(vars.categories.buffer().Text, "Family");
+  quillet::base::assignFixed(vars.categories.buffer().Text, "Family");
   vars.categories.add();
   rt.refresh(control::CategoryCombo);
   rt.chooseFromDropDown(control::CategoryCombo, 1).then([&](ScriptedRuntime& r) {
     EXPECT_EQ(r.text(control::CategoryCombo), "Family");
     r.store(control::CategoryCombo);
-    EXPECT_EQ(quillet::ui::clip(quillet::ui::textOf(vars.category)), "Family");
+    EXPECT_EQ(quillet::base::clip(quillet::base::textOf(vars.category)), "Family");
   });
   rt.createTab(23, control::TabSheet);
   rt.createTab(24, control::TabSheet);
@@ -251,11 +251,11 @@ TEST_F(ScriptedRuntimeTest, DialogAnswersComeFromTheQueue) {
   rt.answerMessageBox(rt::ButtonNo).answerFileDialog(std::string(120, 'p')).cancelFileDialog();
   EXPECT_EQ(rt.messageBox("one|two", "Caption", rt::MessageIcon::Question, rt::ButtonYes | rt::ButtonNo), rt::ButtonNo);
   char name[100];
-  quillet::ui::assignFixed(name, "start.qlt");
+  quillet::base::assignFixed(name, "start.qlt");
   EXPECT_TRUE(rt.fileDialog("Open", "Quillet|*.qlt|ALL|*.*", Binding::text(name), rt::FileDialogStyle::Open));
-  EXPECT_EQ(quillet::ui::textOf(name), std::string(100, 'p'));
+  EXPECT_EQ(quillet::base::textOf(name), std::string(100, 'p'));
   EXPECT_FALSE(rt.fileDialog("Save", "Quillet|*.qlt", Binding::text(name), rt::FileDialogStyle::Save));
-  EXPECT_EQ(quillet::ui::textOf(name), std::string(100, 'p'));
+  EXPECT_EQ(quillet::base::textOf(name), std::string(100, 'p'));
   ASSERT_EQ(rt.fileDialogs().size(), 2u);
   EXPECT_EQ(rt.fileDialogs()[0].initialName, "start.qlt");
   EXPECT_TRUE(problems.empty());
@@ -299,8 +299,8 @@ TEST(ScriptedRuntimeDialogs, NumberEntriesShowAndReadThroughTheirPictures) {
                            {Binding::longNumber(&date), Binding::longNumber(&time)}));
   EXPECT_EQ(r.text(rt::export_dialog::DateEntry), "  /  /  ");
   EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), " 0:00");
-  time = quillet::ui::standardTime(10, 30, 0, 0);
-  date = quillet::ui::standardDate(2024, 2, 29);
+  time = quillet::clock::standardTime(10, 30, 0, 0);
+  date = quillet::clock::standardDate(2024, 2, 29);
   r.refresh(rt::kAllControls);
   EXPECT_EQ(r.text(rt::export_dialog::TimeEntry), "10:30");
   EXPECT_EQ(r.text(rt::export_dialog::DateEntry), " 2/29/24");

@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include "base/fixed_text.h"
 #include "support/window_fixture.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt::testing {
 namespace {
@@ -102,7 +102,7 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
 }
 
 TEST_F(AccessibilityTest, ComboIsNamedByItsPromptAndTellsItsTextAsValue) {
-  ui::assignFixed(vars.category, "Family");
+  base::assignFixed(vars.category, "Family");
   runtime.refresh(control::CategoryCombo);
   QAccessibleInterface* combo = accessible(widget(control::CategoryCombo));
   EXPECT_EQ(combo->role(), QAccessible::ComboBox);

@@ -12,10 +12,10 @@
 
 #include <gmock/gmock.h>
 
+#include "base/fixed_text.h"
+#include "clock/standard_date.h"
 #include "runtime/qt/desktop_dialogs.h"
 #include "support/window_fixture.h"
-#include "ui/fixed_text.h"
-#include "ui/standard_date.h"
 
 namespace quillet::runtime::qt::testing {
 namespace {
@@ -49,12 +49,12 @@ TEST_F(DialogTest, ExportDialogKeepsWhatIsTypedAndTakesTheMonthFirst) {
     std::int32_t stored;
   };
   const Case cases[] = {
-      {"12/31/2026", ui::standardDate(2026, 12, 31)},
-      {"1/15/2027", ui::standardDate(2027, 1, 15)},  // not 2020
-      {"1/5/97", ui::standardDate(1997, 1, 5)},
-      {"123197", ui::standardDate(1997, 12, 31)},
-      {"31/12/2026", ui::standardDate(1997, 12, 31)},  // day first: refused, the last date stays
-      {"2/30/2026", ui::standardDate(1997, 12, 31)},
+      {"12/31/2026", clock::standardDate(2026, 12, 31)},
+      {"1/15/2027", clock::standardDate(2027, 1, 15)},  // not 2020
+      {"1/5/97", clock::standardDate(1997, 1, 5)},
+      {"123197", clock::standardDate(1997, 12, 31)},
+      {"31/12/2026", clock::standardDate(1997, 12, 31)},  // day first: refused, the last date stays
+      {"2/30/2026", clock::standardDate(1997, 12, 31)},
   };
   for (const Case& c : cases) {
     dateEntry->setFocus();
@@ -111,7 +111,7 @@ TEST_F(DialogTest, ExportDialogTakesWhatIsTypedAndRefusesWhatCannotBeRead) {
 
 TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
   std::array<char, 20> findText;
-  ui::assignFixed(findText, "Smith");
+  base::assignFixed(findText, "Smith");
   std::uint8_t ignoreCase = 1;
   ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog,
                                  {Binding::text(findText), Binding::byte(&ignoreCase)}));
@@ -127,7 +127,7 @@ TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
   // The entry reports its change, then the default button its press.
   EXPECT_THAT(drain(), ::testing::ElementsAre(LoopEvent{event::Accepted, find_dialog::FindWhatEntry},
                                               LoopEvent{event::Accepted, find_dialog::FindOkButton}));
-  EXPECT_EQ(std::string(ui::clip(ui::textOf(findText))), "Smithson");
+  EXPECT_EQ(std::string(base::clip(base::textOf(findText))), "Smithson");
   EXPECT_TRUE(static_cast<QPushButton*>(widget(find_dialog::FindOkButton))->isDefault());
   // Enter on the focused Cancel button presses Cancel, not the default.
   widget(find_dialog::FindCancelButton)->setFocus();
@@ -174,20 +174,20 @@ TEST_F(DialogTest, MessageBoxesAndFileDialogsCanBeAnswered) {
   EXPECT_EQ(runtime.shownMessages()[0].caption, "Quillet");
 
   std::array<char, 30> name;
-  ui::assignFixed(name, "old.qlt");
+  base::assignFixed(name, "old.qlt");
   runtime.answerFileDialog(std::nullopt);
   EXPECT_FALSE(runtime.fileDialog("Open", "Quillet|*.qlt|ALL|*.*", Binding::text(name), FileDialogStyle::Open));
-  EXPECT_EQ(std::string(ui::clip(ui::textOf(name))), "old.qlt");
+  EXPECT_EQ(std::string(base::clip(base::textOf(name))), "old.qlt");
   runtime.answerFileDialog("/tmp/new.qlt");
   EXPECT_TRUE(runtime.fileDialog("Save", "Quillet|*.qlt|ALL|*.*", Binding::text(name), FileDialogStyle::Save));
-  EXPECT_EQ(std::string(ui::clip(ui::textOf(name))), "/tmp/new.qlt");
+  EXPECT_EQ(std::string(base::clip(base::textOf(name))), "/tmp/new.qlt");
   EXPECT_EQ(runtime.shownFileDialogs()[1].initialName, "old.qlt");
 
   // A name the variable cannot hold is refused, never cut to another file's.
   runtime.answerFileDialog("/tmp/a/very/long/folder/name/cards.qlt");
   runtime.answerMessageBox(ButtonOk);
   EXPECT_FALSE(runtime.fileDialog("Open", "Quillet|*.qlt", Binding::text(name), FileDialogStyle::Open));
-  EXPECT_EQ(std::string(ui::clip(ui::textOf(name))), "/tmp/new.qlt");
+  EXPECT_EQ(std::string(base::clip(base::textOf(name))), "/tmp/new.qlt");
 
   EXPECT_EQ(fileFilters("Quillet|*.qlt|ALL|*.*"), (QStringList{"Quillet (*.qlt)", "ALL (*.*)"}));
 }

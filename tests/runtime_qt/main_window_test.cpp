@@ -23,16 +23,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "runtime/qt/dialog_units.h"
 #include "runtime/qt/help_window.h"
 #include "support/window_fixture.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime::qt::testing {
 namespace {
 
 
-std::string field(std::span<const char> f) { return std::string(ui::clip(ui::textOf(f))); }
+std::string field(std::span<const char> f) { return std::string(base::clip(base::textOf(f))); }
 
 // Types any text, one key press per character (QTest's own only knows ASCII).
 void typeText(QWidget* w, const QString& text) {
@@ -240,8 +240,8 @@ TEST_F(MainWindowTest, EntriesTakeNoMoreThanTheirPictureAllows) {
 }
 
 TEST_F(MainWindowTest, PositionsCountBytesOfTheField) {
-  ui::assignFixed(vars.lastName, "ééab");
-  ui::assignFixed(vars.phones, "12\r\n3é4");
+  base::assignFixed(vars.lastName, "ééab");
+  base::assignFixed(vars.phones, "12\r\n3é4");
   runtime.refresh(kAllControls);
   runtime.select(control::LastNameEntry, 5, 6);
   EXPECT_EQ(static_cast<QLineEdit*>(widget(control::LastNameEntry))->selectedText(), "ab");
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, EnteringAControlRaisesGotFocus) {
 TEST_F(MainWindowTest, ComboDropDownListsTheBoundListInSixRows) {
   for (const char* name : {"Family", "Friends", "Work", "Doctors", "School", "Club", "Shops", "Trades"})
     vars.addRow(vars.categories, name);
-  ui::assignFixed(vars.category, "Work");
+  base::assignFixed(vars.category, "Work");
   runtime.refresh(control::CategoryCombo);
   auto* combo = static_cast<QComboBox*>(widget(control::CategoryCombo));
   EXPECT_EQ(combo->maxVisibleItems(), 6);
@@ -532,18 +532,18 @@ TEST_F(MainWindowTest, ShowsACardAsTheUserSeesIt) {
                            "Evans, Eve", "Ford, Fred", "Grant, Gil"})
     vars.addRow(vars.cards, name);
   for (const char* name : {"Family", "Friends", "Work"}) vars.addRow(vars.categories, name);
-  ui::assignFixed(vars.lastName, "Baker");
-  ui::assignFixed(vars.firstName, "Bob");
-  ui::assignFixed(vars.company, "Baker Plumbing");
+  base::assignFixed(vars.lastName, "Baker");
+  base::assignFixed(vars.firstName, "Bob");
+  base::assignFixed(vars.company, "Baker Plumbing");
   vars.listByCompany = 1;
-  ui::assignFixed(vars.category, "Work");
-  ui::assignFixed(vars.contents, "Fixed the kitchen sink in May. Ask about the boiler before winter comes.");
-  ui::assignFixed(vars.phones, "(555) 123-4567\r\n555-9876");
+  base::assignFixed(vars.category, "Work");
+  base::assignFixed(vars.contents, "Fixed the kitchen sink in May. Ask about the boiler before winter comes.");
+  base::assignFixed(vars.phones, "(555) 123-4567\r\n555-9876");
   vars.letter = 2;
   runtime.refresh(kAllControls);
   for (int i = 0; i < 3; ++i) {
     runtime.createTab(control::FirstAddedTab + i, control::TabSheet);
-    runtime.setCaption(control::FirstAddedTab + i, ui::textOf(vars.categories.at(i + 1).text));
+    runtime.setCaption(control::FirstAddedTab + i, base::textOf(vars.categories.at(i + 1).text));
     runtime.show(control::FirstAddedTab + i);
   }
   runtime.setCaption(0, "Quillet - cards.qlt");

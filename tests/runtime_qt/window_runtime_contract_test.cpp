@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/qt/qt_runtime.h"
 #include "runtime/scripted_runtime.h"
 #include "support/window_fixture.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::runtime {
 void PrintTo(const LoopEvent& e, std::ostream* os) { *os << "{" << e.event << ", " << e.control << "}"; }
@@ -100,7 +100,7 @@ class WindowRuntimeContract : public ::testing::Test {
   }
   void TearDown() override { Kind::closeAll(runtime); }
 
-  std::string field(std::span<const char> f) const { return std::string(ui::clip(ui::textOf(f))); }
+  std::string field(std::span<const char> f) const { return std::string(base::clip(base::textOf(f))); }
   // Passes until `wanted` arrives; false when the events ran out first.
   bool deliverUntil(const LoopEvent& wanted) {
     LoopEvent e;
@@ -174,13 +174,13 @@ TYPED_TEST(WindowRuntimeContract, AMinimizedWindowsTimerStandsStill) {
 TYPED_TEST(WindowRuntimeContract, StoreWritesBackWhatTheLastRefreshShowed) {
   WindowRuntime& rt = this->runtime;
   MainWindowVariables& v = this->vars;
-  ui::assignFixed(v.lastName, "Smørrebrød");
-  ui::assignFixed(v.contents, "Lunch\r\nat noon");
+  base::assignFixed(v.lastName, "Smørrebrød");
+  base::assignFixed(v.contents, "Lunch\r\nat noon");
   v.listByCompany = 1;
   v.letter = 3;
   rt.refresh(kAllControls);
-  ui::assignFixed(v.lastName, "Jones");
-  ui::assignFixed(v.contents, "");
+  base::assignFixed(v.lastName, "Jones");
+  base::assignFixed(v.contents, "");
   v.listByCompany = 0;
   v.letter = 7;
   rt.store(control::LastNameEntry);
@@ -192,10 +192,10 @@ TYPED_TEST(WindowRuntimeContract, StoreWritesBackWhatTheLastRefreshShowed) {
   EXPECT_EQ(v.letter, 3);
 
   // A refresh of one control leaves the others as they show.
-  ui::assignFixed(v.firstName, "Ann");
-  ui::assignFixed(v.company, "Acme");
+  base::assignFixed(v.firstName, "Ann");
+  base::assignFixed(v.company, "Acme");
   rt.refresh(control::FirstNameEntry);
-  ui::assignFixed(v.company, "");
+  base::assignFixed(v.company, "");
   rt.store(kAllControls);
   EXPECT_EQ(this->field(v.firstName), "Ann");
   EXPECT_EQ(this->field(v.company), "");
@@ -205,8 +205,8 @@ TYPED_TEST(WindowRuntimeContract, StoreWritesBackWhatTheLastRefreshShowed) {
 // selection the end is the start - 1.
 TYPED_TEST(WindowRuntimeContract, SelectionPositionsCountBytesOfTheField) {
   WindowRuntime& rt = this->runtime;
-  ui::assignFixed(this->vars.lastName, "ééab");
-  ui::assignFixed(this->vars.phones, "12\r\n3é4");
+  base::assignFixed(this->vars.lastName, "ééab");
+  base::assignFixed(this->vars.phones, "12\r\n3é4");
   rt.refresh(kAllControls);
   rt.select(control::LastNameEntry, 5, 6);
   EXPECT_EQ(rt.selectionStart(control::LastNameEntry), 5);
@@ -287,7 +287,7 @@ TYPED_TEST(WindowRuntimeContract, AClosedWindowEndsTheLoopUnlessSuppressed) {
 TYPED_TEST(WindowRuntimeContract, PreAlertComesBeforeTheLineBreakAndAlertKeysTellTheirCode) {
   WindowRuntime& rt = this->runtime;
   MainWindowVariables& v = this->vars;
-  ui::assignFixed(v.phones, "5551234");
+  base::assignFixed(v.phones, "5551234");
   rt.refresh(control::PhoneBox);
   rt.select(control::PhoneBox, 8);
   TypeParam::pressKey(this->runtime, control::PhoneBox, key::Enter);
@@ -295,7 +295,7 @@ TYPED_TEST(WindowRuntimeContract, PreAlertComesBeforeTheLineBreakAndAlertKeysTel
   EXPECT_EQ(rt.keyCode(), key::Enter);
   rt.store(control::PhoneBox);
   EXPECT_EQ(this->field(v.phones), "5551234");
-  ui::assignFixed(v.phones, "555-1234");
+  base::assignFixed(v.phones, "555-1234");
   rt.refresh(control::PhoneBox);
   rt.select(control::PhoneBox, 9);
   rt.postEvent(event::Timer, 0);
@@ -323,7 +323,7 @@ TYPED_TEST(WindowRuntimeContract, PreAlertComesBeforeTheLineBreakAndAlertKeysTel
   LoopEvent e;
   while (TypeParam::next(this->runtime, e)) EXPECT_NE(e.event, event::PreAlertKey) << e.control;
   rt.store(control::ContentsBox);
-  EXPECT_EQ(ui::textOf(v.contents).substr(0, 2), "\r\n");
+  EXPECT_EQ(base::textOf(v.contents).substr(0, 2), "\r\n");
   EXPECT_TRUE(this->problems.empty());
 }
 

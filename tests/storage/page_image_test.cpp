@@ -71,7 +71,7 @@ TEST(PageImageTest, RecordsShareTheirPrefixWithThePreviousRecord) {
     page.insert(c.firstKey);
     page.insert(c.secondKey, c.secondData);
     const PageImage image = encode(page, 0);
-    const std::size_t second = pf::kHeaderSize + 5 + c.firstKey.size();
+    const std::size_t second = pf::kPageHeaderSize + 5 + c.firstKey.size();
     EXPECT_EQ(recordArea(image, second), c.secondFrame) << c.name;
   }
 }
@@ -82,7 +82,7 @@ TEST(PageImageTest, AtMostSixtyThreeBytesAreShared) {
   page.insert(common + "x" + varied(19, 3));
   page.insert(common + "y" + varied(19, 3));
   const PageImage image = encode(page, 0);
-  const std::size_t second = pf::kHeaderSize + 5 + 120;
+  const std::size_t second = pf::kPageHeaderSize + 5 + 120;
   EXPECT_EQ(image[second], 0x3F);
   EXPECT_EQ(recordArea(image, second + 1), text((common + "y" + varied(19, 3)).substr(63)));
 }

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/fixed_text.h"
 #include "storage/os/fault_file_system.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::testing {
 
@@ -35,8 +35,8 @@ std::string FreshFolder(const char* pattern) {
 std::string stampText(Stamp s) { return std::to_string(s.date) + ":" + std::to_string(s.time); }
 
 std::string describe(const CardRecord& r) {
-  return std::string(ui::clip(ui::textOf(r.LASTNAME))) + " " + stampText(r.created()) + " " +
-         stampText(r.changed()) + " " + std::string(ui::clip(ui::textOf(r.CONTENTS)));
+  return std::string(base::clip(base::textOf(r.LASTNAME))) + " " + stampText(r.created()) + " " +
+         stampText(r.changed()) + " " + std::string(base::clip(base::textOf(r.CONTENTS)));
 }
 }  // namespace
 
@@ -61,8 +61,8 @@ void MakeCardFile(const std::string& path, Stamp lastExport, const std::vector<C
   ASSERT_EQ(f.op(tables::kAddRecord), 0);
   for (const CardSpec& c : cards) {
     ClearRecord(f.record);
-    ui::assignFixed(f.record.LASTNAME, c.last);
-    ui::assignFixed(f.record.CONTENTS, c.contents);
+    base::assignFixed(f.record.LASTNAME, c.last);
+    base::assignFixed(f.record.CONTENTS, c.contents);
     cards::BuildListKeys(f.record);
     f.record.setCreated(c.created);
     f.record.setChanged(c.changed);
@@ -194,13 +194,13 @@ cards::CardRecord makeCard(const std::string& last, const std::string& first,
                            const std::string& contents, cards::Stamp created, cards::Stamp changed) {
   cards::CardRecord r;
   cards::ClearRecord(r);
-  ui::assignFixed(r.LASTNAME, last);
-  ui::assignFixed(r.FIRSTNAME, first);
-  ui::assignFixed(r.COMPANY, company);
+  base::assignFixed(r.LASTNAME, last);
+  base::assignFixed(r.FIRSTNAME, first);
+  base::assignFixed(r.COMPANY, company);
   r.LISTBYCOMPANY = listByCompany;
-  ui::assignFixed(r.PHONES, phones);
-  ui::assignFixed(r.CATEGORY, category);
-  ui::assignFixed(r.CONTENTS, contents);
+  base::assignFixed(r.PHONES, phones);
+  base::assignFixed(r.CATEGORY, category);
+  base::assignFixed(r.CONTENTS, contents);
   r.setCreated(created);
   r.setChanged(changed);
   cards::BuildListKeys(r);

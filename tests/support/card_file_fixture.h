@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/card_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
@@ -112,8 +113,7 @@ std::string fixture(const std::string& name);
 // A record's text field without trailing blanks.
 template <std::size_t N>
 std::string text(const char (&field)[N]) {
-  std::string s(field, N);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
+  return std::string(base::clip(std::string_view(field, N)));
 }
 
 }  // namespace quillet::testing

@@ -62,10 +62,10 @@ TEST_F(Locks, AHeldRecordIsRefusedUntilReleased) {
         m.op(kGetByPointer, r);
         m.set(2, "Changed");
         m.op(kPutRecord);
-        if (posted() != 5) return 0;
+        if (posted() != kAccessDenied) return 0;
         m.op(kGetByPointer, r);
         m.op(kEraseRecord);
-        return posted() == 33 ? 1 : 0;
+        return posted() == kRecordNotAvailable ? 1 : 0;
       default:  // after the release the hold is granted at once
         m.op(kHoldNextFor, 1);
         m.op(kGetByPointer, r);

@@ -68,7 +68,7 @@ TEST(RecordLimits, NewTablesKeepToWhatStorageHolds) {
   } cases[] = {
       {"record at the limit", kMaxStorableRecordLength, 4, kOk},
       {"record one byte beyond", kMaxStorableRecordLength + 1, 4, kInvalidRecordDeclaration},
-      {"record at the definition limit", kMaxRecordLength, 4, kInvalidRecordDeclaration},
+      {"record at the definition limit", kMaxDeclaredRecordLength, 4, kInvalidRecordDeclaration},
       {"key value at the limit", 7600, kMaxKeyValueLength, kOk},
       {"key value one byte beyond", 7600, kMaxKeyValueLength + 1, kInvalidRecordDeclaration},
   };

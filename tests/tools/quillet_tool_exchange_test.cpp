@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "base/fixed_text.h"
 #include "cards/card_declarations.h"
 #include "cards/records.h"
+#include "clock/standard_date.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tables/table_operation.h"
 #include "tests/tools/support/ksftool_runner.h"
-#include "ui/fixed_text.h"
-#include "ui/standard_date.h"
 
 namespace quillet::tools_test {
 namespace {
@@ -44,12 +44,12 @@ struct OpenCardFile {
   void save(const std::string& last, const std::string& newLast, cards::Stamp changed) {
     op(tables::kSetRecordOrder);
     while (op(tables::kNextRecord) == 0) {
-      if (record.DELETED != 0 || ui::clip(ui::textOf(record.LASTNAME)) != last) continue;
+      if (record.DELETED != 0 || base::clip(base::textOf(record.LASTNAME)) != last) continue;
       cards::CardRecord edited = record;
       record.DELETED = 1;
       ASSERT_EQ(op(tables::kPutRecord), 0);
       record = edited;
-      ui::assignFixed(record.LASTNAME, newLast);
+      base::assignFixed(record.LASTNAME, newLast);
       cards::BuildListKeys(record);
       record.setChanged(changed);
       ASSERT_EQ(op(tables::kAddRecord), 0);
@@ -63,7 +63,7 @@ struct OpenCardFile {
   tables::TableDeclaration declaration;
 };
 
-cards::Stamp at(int year, int hour) { return {ui::standardDate(year, 1, 1), ui::standardTime(hour, 0, 0, 0)}; }
+cards::Stamp at(int year, int hour) { return {clock::standardDate(year, 1, 1), clock::standardTime(hour, 0, 0, 0)}; }
 
 class QuilletToolExchange : public ::testing::Test {
  protected:
@@ -105,7 +105,7 @@ TEST_F(QuilletToolExchange, ARoundTripWithEditsOnBothSidesEndsWithEqualLists) {
     desk.op(tables::kSetRecordOrder);
     desk.op(tables::kNextRecord);  // the header
     while (desk.op(tables::kNextRecord) == 0)
-      if (!ui::isBlank(ui::textOf(desk.record.LASTNAME))) out.emplace_back(ui::clip(ui::textOf(desk.record.LASTNAME)));
+      if (!base::isBlank(base::textOf(desk.record.LASTNAME))) out.emplace_back(base::clip(base::textOf(desk.record.LASTNAME)));
     return out;
   }();
   ASSERT_GE(rows.size(), 3u);
@@ -142,7 +142,7 @@ TEST_F(QuilletToolExchange, ListAndExportReadAFileTheProgramHoldsOpen) {
   program.op(tables::kSetRecordOrder);
   program.op(tables::kNextRecord);  // the header
   program.op(tables::kNextRecord);
-  program.save(std::string(ui::clip(ui::textOf(program.record.LASTNAME))), "Heldopen", at(2090, 9));
+  program.save(std::string(base::clip(base::textOf(program.record.LASTNAME))), "Heldopen", at(2090, 9));
   EXPECT_NE(list("cards.qlt").out.find("Heldopen"), std::string::npos);
   RunResult exported = tool({"export", file("cards.qlt"), file("cards.csv")});
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -156,7 +156,7 @@ TEST_F(QuilletToolExchange, ACategoryExportLeavesTheOtherCategoriesToTravel) {
     OpenCardFile cards(file("cards.qlt"));
     cards.op(tables::kSetRecordOrder);
     cards.op(tables::kNextRecord);  // the header
-    while (cards.op(tables::kNextRecord) == 0) work += ui::clip(ui::textOf(cards.record.CATEGORY)) == "Work";
+    while (cards.op(tables::kNextRecord) == 0) work += base::clip(base::textOf(cards.record.CATEGORY)) == "Work";
   }
   ASSERT_GT(work, 0);
   ASSERT_LT(work, 20);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
 namespace quillet::ui {
 namespace {
@@ -76,8 +76,8 @@ TEST(Picture, FormatDate) {
       {109212, "  /  /  "},
       {4, " 1/01/01"},
       {109211, "12/31/99"},
-      {standardDate(1997, 12, 5), "12/05/97"},
-      {standardDate(2009, 10, 25), "10/25/09"},
+      {clock::standardDate(1997, 12, 5), "12/05/97"},
+      {clock::standardDate(2009, 10, 25), "10/25/09"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(FORMAT(value, d1), text) << value;
   EXPECT_EQ(FORMAT(std::int64_t{1} << 40, d1), "  /  /  ");
@@ -90,10 +90,10 @@ TEST(Picture, DeformatDate) {
     int currentYear;
     std::int32_t expected;
   } cases[] = {
-      {"1/5/97", 1997, standardDate(1997, 1, 5)},
-      {" 1/05/97", 1997, standardDate(1997, 1, 5)},
-      {"01/05/97", 1997, standardDate(1997, 1, 5)},
-      {" 1/ 5/97", 1997, standardDate(1997, 1, 5)},
+      {"1/5/97", 1997, clock::standardDate(1997, 1, 5)},
+      {" 1/05/97", 1997, clock::standardDate(1997, 1, 5)},
+      {"01/05/97", 1997, clock::standardDate(1997, 1, 5)},
+      {" 1/ 5/97", 1997, clock::standardDate(1997, 1, 5)},
       {"  /  /  ", 1997, 0},
       {"", 1997, 0},
       {"13/01/97", 1997, -1},  // month 13: no date, nothing carried into the year
@@ -103,25 +103,25 @@ TEST(Picture, DeformatDate) {
       {"12/32/99", 1997, -1},
       {"31/12/2026", 2026, -1},  // day first: month 31
       {"15/1/2027", 2026, -1},   // month 15
-      {"1/15/2027", 2026, standardDate(2027, 1, 15)},  // the whole year, not "20"
-      {"12/31/2026", 2026, standardDate(2026, 12, 31)},
-      {"1/15/27", 2026, standardDate(2027, 1, 15)},
-      {"01-15-27", 2026, standardDate(2027, 1, 15)},
-      {"1-5-2027", 2026, standardDate(2027, 1, 5)},
-      {"123197", 1997, standardDate(1997, 12, 31)},
-      {"12312026", 1997, standardDate(2026, 12, 31)},
+      {"1/15/2027", 2026, clock::standardDate(2027, 1, 15)},  // the whole year, not "20"
+      {"12/31/2026", 2026, clock::standardDate(2026, 12, 31)},
+      {"1/15/27", 2026, clock::standardDate(2027, 1, 15)},
+      {"01-15-27", 2026, clock::standardDate(2027, 1, 15)},
+      {"1-5-2027", 2026, clock::standardDate(2027, 1, 5)},
+      {"123197", 1997, clock::standardDate(1997, 12, 31)},
+      {"12312026", 1997, clock::standardDate(2026, 12, 31)},
       {"1/5/197", 1997, -1},     // a year of three digits
       {"1/5/97/3", 1997, -1},
       {"105/5/97", 1997, -1},
       {"15", 1997, -1},
       {"2/29/00", 1997, 72746},
-      {"12/31/17", 1997, standardDate(2017, 12, 31)},
-      {"1/1/18", 1997, standardDate(1918, 1, 1)},
-      {"6/15/26", 2005, standardDate(1926, 6, 15)},
+      {"12/31/17", 1997, clock::standardDate(2017, 12, 31)},
+      {"1/1/18", 1997, clock::standardDate(1918, 1, 1)},
+      {"6/15/26", 2005, clock::standardDate(1926, 6, 15)},
       {"0/05/97", 1997, -1},                    // month 0
       {"1/00/97", 1997, -1},                    // day 0
       {"1/1/10", 2090, -1},                     // 2110 is past the range
-      {"1/1", 1997, standardDate(2000, 1, 1)},  // year 0 widened
+      {"1/1", 1997, clock::standardDate(2000, 1, 1)},  // year 0 widened
   };
   for (const auto& c : cases)
     EXPECT_EQ(DEFORMAT(c.text, d1, c.currentYear), c.expected) << '"' << c.text << '"';
@@ -130,7 +130,7 @@ TEST(Picture, DeformatDate) {
 // Every date of the two-digit window comes back from its text.
 TEST(Picture, DateTextRoundTripsInTheWindow) {
   const Picture d1 = picture("d1");
-  for (std::int32_t n = standardDate(1918, 1, 1); n <= standardDate(2017, 12, 31); ++n)
+  for (std::int32_t n = clock::standardDate(1918, 1, 1); n <= clock::standardDate(2017, 12, 31); ++n)
     ASSERT_EQ(DEFORMAT(FORMAT(n, d1), d1, 1997), n) << FORMAT(n, d1);
 }
 
@@ -143,7 +143,7 @@ TEST(Picture, FormatAndDeformatTime) {
       {8640000, "23:59"},
       {8640001, " 0:00"},
       {-1, " 0:00"},
-      {standardTime(10, 5, 30, 50), "10:05"}};
+      {clock::standardTime(10, 5, 30, 50), "10:05"}};
   for (const auto& [value, text] : shown) EXPECT_EQ(FORMAT(value, t1), text) << value;
 
   const std::pair<std::string_view, std::int32_t> typed[] = {

@@ -242,7 +242,7 @@ std::map<std::string, ActionSpec> makeActions() {
   clock.description = "the date and time of day the program sees from now on";
   clock.minWords = clock.maxWords = 2;
   clock.check = [](Player&, const ScriptLine& l) -> std::string {
-    ui::LocalMoment m;
+    clock::LocalMoment m;
     char tail = 0;
     std::string both = l.words[0] + " " + l.words[1];
     int n = std::sscanf(both.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &m.date.year, &m.date.month, &m.date.day,
@@ -252,7 +252,7 @@ std::map<std::string, ActionSpec> makeActions() {
     return ok ? "" : "not a date and time: " + both;
   };
   clock.run = [](Player& p, const ScriptLine& l) {
-    ui::LocalMoment m;
+    clock::LocalMoment m;
     std::string both = l.words[0] + " " + l.words[1];
     std::sscanf(both.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &m.date.year, &m.date.month, &m.date.day, &m.time.hour,
                 &m.time.minute, &m.time.second);

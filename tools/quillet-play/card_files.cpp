@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/fixed_text.h"
 #include "cards/card_file.h"
 #include "cards/card_file_check.h"
 #include "cards/now.h"
@@ -13,7 +14,6 @@
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::play {
 
@@ -54,12 +54,7 @@ class FixtureFile {
 
 using cards::now;
 
-std::string trim(std::string_view text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trim(std::string_view text) { return std::string(base::trim(text)); }
 
 std::vector<std::string> cardFields(const std::string& text) {
   std::vector<std::string> fields;
@@ -90,11 +85,11 @@ void addCard(Player& p, const ScriptLine& l) {
   FixtureFile f(p, path, "add-card");
   f.run(tables::kOpenTable, tables::kModeOpenDenyWrite);
   cards::CardRecord& r = f.record();
-  ui::assignFixed(r.LASTNAME, v[0]);
-  ui::assignFixed(r.FIRSTNAME, v[1]);
-  ui::assignFixed(r.COMPANY, v[2]);
+  base::assignFixed(r.LASTNAME, v[0]);
+  base::assignFixed(r.FIRSTNAME, v[1]);
+  base::assignFixed(r.COMPANY, v[2]);
   r.LISTBYCOMPANY = v[3] == "1" ? 1 : 0;
-  ui::assignFixed(r.CATEGORY, v[4]);
+  base::assignFixed(r.CATEGORY, v[4]);
   r.DELETED = v[5] == "deleted" ? 1 : 0;
   cards::BuildListKeys(r);
   cards::Stamp created = now();
@@ -119,7 +114,7 @@ void drawNumbers(Player& p, const ScriptLine& l) {
   f.run(tables::kCloseTable);
 }
 
-std::string clipped(std::string_view field) { return std::string(ui::clip(field)); }
+std::string clipped(std::string_view field) { return std::string(base::clip(field)); }
 
 void listRecords(Player& p, const ScriptLine& l) {
   FixtureFile f(p, l.rest, "records");

@@ -19,7 +19,7 @@ namespace {
 
 // The moment the program sees until a clock line sets another, so that a
 // script gives the same result on every run.
-constexpr ui::LocalMoment kStartMoment{{2025, 1, 6}, {9, 0, 0, 0}};
+constexpr clock::LocalMoment kStartMoment{{2025, 1, 6}, {9, 0, 0, 0}};
 
 ScriptLine parseLine(int number, const std::string& text) {
   ScriptLine line;
@@ -38,10 +38,10 @@ ScriptLine parseLine(int number, const std::string& text) {
 
 Player::Player(std::string scriptName, std::FILE* out)
     : scriptName_(std::move(scriptName)), out_(out), clock_(kStartMoment) {
-  ui::installProgramClock(&clock_);
+  clock::install(&clock_);
 }
 
-Player::~Player() { ui::installProgramClock(nullptr); }
+Player::~Player() { clock::install(nullptr); }
 
 bool Player::load(const std::string& text) {
   std::istringstream in(text);
@@ -103,7 +103,7 @@ void Player::requireWindow(const std::string& name) {
   });
 }
 
-void Player::setClock(const ui::LocalMoment& moment) { clock_.set(moment); }
+void Player::setClock(const clock::LocalMoment& moment) { clock_.set(moment); }
 
 void Player::startRun() {
   rt_ = std::make_unique<runtime::ScriptedRuntime>();

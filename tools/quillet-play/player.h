@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "clock/manual_clock.h"
+#include "clock/today.h"
 #include "runtime/scripted_runtime.h"
-#include "ui/program_clock.h"
 
 namespace quillet::play {
 
@@ -82,7 +83,7 @@ class Player {
   // Queues a check that the control's window is the current one, so that a
   // number never reaches a control of another window.
   void requireWindow(const std::string& name);
-  void setClock(const ui::LocalMoment& moment);
+  void setClock(const clock::LocalMoment& moment);
   // The next start of the program is "quillet PATH": the card file named on
   // its command line.
   void startWith(std::string path) { startFile_ = std::move(path); }
@@ -98,7 +99,7 @@ class Player {
   std::FILE* out_;
   std::vector<ScriptLine> lines_;
   std::unique_ptr<runtime::ScriptedRuntime> rt_;
-  ui::FixedClock clock_;
+  clock::ManualClock clock_;
   int currentLine_ = 0;
   std::optional<std::string> profileValue_;
   std::string startFile_;

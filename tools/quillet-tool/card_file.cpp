@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/fixed_text.h"
 #include "cards/card_file_names.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
@@ -32,9 +33,6 @@ void reportFailure(std::string_view what, unsigned code, const std::string& text
 
 void reportPosted(std::string_view what) { reportFailure(what, tables::errorCode(), tables::errorText()); }
 
-std::string clipped(std::string_view field) {
-  size_t end = field.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(field.substr(0, end + 1));
-}
+std::string clipped(std::string_view field) { return std::string(base::clip(field)); }
 
 }  // namespace quillet::tool

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/fixed_text.h"
 #include "cards/listed.h"
 #include "locale/collation.h"
 #include "tables/error_state.h"
@@ -12,7 +13,6 @@
 #include "tables/physical_file.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::tool {
 
@@ -24,7 +24,7 @@ struct Entry {
 };
 
 void addEntry(std::vector<Entry>& entries, std::string_view key, std::string_view category) {
-  if (ui::isBlank(key)) return;
+  if (base::isBlank(key)) return;
   entries.push_back({clipped(key), std::string(category)});
 }
 

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
 namespace quillet::tool {
 
 std::string stampText(cards::Stamp stamp) {
-  std::optional<ui::CalendarDate> d = ui::calendarDate(stamp.date);
+  std::optional<clock::CalendarDate> d = clock::calendarDate(stamp.date);
   if (!d) return "none";
-  ui::TimeOfDay t = ui::timeOfDay(stamp.time);
+  clock::TimeOfDay t = clock::timeOfDay(stamp.time);
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d->year, d->month, d->day, t.hour, t.minute,
                 t.second);
@@ -22,9 +22,9 @@ std::optional<cards::Stamp> parseStamp(std::string_view text) {
   if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute, &second, &used) != 6 ||
       used != static_cast<int>(s.size()))
     return std::nullopt;
-  std::int32_t date = ui::standardDate(year, month, day);
-  std::int32_t time = ui::standardTime(hour, minute, second, 0);
-  if (date == ui::kInvalidValue || time == ui::kInvalidValue) return std::nullopt;
+  std::int32_t date = clock::standardDate(year, month, day);
+  std::int32_t time = clock::standardTime(hour, minute, second, 0);
+  if (date == clock::kInvalidValue || time == clock::kInvalidValue) return std::nullopt;
   return cards::Stamp{date, time};
 }
 

@@ -6,16 +6,16 @@
 #include <filesystem>
 
 #include "app/profile_entry.h"
+#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tests/support/card_file_fixture.h"
-#include "ui/fixed_text.h"
 
 namespace quillet::testing {
 
-std::string StoredRecord::last() const { return std::string(ui::clip(ui::textOf(record.LASTNAME))); }
+std::string StoredRecord::last() const { return std::string(base::clip(base::textOf(record.LASTNAME))); }
 
 void CardFileApp::SetUp() {
   ScriptedApp::SetUp();
@@ -23,12 +23,12 @@ void CardFileApp::SetUp() {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   dir = pattern;
   tables::fileBackend().setTransactionFile(dir + "/test.tcf");
-  ui::installProgramClock(&clock);
+  clock::install(&clock);
 }
 
 void CardFileApp::TearDown() {
   app::ResetAppState();  // closes the program's card file if still open
-  ui::installProgramClock(nullptr);
+  clock::install(nullptr);
   std::filesystem::remove_all(dir);
 }
 
@@ -44,11 +44,11 @@ std::string CardFileApp::makeCardFile(const std::vector<TestCard>& cards) {
   for (const TestCard& c : cards) {
     cards::CardRecord& r = f.record;
     cards::ClearRecord(r);
-    ui::assignFixed(r.LASTNAME, c.last);
-    ui::assignFixed(r.FIRSTNAME, c.first);
-    ui::assignFixed(r.COMPANY, c.company);
+    base::assignFixed(r.LASTNAME, c.last);
+    base::assignFixed(r.FIRSTNAME, c.first);
+    base::assignFixed(r.COMPANY, c.company);
     r.LISTBYCOMPANY = c.listByCompany ? 1 : 0;
-    ui::assignFixed(r.CATEGORY, c.category);
+    base::assignFixed(r.CATEGORY, c.category);
     cards::BuildListKeys(r);
     r.setCreated({90000, time});
     r.setChanged({90000, time});

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "cards/records.h"
+#include "clock/manual_clock.h"
+#include "clock/today.h"
 #include "tests/app/support/scripted_app.h"
-#include "ui/program_clock.h"
 
 namespace quillet::testing {
 
@@ -50,7 +51,7 @@ class CardFileApp : public ScriptedApp {
   std::vector<std::string> rows() const;
 
   std::string dir, path;
-  ui::FixedClock clock{{{2026, 12, 25}, {9, 30, 0, 0}}};
+  clock::ManualClock clock{{{2026, 12, 25}, {9, 30, 0, 0}}};
 };
 
 }  // namespace quillet::testing

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <cstring>
 
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 namespace quillet::runtime::qt::testing {
 
@@ -26,7 +26,7 @@ std::vector<Binding> MainWindowVariables::bindings() {
 }
 
 void MainWindowVariables::addRow(OrderedList<Row>& list, std::string_view text) {
-  ui::assignFixed(list.buffer().text, text);
+  base::assignFixed(list.buffer().text, text);
   list.add();
 }
 

@@ -113,7 +113,7 @@ void childDamages(std::vector<Damage>& out, const FileLayout& layout, const Page
   std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());
   for (const std::size_t i : {std::size_t{0}, std::size_t{p.count - 1u}}) {
-    const std::size_t at = p.offset + pf::kHeaderSize + pf::kChildNumberSize * i;
+    const std::size_t at = p.offset + pf::kPageHeaderSize + pf::kChildNumberSize * i;
     setField(out, pageName(p) + "child " + std::to_string(i), at, 4, values);
   }
 }
@@ -121,7 +121,7 @@ void childDamages(std::vector<Damage>& out, const FileLayout& layout, const Page
 }  // namespace
 
 std::size_t PageSlot::areaOffset() const {
-  return offset + pf::kHeaderSize + (level != 0 ? pf::kChildNumberSize * count : 0);
+  return offset + pf::kPageHeaderSize + (level != 0 ? pf::kChildNumberSize * count : 0);
 }
 
 void Damage::applyTo(std::string& bytes) const {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/fixed_text.h"
 #include "declarations.h"
 #include "tables/error_state.h"
 #include "tables/evaluation_stack.h"
@@ -71,9 +72,7 @@ int32_t PeopleTable::id() const {
 }
 
 std::string PeopleTable::name() const {
-  std::string s(buffer.data() + 4, 20);
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
+  return std::string(base::clip(std::string_view(buffer.data() + 4, 20)));
 }
 
 int16_t PeopleTable::age() const {

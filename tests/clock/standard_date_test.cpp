@@ -1,10 +1,11 @@
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/program_clock.h"
+#include "clock/manual_clock.h"
+#include "clock/today.h"
 
-namespace quillet::ui {
+namespace quillet::clock {
 namespace {
 
 TEST(StandardDate, KnownDates) {
@@ -21,7 +22,8 @@ TEST(StandardDate, KnownDates) {
 TEST(StandardDate, InvalidDates) {
   const CalendarDate cases[] = {{1800, 12, 31}, {2100, 1, 1}, {1900, 2, 29}, {1997, 2, 29},
                                 {1997, 4, 31},  {1997, 0, 1}, {1997, 13, 1}, {1997, 1, 0},
-                                {1997, -1, 5},  {0, 0, 0}};
+                                {1997, -1, 5},  {0, 0, 0},    {1997, 257, 1}, {1997, 1, 260},
+                                {67333, 1, 1},  {1997, 1, -255}};
   for (const CalendarDate& d : cases)
     EXPECT_EQ(standardDate(d), -1) << d.year << "-" << d.month << "-" << d.day;
   for (std::int32_t n : {-1, 0, 3, 109212, INT32_MIN, INT32_MAX})
@@ -76,7 +78,7 @@ TEST(StandardDate, TwoDigitYearWindow) {
 }
 
 TEST(ProgramClock, TodayAndClockReadTheInstalledClock) {
-  FixedClock fixed({{1997, 1, 1}, {9, 30, 0, 0}});
+  ManualClock fixed({{1997, 1, 1}, {9, 30, 0, 0}});
   EXPECT_EQ(TODAY(fixed), 71592);
   EXPECT_EQ(CLOCK(fixed), 3420001);
   fixed.set({{2100, 1, 1}, {0, 0, 0, 0}});
@@ -84,12 +86,12 @@ TEST(ProgramClock, TodayAndClockReadTheInstalledClock) {
   EXPECT_EQ(CLOCK(fixed), 0);  // exactly midnight reads as no time
 
   fixed.set({{2005, 6, 30}, {23, 59, 59, 99}});
-  Clock* previous = installProgramClock(&fixed);
+  Clock* previous = install(&fixed);
   EXPECT_EQ(TODAY(), standardDate(2005, 6, 30));
   EXPECT_EQ(CLOCK(), 8640000);
   EXPECT_EQ(currentYear(), 2005);
-  installProgramClock(previous);
-  EXPECT_EQ(&programClock(), &systemClock());
+  install(previous);
+  EXPECT_EQ(&current(), &systemClock());
 }
 
 TEST(ProgramClock, SystemClockGivesAValidMoment) {
@@ -99,4 +101,4 @@ TEST(ProgramClock, SystemClockGivesAValidMoment) {
 }
 
 }  // namespace
-}  // namespace quillet::ui
+}  // namespace quillet::clock

@@ -1,11 +1,12 @@
-#include "ui/standard_date.h"
+#include "clock/standard_date.h"
 
-namespace quillet::ui {
+#include <chrono>
+
+namespace quillet::clock {
 namespace {
 
-// Days before each month in a common year.
-constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Standard date 0: 28 December 1800.
+constexpr std::chrono::sys_days kDayZero{std::chrono::year{1800} / std::chrono::December / 28};
 
 constexpr std::int32_t kHour = 360000;
 constexpr std::int32_t kMinute = 6000;
@@ -13,32 +14,21 @@ constexpr std::int32_t kSecond = 100;
 
 }  // namespace
 
-bool isLeapYear(int year) { return year % 4 == 0 && year != 1900; }
-
 int daysInMonth(int year, int month) {
   if (month < 1 || month > 12) return 0;
-  return kMonthLength[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+  const std::chrono::year_month_day_last end{std::chrono::year{year}, std::chrono::month_day_last{std::chrono::month(static_cast<unsigned>(month))}};
+  return static_cast<int>(static_cast<unsigned>(end.day()));
 }
 
 std::int32_t standardDate(int year, int month, int day) {
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || day < 1 ||
-      day > daysInMonth(year, month))
-    return kInvalidValue;
-  std::int32_t n = 1461 * (year - kFirstYear) / 4 + kDaysBefore[month - 1] + day + 3;
-  if (year > 1900) n -= 1;
-  if (month > 2 && isLeapYear(year)) n += 1;
-  return n;
+  const std::chrono::year_month_day date = toChrono({year, month, day});
+  if (year < kFirstYear || year > kLastYear || !date.ok()) return kInvalidValue;
+  return static_cast<std::int32_t>((std::chrono::sys_days(date) - kDayZero).count());
 }
 
 std::optional<CalendarDate> calendarDate(std::int32_t date) {
   if (date < kFirstStandardDate || date > kLastStandardDate) return std::nullopt;
-  // Estimate the year from the mean year length, then settle it exactly.
-  int year = kFirstYear + static_cast<int>((date - kFirstStandardDate) * 4LL / 1461);
-  while (year > kFirstYear && standardDate(year, 1, 1) > date) --year;
-  while (year < kLastYear && standardDate(year + 1, 1, 1) <= date) ++year;
-  int month = 12;
-  while (standardDate(year, month, 1) > date) --month;
-  return CalendarDate{year, month, date - standardDate(year, month, 1) + 1};
+  return fromChrono(std::chrono::year_month_day(kDayZero + std::chrono::days(date)));
 }
 
 std::int32_t standardTime(int hour, int minute, int second, int hundredths) {
@@ -72,4 +62,4 @@ std::string dateWithMonthName(std::int32_t date) {
   return std::to_string(d->day) + " " + kMonths[d->month - 1] + " " + std::to_string(d->year);
 }
 
-}  // namespace quillet::ui
+}  // namespace quillet::clock

@@ -1,13 +1,15 @@
-#include "storage/endian.h"
+#include "base/byte_order.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
-namespace quillet::storage {
+namespace quillet::base {
 namespace {
 
-TEST(EndianTest, LoadsAndStoresBothOrders) {
+TEST(ByteOrder, LoadsAndStoresBothOrders) {
   const std::uint8_t bytes[] = {0x01, 0x02, 0x03, 0xFE};
   EXPECT_EQ(loadLe16(bytes), 0x0201);
   EXPECT_EQ(loadBe16(bytes), 0x0102);
@@ -24,7 +26,23 @@ TEST(EndianTest, LoadsAndStoresBothOrders) {
   EXPECT_EQ(std::to_array(out), (std::array<std::uint8_t, 4>{0xEF, 0xBE, 0xBE, 0xEF}));
 }
 
-TEST(EndianTest, ReaderReportsTruncationAndStaysPut) {
+TEST(ByteOrder, AppendsToAnyByteContainerAndLoadsAnyWidth) {
+  std::vector<std::uint8_t> v;
+  appendLe16(v, 0x0201);
+  appendBe16(v, 0x0304);
+  appendLe32(v, 0x08070605u);
+  appendBe32(v, 0x090A0B0Cu);
+  EXPECT_EQ(v, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  std::basic_string<std::uint8_t> s;
+  appendBe32(s, 0xFF000001u);
+  EXPECT_EQ(loadBe32(s.data()), 0xFF000001u);
+  EXPECT_EQ(loadLe(v.data(), 3), 0x030201u);
+  EXPECT_EQ(loadLe(v.data() + 4, 8), 0x0C0B0A0908070605u);
+  EXPECT_EQ(loadLe(v.data(), 0), 0u);
+  static_assert(loadLe32(std::array<std::uint8_t, 4>{1, 0, 0, 0x80}.data()) == 0x80000001u);
+}
+
+TEST(ByteOrder, ReaderReportsTruncationAndStaysPut) {
   const std::uint8_t bytes[] = {0x34, 0x12, 0xAA, 0xBB, 0xCC};
   ByteReader r(bytes);
   EXPECT_EQ(r.le16(), 0x1234);
@@ -43,7 +61,7 @@ TEST(EndianTest, ReaderReportsTruncationAndStaysPut) {
   EXPECT_FALSE(s.skip(1));
 }
 
-TEST(EndianTest, WriterReportsOverflowAndWritesNothingPastTheEnd) {
+TEST(ByteOrder, WriterReportsOverflowAndWritesNothingPastTheEnd) {
   std::array<std::uint8_t, 5> out{};
   ByteWriter w(out);
   w.be16(0x0102);
@@ -56,4 +74,4 @@ TEST(EndianTest, WriterReportsOverflowAndWritesNothingPastTheEnd) {
 }
 
 }  // namespace
-}  // namespace quillet::storage
+}  // namespace quillet::base

@@ -1,10 +1,12 @@
-#include "ui/fixed_text.h"
+#include "base/fixed_text.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-namespace quillet::ui {
+#include "base/utf8.h"
+
+namespace quillet::base {
 namespace {
 
 TEST(FixedText, AssignCutsOnCharacterBoundaryAndPads) {
@@ -56,18 +58,13 @@ TEST(FixedText, ClipLeftAndBlank) {
   EXPECT_FALSE(isBlank(std::string_view("\0  ", 3)));
 }
 
-TEST(FixedText, UpperCasingFollowsTheCaseTable) {
-  EXPECT_EQ(upper("smith, John 42 m\xC3\xBCller"), "SMITH, JOHN 42 M\xC3\xBCLLER");
-  std::string text = "aZ\xE9";
-  CaseTable latin;
-  latin.setPair(0xC9, 0xE9);
-  upperInPlace(text, latin);
-  EXPECT_EQ(text, "AZ\xC9");
-  lowerInPlace(text, latin);
-  EXPECT_EQ(text, "az\xE9");
-  EXPECT_EQ(CaseTable::standard().classOf('7'), CaseTable::Class::Digit);
-  EXPECT_EQ(CaseTable::standard().classOf(0xE9), CaseTable::Class::Other);
+TEST(FixedText, TrimDropsOnlyTheGivenBytesAtBothEnds) {
+  EXPECT_EQ(trim("  ab c  "), "ab c");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trimAny("\t a\tb \r\n", " \t\r\n"), "a\tb");
+  EXPECT_EQ(trimAny(" \t ", " \t"), "");
+  EXPECT_EQ(trimAny("\ta ", " "), "\ta") << "a tab is no blank";
 }
 
 }  // namespace
-}  // namespace quillet::ui
+}  // namespace quillet::base

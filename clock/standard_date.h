@@ -13,7 +13,7 @@
 
 #include "clock/clock.h"
 
-namespace quillet::ui {
+namespace quillet::clock {
 
 inline constexpr std::int32_t kInvalidValue = -1;
 inline constexpr std::int32_t kFirstStandardDate = 4;
@@ -22,12 +22,7 @@ inline constexpr std::int32_t kLastStandardTime = 8640000;
 inline constexpr int kFirstYear = 1801;
 inline constexpr int kLastYear = 2099;
 
-// The calendar date and time of day of the program clock (clock/clock.h).
-using CalendarDate = clock::CalendarDate;
-using TimeOfDay = clock::TimeOfDay;
-
-// Leap years within 1801..2099: divisible by 4, except 1900.
-bool isLeapYear(int year);
+// Days in the month of the Gregorian calendar, 0 for a month out of 1..12.
 int daysInMonth(int year, int month);
 
 // The standard date of a calendar date with a four-digit year, or -1 when the
@@ -56,4 +51,4 @@ std::string dateWithMonthName(std::int32_t date);
 // to 20 years after it.
 int widenTwoDigitYear(int year, int currentYear);
 
-}  // namespace quillet::ui
+}  // namespace quillet::clock
