@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_details.h"
 #include "cards/records.h"
 
 namespace quillet::interchange {
@@ -30,6 +31,8 @@ struct Contact {
   std::vector<std::string> extras;  // readable "Label: value" lines for the contents
   std::optional<cards::Stamp> created;
   std::optional<cards::Stamp> changed;
+  // The entry's UID and what the card's fields cannot hold.
+  cards::CardDetails details;
   int line = 0;  // first line of the entry in its file
 };
 
