@@ -147,10 +147,11 @@ MappedCard cardFromContact(const Contact& c) {
 
   cards::BuildListKeys(r);
   m.listed = !base::isBlank(base::textOf(r.NAMEKEY)) || !base::isBlank(base::textOf(r.COMPANYKEY));
+  m.details = c.details;
   return m;
 }
 
-Contact contactFromCard(const cards::CardRecord& r) {
+Contact contactFromCard(const cards::CardRecord& r, const cards::CardDetails& details) {
   Contact c;
   c.lastName = clipped(r.LASTNAME);
   c.firstName = clipped(r.FIRSTNAME);
@@ -167,6 +168,7 @@ Contact contactFromCard(const cards::CardRecord& r) {
   for (std::size_t i = 0; i < lines.size(); ++i) (c.note += i ? "\n" : "") += lines[i];
   c.created = r.created();
   c.changed = r.changed();
+  c.details = details;
   return c;
 }
 

@@ -30,12 +30,13 @@ struct MappedCard {
   cards::CardRecord record;            // list keys built; stamps zero, DELETED 0
   std::vector<std::string_view> cut;   // display names of the fields cut
   bool listed = false;                 // has a list text, so the card list shows it
+  cards::CardDetails details;          // what the card's fields cannot hold, for the details file
 };
 
 MappedCard cardFromContact(const Contact& contact);
 
 // The card as a contact: names, company, phones, category, contents as the
 // note, both stamps; formattedName is the name or, without one, the company.
-Contact contactFromCard(const cards::CardRecord& card);
+Contact contactFromCard(const cards::CardRecord& card, const cards::CardDetails& details = {});
 
 }  // namespace quillet::interchange
