@@ -128,7 +128,7 @@ void listLoadedCards(AppState& s) {
     AddCardEntries();
   }
   s.BuildingListsInBulk = false;
-  s.CardList.sortStable(&CardEntry::Text, ListTextLess<kListTextSize>);
+  s.CardList.sortStableByKey(&CardEntry::Text, ListTextKeyOf<kListTextSize>);
 }
 
 }  // namespace

@@ -29,22 +29,33 @@ constexpr std::size_t kCaptionLength = sizeof(CategoryEntry::Name);  // a tab ca
 
 std::string searchText() { return std::string(base::clip(view(App().FindText))); }
 
-// Where `text` lies in one field: as typed, or by Unicode case folding
-// when case is ignored. Fields are searched one by one, so that a match
-// never runs from one field into the next.
-std::optional<locale::ByteSpan> matchIn(std::string_view field, std::string_view text, bool ignoreCase) {
-  if (ignoreCase) return locale::findIgnoringCase(field, text);
-  const std::size_t at = field.find(text);
-  if (at == std::string_view::npos) return std::nullopt;
-  return locale::ByteSpan{at, text.size()};
-}
+// Where the find's text lies in one field: as typed, or by Unicode case
+// folding when case is ignored. Fields are searched one by one, so that a
+// match never runs from one field into the next.
+class FieldSearch {
+ public:
+  FieldSearch(std::string_view text, bool ignoreCase) : text_(text) {
+    if (ignoreCase) folded_.emplace(text);
+  }
+  std::optional<locale::ByteSpan> in(std::string_view field) const {
+    if (folded_) return folded_->in(field);
+    const std::size_t at = field.find(text_);
+    if (at == std::string_view::npos) return std::nullopt;
+    return locale::ByteSpan{at, text_.size()};
+  }
+
+ private:
+  std::string_view text_;
+  std::optional<locale::CaseFoldSearch> folded_;
+};
 
 // A text field of the card holds the text: a name, the company, the
 // phones, the category, the contents, or a list text.
-bool cardHolds(const cards::CardRecord& r, std::string_view text, bool ignoreCase) {
+bool cardHolds(const cards::CardRecord& r, const FieldSearch& search) {
+  // The text never ends in a blank, so the fields' padding can go unsearched.
   for (std::string_view field : {view(r.NAMEKEY), view(r.COMPANYKEY), view(r.LASTNAME), view(r.FIRSTNAME),
                                  view(r.COMPANY), view(r.PHONES), view(r.CATEGORY), view(r.CONTENTS)})
-    if (matchIn(field, text, ignoreCase)) return true;
+    if (search.in(base::clip(field))) return true;
   return false;
 }
 
@@ -80,7 +91,7 @@ bool FindDialog() {
 // under its name key or else its company key, in text order.
 void findMatchingCards(AppState& s) {
   const std::string text = searchText();
-  const bool ignoreCase = s.IgnoreCase == 1;
+  const FieldSearch search(text, s.IgnoreCase == 1);
   s.ShownList.clearBuffer();
   base::blankFixed(s.ShownList.buffer().Text);
   s.ShownList.free();
@@ -91,7 +102,7 @@ void findMatchingCards(AppState& s) {
     if (LastError().code != 0) break;  // the end, or a read error: what was found stays
     const cards::CardRecord& r = s.QLT;
     if (r.DELETED != 0 || (base::isBlank(view(r.NAMEKEY)) && base::isBlank(view(r.COMPANYKEY)))) continue;
-    if (!cardHolds(r, text, ignoreCase)) continue;
+    if (!cardHolds(r, search)) continue;
     ShownEntry& e = s.ShownList.buffer();
     e.Position = CurrentRecordPosition();
     base::assignFixed(e.Text, view(r.NAMEKEY));
@@ -104,7 +115,7 @@ void findMatchingCards(AppState& s) {
   }
   // Appended in record order, then sorted stably: the order of inserting
   // each in ascending order, without moving entries n^2 times.
-  s.ShownList.sortStable(&ShownEntry::Text, ListTextLess<kListTextSize>);
+  s.ShownList.sortStableByKey(&ShownEntry::Text, ListTextKeyOf<kListTextSize>);
 }
 
 void reportNoMatch(AppState& s) {
@@ -166,7 +177,7 @@ void MarkFindText() {
   AppState& s = App();
   const std::string text = searchText();
   if (text.empty()) return;
-  const bool ignoreCase = s.IgnoreCase == 1;
+  const FieldSearch search(text, s.IgnoreCase == 1);
   const cards::CardRecord& r = s.QLT;
   struct Field {
     std::string_view text;
@@ -179,7 +190,7 @@ void MarkFindText() {
                           {view(r.PHONES), control::PhoneBox}};
   runtime::WindowRuntime& rt = Runtime();
   for (const Field& f : fields) {
-    const std::optional<locale::ByteSpan> match = matchIn(f.text, text, ignoreCase);
+    const std::optional<locale::ByteSpan> match = search.in(f.text);
     if (!match) continue;
     auto first = static_cast<std::int32_t>(match->start) + 1;
     rt.select(f.control, first, first + static_cast<std::int32_t>(match->length) - 1);

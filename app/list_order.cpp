@@ -16,6 +16,8 @@ std::string_view letterText(std::int32_t letter) {
 
 bool ListTextBefore(std::string_view a, std::string_view b) { return locale::userCollation().less(a, b); }
 
+std::string ListTextKey(std::string_view text) { return locale::userCollation().sortKey(text); }
+
 bool AtOrAfterLetter(std::string_view text, std::int32_t letter) {
   if (letter < 1) return true;
   if (letter > kLetters) return false;

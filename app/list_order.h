@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quillet::app {
@@ -16,6 +17,15 @@ bool ListTextBefore(std::string_view a, std::string_view b);
 template <std::size_t N>
 bool ListTextLess(const char (&a)[N], const char (&b)[N]) {
   return ListTextBefore(std::string_view(a, N), std::string_view(b, N));
+}
+
+// A key for sorting many list texts: keys compare as bytes in the order
+// ListTextBefore gives their texts.
+std::string ListTextKey(std::string_view text);
+
+template <std::size_t N>
+std::string ListTextKeyOf(const char (&text)[N]) {
+  return ListTextKey(std::string_view(text, N));
 }
 
 // The letter (1 = A ... 26 = Z) a list text falls under: the last letter it

@@ -7,7 +7,9 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ascii.h"
@@ -17,38 +19,32 @@
 namespace quillet::locale {
 namespace {
 
-// The folded text of a UTF-8 text, with the byte range in the original of
-// the character each folded code unit came from.
-struct Folded {
-  icu::UnicodeString text;
-  std::vector<std::size_t> from, to;  // per code unit of `text`
-};
-
-Folded fold(std::string_view utf8) {
-  Folded out;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-  const auto length = static_cast<int32_t>(utf8.size());
-  for (int32_t i = 0; i < length;) {
-    const int32_t start = i;
-    if (bytes[i] < 0x80) {  // ASCII folds to itself but for A-Z
-      const uint8_t b = bytes[i++];
-      out.text.append(static_cast<UChar>(base::asciiLower(static_cast<char>(b))));
-      out.from.push_back(static_cast<std::size_t>(start));
-      out.to.push_back(static_cast<std::size_t>(i));
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) c = 0xFFFD;  // a byte that is no UTF-8 (never stored by the program)
-    icu::UnicodeString one(c);
-    one.foldCase(U_FOLD_CASE_DEFAULT);
-    out.text.append(one);
-    for (int32_t k = 0; k < one.length(); ++k) {
-      out.from.push_back(static_cast<std::size_t>(start));
-      out.to.push_back(static_cast<std::size_t>(i));
-    }
+// Appends the full case folding of `c` ("ß" -> "ss") to `out`.
+void appendFolding(UChar32 c, std::u32string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char32_t>(base::asciiLower(static_cast<char>(c))));
+    return;
   }
-  return out;
+  UChar one[2], folded[8];
+  int32_t length = 0;
+  U16_APPEND_UNSAFE(one, length, c);
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t n = u_strFoldCase(folded, 8, one, length, U_FOLD_CASE_DEFAULT, &status);
+  if (U_FAILURE(status)) {
+    out.push_back(static_cast<char32_t>(c));
+    return;
+  }
+  for (int32_t i = 0; i < n;) {
+    UChar32 f;
+    U16_NEXT(folded, i, n, f);
+    out.push_back(static_cast<char32_t>(f));
+  }
+}
+
+bool isAscii(std::string_view text) {
+  for (const char b : text)
+    if (static_cast<unsigned char>(b) >= 0x80) return false;
+  return true;
 }
 
 icu::Locale ctypeLocale() {
@@ -58,15 +54,58 @@ icu::Locale ctypeLocale() {
 
 }  // namespace
 
+CaseFoldSearch::CaseFoldSearch(std::string_view needle) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(needle.data());
+  const auto length = static_cast<int32_t>(needle.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    appendFolding(c < 0 ? 0xFFFD : c, folded_);
+  }
+  asciiOnly_ = std::all_of(folded_.begin(), folded_.end(), [](char32_t c) { return c < 0x80; });
+  if (asciiOnly_)
+    for (const char32_t c : folded_) asciiFolded_.push_back(static_cast<char>(c));
+}
+
+std::optional<ByteSpan> CaseFoldSearch::in(std::string_view text) const {
+  if (folded_.empty()) return std::nullopt;
+  // One program thread searches: the scratch texts keep their room from
+  // field to field.
+  if (isAscii(text)) {
+    // ASCII folds to ASCII, byte for byte: only an ASCII folding can match.
+    if (!asciiOnly_) return std::nullopt;
+    static thread_local std::string lowered;
+    lowered.assign(text);
+    for (char& b : lowered) b = base::asciiLower(b);
+    const std::size_t at = lowered.find(asciiFolded_);
+    if (at == std::string::npos) return std::nullopt;
+    return ByteSpan{at, asciiFolded_.size()};
+  }
+  // The folded text, with the byte range in `text` of the character each
+  // folded code point came from.
+  static thread_local std::u32string haystack;
+  static thread_local std::vector<std::size_t> from, to;
+  haystack.clear();
+  from.clear();
+  to.clear();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    const int32_t start = i;
+    UChar32 c;
+    U8_NEXT(bytes, i, length, c);
+    appendFolding(c < 0 ? 0xFFFD : c, haystack);  // a byte that is no UTF-8 (never stored by the program)
+    from.resize(haystack.size(), static_cast<std::size_t>(start));
+    to.resize(haystack.size(), static_cast<std::size_t>(i));
+  }
+  const std::size_t at = std::u32string_view(haystack).find(folded_);
+  if (at == std::u32string_view::npos) return std::nullopt;
+  const std::size_t last = at + folded_.size() - 1;
+  return ByteSpan{from[at], to[last] - from[at]};
+}
+
 std::optional<ByteSpan> findIgnoringCase(std::string_view text, std::string_view needle) {
-  if (needle.empty()) return std::nullopt;
-  const Folded haystack = fold(text);
-  const Folded wanted = fold(needle);
-  const int32_t at = haystack.text.indexOf(wanted.text);
-  if (at < 0) return std::nullopt;
-  const auto last = static_cast<std::size_t>(at + wanted.text.length() - 1);
-  const std::size_t start = haystack.from[static_cast<std::size_t>(at)];
-  return ByteSpan{start, haystack.to[last] - start};
+  return CaseFoldSearch(needle).in(text);
 }
 
 std::string upperCase(std::string_view text) {

@@ -16,6 +16,20 @@ struct ByteSpan {
   std::size_t length;  // bytes, whole characters
 };
 
+// A search ignoring case for one needle, folded once for the many texts
+// it is looked for in (every field of every card of a find).
+class CaseFoldSearch {
+ public:
+  explicit CaseFoldSearch(std::string_view needle);
+  // As findIgnoringCase(text, needle).
+  std::optional<ByteSpan> in(std::string_view text) const;
+
+ private:
+  std::u32string folded_;    // the needle's full case folding
+  bool asciiOnly_ = false;   // every folded code point is ASCII
+  std::string asciiFolded_;  // then the folding in bytes
+};
+
 // The first place in `text` whose case folding holds the folding of
 // `needle`, widened to the characters it touches ("s" in "Straße" at the ß
 // marks the ß). None when `needle` is empty or not found. Bytes that are no

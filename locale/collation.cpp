@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
 #include <unicode/uscript.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,25 @@ int Collation::compare(std::string_view a, std::string_view b) const {
   const int bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
   if (bytes != 0) return bytes < 0 ? -1 : 1;
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+std::string Collation::sortKey(std::string_view text) const {
+  text = base::clip(text);
+  const icu::UnicodeString utf16 =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  // ICU's key ends in its one zero byte; the text's bytes after it break
+  // ties as compare() does, shorter texts first.
+  std::string key(64 + 2 * text.size(), '\0');
+  int32_t n = collators_->full->getSortKey(utf16, reinterpret_cast<uint8_t*>(key.data()),
+                                           static_cast<int32_t>(key.size()));
+  if (n > static_cast<int32_t>(key.size())) {
+    key.resize(static_cast<std::size_t>(n));
+    n = collators_->full->getSortKey(utf16, reinterpret_cast<uint8_t*>(key.data()), n);
+  }
+  key.resize(n > 0 ? static_cast<std::size_t>(n) : 1);
+  key.back() = '\0';
+  key.append(text);
+  return key;
 }
 
 int Collation::comparePrimary(std::string_view a, std::string_view b) const {

@@ -24,6 +24,11 @@ class Collation {
   int compare(std::string_view a, std::string_view b) const;
   bool less(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
 
+  // Bytes that compare (as unsigned bytes, shorter first) as compare() does
+  // the texts: made once per text, they sort a long list without running
+  // the collation for every comparison.
+  std::string sortKey(std::string_view text) const;
+
   // Letters alone decide: "Äbc" and "abc" are equal here. The letter bar
   // compares a list text with its letter this way.
   int comparePrimary(std::string_view a, std::string_view b) const;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/list_source.h"
@@ -94,6 +95,21 @@ class OrderedList : public ListSource {
   template <typename Field>
   void sortStable(Field Entry::*field) {
     sortStable(field, detail::fieldLess<Field>);
+  }
+  // The same order as sortStable(field, less) when `keyOf(a) < keyOf(b)`
+  // (as byte strings) exactly when less(a, b): each entry's key is made
+  // once, for orders that are dear to compare.
+  template <typename Field, typename KeyOf>
+  void sortStableByKey(Field Entry::*field, KeyOf keyOf) {
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) keys.emplace_back(keyOf(entries_[i].*field), i);
+    std::sort(keys.begin(), keys.end());  // the index breaks ties: stable
+    std::vector<Entry> sorted;
+    sorted.reserve(entries_.size());
+    for (const auto& k : keys) sorted.push_back(entries_[k.second]);
+    entries_ = std::move(sorted);
+    position_ = 0;
   }
 
   // Copies the entry at `position` into the buffer.

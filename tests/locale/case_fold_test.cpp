@@ -24,6 +24,12 @@ const FindCase kFinds[] = {
     {"Jürgen", "jurgen", ""},   // an accent is no case
     {"Anna", "", ""},
     {"Anna Müller", "ANNA MÜLLERS", ""},
+    // Texts of ASCII alone take a shorter road that must agree.
+    {"Kate Moss", "\u212Aate", "Kate"},  // the Kelvin sign folds to k
+    {"Strasse 5", "STRAẞE", "Strasse"},    // capital sharp s folds to ss
+    {"Strasse 5", "STRAßE", "Strasse"},
+    {"Ebert", "ÉBERT", ""},
+    {"Mary-Ann O'Neil", "o'NEIL", "O'Neil"},
 };
 
 class FindIgnoringCase : public ::testing::TestWithParam<FindCase> {};

@@ -39,6 +39,22 @@ TEST_P(CollationOrder, SortsAsTheLocaleDoes) {
   EXPECT_EQ(names, c.sorted);
 }
 
+TEST_P(CollationOrder, SortKeysGiveTheSameOrderAsComparing) {
+  const OrderCase& c = GetParam();
+  const Collation collation(c.locale);
+  // With the ties compare() breaks by bytes: trailing blanks, case, the two
+  // spellings of é.
+  std::vector<std::string> names = c.sorted;
+  for (const char* more : {"Smith     ", "smith", "Smith", "Caf\xC3\xA9", "Cafe\xCC\x81", "", "Smithson"})
+    names.push_back(more);
+  for (const std::string& a : names)
+    for (const std::string& b : names) {
+      const int byKey = collation.sortKey(a).compare(collation.sortKey(b));
+      EXPECT_EQ(byKey < 0, collation.compare(a, b) < 0) << a << " / " << b;
+      EXPECT_EQ(byKey == 0, collation.compare(a, b) == 0) << a << " / " << b;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, CollationOrder, ::testing::ValuesIn(kOrders),
                          [](const ::testing::TestParamInfo<OrderCase>& info) {
                            return *info.param.locale ? std::string(info.param.locale) : std::string("root");
