@@ -10,4 +10,5 @@
 #include "app/find.h"
 #include "app/phone_lines.h"
 #include "app/print_cards.h"
+#include "app/undo_command.h"
 #include "app/undo_list.h"
