@@ -8,6 +8,7 @@
 #include "app/card_list.h"
 #include "app/change_exchange.h"
 #include "app/find.h"
+#include "app/find_command.h"
 #include "app/phone_lines.h"
 #include "app/print_cards.h"
 #include "app/undo_command.h"
