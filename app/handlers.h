@@ -6,6 +6,7 @@
 #include "app/card_file_commands.h"
 #include "app/card_editing.h"
 #include "app/card_list.h"
+#include "app/card_list_handlers.h"
 #include "app/change_exchange.h"
 #include "app/find.h"
 #include "app/find_command.h"
