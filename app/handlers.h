@@ -2,6 +2,7 @@
 // start-up call, grouped by the part of the program they belong to.
 #pragma once
 
+#include "app/about_dialog.h"
 #include "app/address_books.h"
 #include "app/card_file_commands.h"
 #include "app/card_editing.h"

@@ -74,15 +74,4 @@ void ReportFailure(std::string_view message) {
   Runtime().messageBox("          " + error.text, message, runtime::MessageIcon::Information, runtime::ButtonOk);
 }
 
-void AboutDialog() {
-  runtime::WindowRuntime& rt = Runtime();
-  if (!rt.openWindow(runtime::kWindowDescription, runtime::kAboutDialog, {})) return;
-  runtime::LoopEvent event;
-  while (rt.eventLoopPass(event)) {
-    if (event.event == runtime::event::Accepted && event.control == runtime::about_dialog::AboutOkButton)
-      rt.endLoop();
-  }
-  rt.closeWindow();
-}
-
 }  // namespace quillet::app
