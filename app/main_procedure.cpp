@@ -10,9 +10,9 @@
 #include "app/dispatch.h"
 #include "app/error_state.h"
 #include "app/handlers.h"
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
 #include "cards/card_file_names.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -48,7 +48,7 @@ void MainProcedure(std::string_view cardFile) {
   rt.disable(control::UndoButton);
   rt.disable(control::UndoItem);
   rt.select(control::AllTab);
-  const std::string remembered = rt.readProfile(kProfileFile, kProfileSection, kProfileKey, "");
+  const std::string remembered = rt.readProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, "");
   base::assignFixed(s.CardFileName, cardFile.empty() ? remembered : cards::NameToOpen(cardFile));
   // A card file named at the start that cannot be loaded is named in a
   // box (the desktop shows no standard error), and the program goes on

@@ -7,9 +7,9 @@
 
 #include "app/card_list.h"
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
 #include "cards/card_declarations.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "support/scripted_app.h"
 #include "tables/operation_codes.h"
@@ -92,7 +92,7 @@ TEST_F(CardFileLoadTest, ACategoryTabWithTheNumberOfAFindTabGoneStays) {
   std::string plain = (folder / "plain.qlt").string(), sorted = (folder / "sorted.qlt").string();
   writeOneCardFile(plain, "");
   writeOneCardFile(sorted, "Work");
-  rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, plain);
+  rt.setProfile(quillet::cards::kProfileFile, quillet::cards::kProfileSection, quillet::cards::kProfileKey, plain);
   rt.then([](ScriptedRuntime&) { app::App().FindTab = control::FirstAddedTab; });
   rt.answerFileDialog(sorted).click(control::OpenFileItem);
   rt.chooseTab(control::TabSheet, 2);
