@@ -17,13 +17,13 @@
 
 #include "app/app_state.h"
 #include "base/fixed_text.h"
-#include "cards/card_declarations.h"
+#include "cards/records.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::app::testing {
 namespace {
@@ -31,26 +31,7 @@ namespace {
 namespace control = runtime::control;
 using runtime::qt::QtRuntime;
 
-// The card file through the table layer, over a buffer of its own.
-struct TestFile {
-  explicit TestFile(const std::string& path) : name(path + std::string(64, ' ')) {
-    cards::ClearRecord(record);
-    decl = cards::CardFileDeclaration(name, record);
-  }
-  ~TestFile() {
-    run(tables::kCloseTable);
-    tables::discardTableState(decl);
-  }
-  bool run(std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    tables::tableOperation(code, decl, args);
-    return tables::errorCode() == 0;
-  }
-  std::string name;
-  cards::CardRecord record;
-  tables::TableDeclaration decl;
-};
+using quillet::testing::TestFile;
 
 struct Card {
   const char* last;
@@ -59,10 +40,10 @@ struct Card {
 
 void writeCards(const std::string& path, const std::vector<Card>& cards) {
   TestFile f(path);
-  ASSERT_TRUE(f.run(tables::kCreateTable) && f.run(tables::kOpenTable, tables::kModeOpenDenyWrite))
+  ASSERT_TRUE(f.op(tables::kCreateTable) == 0 && f.op(tables::kOpenTable, tables::kModeOpenDenyWrite) == 0)
       << tables::errorText();
   f.record.setCreated({80000, 1});
-  ASSERT_TRUE(f.run(tables::kAddRecord));  // the header
+  ASSERT_EQ(f.op(tables::kAddRecord), 0);  // the header
   std::int32_t time = 2;
   for (const Card& card : cards) {
     cards::ClearRecord(f.record);
@@ -71,7 +52,7 @@ void writeCards(const std::string& path, const std::vector<Card>& cards) {
     base::assignFixed(f.record.FIRSTNAME, "John");
     cards::BuildListKeys(f.record);
     f.record.setCreated({80000, time++});
-    ASSERT_TRUE(f.run(tables::kAddRecord));
+    ASSERT_EQ(f.op(tables::kAddRecord), 0);
   }
 }
 
@@ -79,10 +60,10 @@ void writeCards(const std::string& path, const std::vector<Card>& cards) {
 std::vector<std::string> liveCards(const std::string& path) {
   TestFile f(path);
   std::vector<std::string> out;
-  f.run(tables::kOpenTable, tables::kModeOpenDenyNone);
-  f.run(tables::kSetRecordOrder);
-  f.run(tables::kNextRecord);  // the header
-  while (f.run(tables::kNextRecord))
+  f.op(tables::kOpenTable, tables::kModeOpenDenyNone);
+  f.op(tables::kSetRecordOrder);
+  f.op(tables::kNextRecord);  // the header
+  while (f.op(tables::kNextRecord) == 0)
     if (f.record.DELETED == 0)
       out.push_back(std::string(base::clip(base::textOf(f.record.LASTNAME))) + "|" +
                     std::string(base::clip(base::textOf(f.record.CONTENTS))));

@@ -16,13 +16,13 @@
 
 #include "app/app_state.h"
 #include "base/fixed_text.h"
-#include "cards/card_declarations.h"
+#include "cards/records.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::app::testing {
 namespace {
@@ -35,16 +35,10 @@ struct Card {
 };
 
 void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
-  std::string name(4096, ' ');
-  name.replace(0, path.size(), path);
-  cards::CardRecord r;
-  cards::ClearRecord(r);
-  tables::TableDeclaration d = cards::CardFileDeclaration(name, r);
+  quillet::testing::TestFile f(path);
+  cards::CardRecord& r = f.record;
   auto op = [&](std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    tables::tableOperation(code, d, args);
-    ASSERT_EQ(tables::errorCode(), 0) << tables::errorText();
+    ASSERT_EQ(f.op(code, number), 0) << tables::errorText();
   };
   op(tables::kCreateTable);
   op(tables::kOpenTable, tables::kModeOpenDenyWrite);
@@ -61,7 +55,6 @@ void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
     op(tables::kAddRecord);
   }
   op(tables::kCloseTable);
-  tables::discardTableState(d);
 }
 
 // A fresh home folder whose profile names its card file of `list`: the
