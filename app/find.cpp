@@ -8,7 +8,6 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/field_text.h"
-#include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "runtime/window_runtime.h"
 
@@ -16,7 +15,7 @@ namespace quillet::app {
 
 namespace control = runtime::control;
 
-std::string SearchText() { return std::string(base::clip(view(App().FindText))); }
+std::string SearchText() { return clipped(App().FindText); }
 
 void MarkFindText() {
   AppState& s = App();

@@ -52,7 +52,7 @@ bool FindDialog() {
                      {runtime::Binding::text(s.FindText), runtime::Binding::byte(&s.IgnoreCase)}))
     return false;
   // The last text comes selected: typing replaces it, End keeps it.
-  if (const std::size_t typed = base::clip(base::textOf(s.FindText)).size(); typed > 0)
+  if (const std::size_t typed = clipped(s.FindText).size(); typed > 0)
     rt.select(runtime::find_dialog::FindWhatEntry, 1, static_cast<std::int32_t>(typed));
   runtime::LoopEvent e;
   while (rt.eventLoopPass(e)) {
@@ -80,13 +80,13 @@ void findMatchingCards(AppState& s) {
     CardFileCall(tables::kNextRecord);
     if (LastError().code != 0) break;  // the end, or a read error: what was found stays
     const cards::CardRecord& r = s.QLT;
-    if (r.DELETED != 0 || (base::isBlank(view(r.NAMEKEY)) && base::isBlank(view(r.COMPANYKEY)))) continue;
+    if (r.DELETED != 0 || (isBlank(view(r.NAMEKEY)) && isBlank(view(r.COMPANYKEY)))) continue;
     if (!cardHolds(r, search)) continue;
     ShownEntry& e = s.ShownList.buffer();
     e.Position = CurrentRecordPosition();
     base::assignFixed(e.Text, view(r.NAMEKEY));
     e.Kind = 1;
-    if (base::isBlank(view(e.Text))) {
+    if (isBlank(view(e.Text))) {
       base::assignFixed(e.Text, view(r.COMPANYKEY));
       e.Kind = 2;
     }
@@ -141,7 +141,7 @@ void showResultTab(AppState& s) {
 
 void FindCommand() {
   AppState& s = App();
-  if (!FindDialog() || base::isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
+  if (!FindDialog() || isBlank(view(s.FindText)) || !AskToSaveChanges()) return;
   // Ignoring case, the text is kept and shown upper-cased by Unicode rules.
   if (s.IgnoreCase == 1)
     base::assignFixed(s.FindText, cutToCharacters(locale::upperCase(SearchText()), sizeof s.FindText));

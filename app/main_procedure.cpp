@@ -9,6 +9,7 @@
 #include "app/chosen_file_check.h"
 #include "app/dispatch.h"
 #include "app/error_state.h"
+#include "app/field_text.h"
 #include "app/handlers.h"
 #include "base/fixed_text.h"
 #include "cards/card_file_names.h"
@@ -55,7 +56,7 @@ void MainProcedure(std::string_view cardFile) {
   // with the one it remembers.
   if (!cardFile.empty()) {
     if (std::uint16_t problem = ChosenCardFileProblem(s.CardFileName)) {
-      ShowOpenFailure(base::clip(base::textOf(s.CardFileName)), problem);
+      ShowOpenFailure(clipped(s.CardFileName), problem);
       base::assignFixed(s.CardFileName, remembered);
     }
   }
