@@ -12,7 +12,6 @@
 #include "runtime/control_numbers.h"
 #include "support/scripted_app.h"
 #include "tables/operation_codes.h"
-#include "tables/physical_file.h"
 #include "tests/support/card_file_fixture.h"
 
 namespace control = quillet::runtime::control;
@@ -22,21 +21,6 @@ namespace tables = quillet::tables;
 using quillet::runtime::ScriptedRuntime;
 
 namespace {
-
-// A card file of a header and one card of `category`, made by the table layer.
-void writeOneCardFile(const std::string& path, std::string_view category) {
-  quillet::testing::TestFile f(path);
-  ASSERT_EQ(f.op(tables::kCreateTable), 0);
-  ASSERT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
-  f.record.setCreated({80000, 1});
-  ASSERT_EQ(f.op(tables::kAddRecord), 0);
-  quillet::base::assignFixed(f.record.LASTNAME, "Adams");
-  quillet::base::assignFixed(f.record.CATEGORY, category);
-  cards::BuildListKeys(f.record);
-  f.record.setCreated({80000, 2});
-  ASSERT_EQ(f.op(tables::kAddRecord), 0);
-  ASSERT_EQ(f.op(tables::kCloseTable), 0);
-}
 
 class CardFileLoadTest : public quillet::testing::ScriptedApp {
  protected:
@@ -82,8 +66,8 @@ namespace {
 // number; a category tab of the next file may get that number and stays.
 TEST_F(CardFileLoadTest, ACategoryTabWithTheNumberOfAFindTabGoneStays) {
   std::string plain = (folder / "plain.qlt").string(), sorted = (folder / "sorted.qlt").string();
-  writeOneCardFile(plain, "");
-  writeOneCardFile(sorted, "Work");
+  quillet::testing::MakeListedCardFile(plain, {{"Adams", "", ""}});
+  quillet::testing::MakeListedCardFile(sorted, {{"Adams", "", "Work"}});
   rt.setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, plain);
   rt.then([](ScriptedRuntime&) { app::App().FindTab = control::FirstAddedTab; });
   rt.answerFileDialog(sorted).click(control::OpenFileItem);

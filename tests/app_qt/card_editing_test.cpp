@@ -17,10 +17,8 @@
 
 #include "app/app_state.h"
 #include "base/fixed_text.h"
-#include "cards/records.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
-#include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 #include "tests/support/card_file_fixture.h"
@@ -37,24 +35,6 @@ struct Card {
   const char* last;
   const char* category;
 };
-
-void writeCards(const std::string& path, const std::vector<Card>& cards) {
-  TestFile f(path);
-  ASSERT_TRUE(f.op(tables::kCreateTable) == 0 && f.op(tables::kOpenTable, tables::kModeOpenDenyWrite) == 0)
-      << tables::errorText();
-  f.record.setCreated({80000, 1});
-  ASSERT_EQ(f.op(tables::kAddRecord), 0);  // the header
-  std::int32_t time = 2;
-  for (const Card& card : cards) {
-    cards::ClearRecord(f.record);
-    base::assignFixed(f.record.LASTNAME, card.last);
-    base::assignFixed(f.record.CATEGORY, card.category);
-    base::assignFixed(f.record.FIRSTNAME, "John");
-    cards::BuildListKeys(f.record);
-    f.record.setCreated({80000, time++});
-    ASSERT_EQ(f.op(tables::kAddRecord), 0);
-  }
-}
 
 // "LAST|CONTENTS" of each live card on disk, in record order.
 std::vector<std::string> liveCards(const std::string& path) {
@@ -99,7 +79,9 @@ std::filesystem::path prepareHome(const char* folder, std::string& file, std::ve
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_STATE_HOME", home.c_str(), 1);
   file = (home / "cards.qlt").string();
-  writeCards(file, cards);
+  std::vector<quillet::testing::ListedCard> listed;
+  for (const Card& card : cards) listed.push_back({card.last, "John", card.category});
+  quillet::testing::MakeListedCardFile(file, listed);
   std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
   ResetAppState();
   return home;
