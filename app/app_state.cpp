@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/field_text.h"
 #include "base/fixed_text.h"
 
 namespace quillet::app {
@@ -19,7 +20,7 @@ AppState::AppState() {
     base::blankFixed(text);
 }
 
-bool ShowingAllCards(const AppState& s) { return base::clip(base::textOf(s.CurrentCategory)) == "ALL"; }
+bool ShowingAllCards(const AppState& s) { return clipped(s.CurrentCategory) == "ALL"; }
 
 AppState& App() {
   if (!state) state = std::make_unique<AppState>();

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "app/list_entries.h"
-#include "app/phone_lines.h"
+#include "app/phone_line_area.h"
 #include "app/posted_error.h"
 #include "cards/card_file.h"
 #include "cards/records.h"

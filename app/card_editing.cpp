@@ -120,7 +120,7 @@ void CardEditingStarts() {
 
 std::string ProposedContents(const cards::CardRecord& r) {
   if (!isBlank(view(r.LASTNAME)) && !isBlank(view(r.FIRSTNAME)))
-    return "Mr. " + std::string(base::clip(view(r.FIRSTNAME))) + " " + std::string(view(r.LASTNAME));
+    return "Mr. " + clipped(r.FIRSTNAME) + " " + std::string(view(r.LASTNAME));
   if (!isBlank(view(r.LASTNAME))) return std::string(view(r.LASTNAME));
   return std::string(view(r.COMPANY));
 }

@@ -12,7 +12,6 @@
 #include "app/field_text.h"
 #include "app/file_to_make.h"
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
 #include "app/table_calls.h"
 #include "app/undo_list.h"
 #include "app/unsaved_changes.h"
@@ -20,6 +19,7 @@
 #include "cards/card_file_names.h"
 #include "cards/new_card_file.h"
 #include "cards/now.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -96,7 +96,7 @@ void LoadCardFile() {
     return;
   }
   ShowTitle(clipped(s.CardFileName));
-  Runtime().writeProfile(kProfileFile, kProfileSection, kProfileKey, clipped(s.CardFileName));
+  Runtime().writeProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, clipped(s.CardFileName));
   SetCardFileCommands(true);
   BuildListsAtLoad();
 }

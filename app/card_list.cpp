@@ -8,10 +8,9 @@
 #include "app/error_state.h"
 #include "app/field_text.h"
 #include "app/find.h"
-#include "app/handlers.h"
+#include "app/list_order.h"
 #include "app/main_procedure.h"
 #include "app/table_calls.h"
-#include "app/unsaved_changes.h"
 #include "base/fixed_text.h"
 #include "cards/card_file.h"
 #include "cards/listed.h"
@@ -26,8 +25,6 @@ namespace control = runtime::control;
 namespace event = runtime::event;
 
 namespace {
-
-constexpr std::string_view kAllCategory = "ALL";
 
 bool showingAll(const AppState& s) { return base::clip(view(s.CurrentCategory)) == kAllCategory; }
 
@@ -94,12 +91,17 @@ void fillShownRows(AppState& s) {
   }
 }
 
-void showList(AppState& s, ListChoice choice) {
+}  // namespace
+
+void ShowList(ListChoice choice) {
+  AppState& s = App();
   s.CurrentList = choice;
   const runtime::ListSource* source = &s.CardList;
   if (choice == ListChoice::ShownList) source = &s.ShownList;
   Runtime().setListSource(control::CardListBox, source);
 }
+
+namespace {
 
 // A load's scan: purges deleted versions and unlisted cards, lists the rest.
 void listLoadedCards(AppState& s) {
@@ -212,7 +214,7 @@ void ShowAllCardsTab() {
   s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
   rt.disable(control::ShowAllButton);
   base::assignFixed(s.CurrentCategory, kAllCategory);
-  showList(s, ListChoice::CardList);
+  ShowList(ListChoice::CardList);
 }
 
 void DropCategoryTab() {
@@ -350,7 +352,7 @@ void ResetListsForLoad() {
   runtime::WindowRuntime& rt = Runtime();
   base::assignFixed(s.CurrentCategory, kAllCategory);
   rt.disable(control::ShowAllButton);
-  showList(s, ListChoice::CardList);
+  ShowList(ListChoice::CardList);
   // The sheet follows the list: "ALL", whichever tab was chosen before.
   rt.select(control::AllTab);
   s.CurrentTab = static_cast<std::int16_t>(control::AllTab);
@@ -358,106 +360,6 @@ void ResetListsForLoad() {
   s.CategoryList.free();
   // Find results name records of the file loaded before: their tab goes too.
   DestroyFindTab();
-}
-
-void TabChanged() {
-  AppState& s = App();
-  runtime::WindowRuntime& rt = Runtime();
-  if (!AskToSaveChangesBeforeTabChange()) return;
-  DestroyFindTab();
-  s.CurrentTab = static_cast<std::int16_t>(rt.choice(control::TabSheet) + 21);
-  std::string caption = rt.caption(s.CurrentTab);
-  if (base::fixedText(caption, sizeof s.CurrentCategory) == view(s.CurrentCategory)) return;
-  DiscardPendingNewCard();
-  if (caption == kAllCategory) {
-    rt.disable(control::ShowAllButton);
-    base::assignFixed(s.CurrentCategory, kAllCategory);
-    showList(s, ListChoice::CardList);
-  } else {
-    rt.enable(control::ShowAllButton);
-    base::assignFixed(s.CurrentCategory, caption);
-    showList(s, ListChoice::ShownList);
-    FillShownList();
-    if (s.ShownList.count() == 0) {
-      DropCategoryTab();
-      rt.select(control::AllTab);
-      return;
-    }
-  }
-  rt.select(control::CardListBox, 1);
-  ShowSelectedCard();
-  for (int c : {control::NewButton, control::DuplicateButton, control::NewCardItem, control::DuplicateCardItem})
-    rt.enable(c);
-  rt.refresh(control::CardListBox);
-}
-
-// Show All: back to the first tab, which the tab-changed handler then shows.
-void ShowAll() {
-  runtime::WindowRuntime& rt = Runtime();
-  rt.select(control::TabSheet, 1);
-  rt.postEvent(event::NewSelection, control::TabSheet);
-}
-
-void LetterChosen() {
-  AppState& s = App();
-  if (!AskToSaveChangesBeforeLetter(letterOf(s.CurrentText))) return;
-  // The form leaves a pending new card as a tab change does: kept pending
-  // it would stay listed as a blank row, with New disabled, after the next
-  // click on a card.
-  DiscardPendingNewCard();
-  std::int32_t row = WithCurrentList(s, [&](auto& list) -> std::int32_t {
-    std::int32_t i = 1;
-    for (; i <= list.count(); ++i)
-      if (AtOrAfterLetter(view(list.at(i).Text), s.LetterChoice)) return i;
-    return list.count();  // none matched: the last entry read
-  });
-  if (row == 0) return;
-  Runtime().select(control::CardListBox, row);
-  ShowSelectedCard();
-}
-
-void ListNewSelection() {
-  AppState& s = App();
-  std::int32_t row = Runtime().choice(control::CardListBox);
-  s.ReselectPosition = 0;
-  WithCurrentList(s, [&](auto& list) {
-    if (list.get(row) != 0) return;
-    s.ReselectPosition = list.buffer().Position;
-    s.ReselectKind = list.buffer().Kind;
-  });
-  // The new card's own blank row: it stays pending, as it is, in the form.
-  if (s.PendingNewCard != 0 && s.ReselectPosition == s.PendingNewCard && s.ReselectKind == 0) {
-    s.ReselectPosition = 0;
-    return;
-  }
-  DiscardPendingCardNotShown();
-  if (s.PendingNewCard != 0) {
-    // A first name alone lists the card too: what was typed stays.
-    if (!isBlank(view(s.QLT.LASTNAME)) || !isBlank(view(s.QLT.COMPANY)) || WouldBeListed(s.QLT))
-      KeepPendingNewCard();  // the new card stays and is saved below
-    else
-      DiscardPendingNewCard();
-  }
-  if (s.CardChanged == 1 && !SaveCard()) return;  // failed or refused: the edits stay in the form
-  ShowSelectedCard();
-  s.ReselectPosition = 0;
-}
-
-// Keys the card list leaves to the application.
-void ListAlertKey() {
-  runtime::WindowRuntime& rt = Runtime();
-  const bool commands = CardFileIsOpen();  // the keys of commands that are off do nothing
-  switch (rt.keyCode()) {
-    case runtime::key::Insert:
-      if (commands) rt.postEvent(event::Accepted, control::NewCardItem);
-      break;
-    case runtime::key::Enter:
-    case runtime::key::MouseLeft2: rt.select(control::ContentsBox); break;
-    case runtime::key::Delete:
-      if (commands) rt.postEvent(event::Accepted, control::DeleteCardItem);
-      break;
-    default: break;
-  }
 }
 
 }  // namespace quillet::app

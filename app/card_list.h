@@ -1,7 +1,7 @@
 // The card list behind the list box and the index tabs: building the lists
 // from the card file, keeping them up to date when cards change, showing
-// the card of the selected row, and the handlers of the tab sheet, the
-// Show All button, the letter bar and the list box.
+// the card of the selected row (the handlers of the tab sheet, the Show All
+// button, the letter bar and the list box are in card_list_handlers.h).
 //
 // The lists themselves (CardList, ShownList, CategoryList) and CurrentList,
 // which names the one the list box shows, live in the application state
@@ -11,8 +11,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "app/app_state.h"
 
 namespace quillet::app {
+
+// The caption of the first tab, which lists every card.
+inline constexpr std::string_view kAllCategory = "ALL";
+
+// Makes `choice` the list the list box shows.
+void ShowList(ListChoice choice);
 
 // Adds the list entries of the card in the record buffer, whose record
 // position is the card file's current record: one under its NAMEKEY and one
@@ -76,12 +85,5 @@ void BuildListsAtLoad();
 // The reset of a load before the card file is opened: "ALL" shown with
 // CardList, the category tabs and CategoryList gone.
 void ResetListsForLoad();
-
-// Handlers.
-void TabChanged();        // TabSheet, new selection
-void ShowAll();           // ShowAllButton, accepted
-void LetterChosen();      // LetterBar, accepted
-void ListNewSelection();  // CardListBox, new selection
-void ListAlertKey();      // CardListBox, alert key
 
 }  // namespace quillet::app

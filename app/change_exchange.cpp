@@ -14,6 +14,7 @@
 #include "app/change_exchange.h"
 #include "app/chosen_file_check.h"
 #include "app/error_state.h"
+#include "app/field_text.h"
 #include "app/file_to_make.h"
 #include "app/find.h"
 #include "app/main_procedure.h"
@@ -74,23 +75,23 @@ bool ChooseChangeFile(std::string_view title, runtime::FileDialogStyle style) {
   AppState& s = App();
   // Save As leaves the card file's own name here: it is proposed as no change file.
   std::string card;
-  const std::string change = CompletedFileName(base::clip(base::textOf(s.ChangeFileName)));
+  const std::string change = CompletedFileName(clipped(s.ChangeFileName));
   if (!change.empty() &&
-      tables::completeFileName(tables::splitTableName(base::clip(base::textOf(s.CardFileName))).file, card) == 0 &&
+      tables::completeFileName(tables::splitTableName(clipped(s.CardFileName)).file, card) == 0 &&
       change == card)
     base::blankFixed(s.ChangeFileName);
   // A change file made from a name without an extension is NAME.qlt, and
   // the question before a file is replaced names that file.
   if (style == runtime::FileDialogStyle::Save) {
     if (!ChooseFileToMake(title, cards::kCardFileFilter, s.ChangeFileName,
-                          [&s] { return CompletedFileName(base::clip(base::textOf(s.ChangeFileName))); }))
+                          [&s] { return CompletedFileName(clipped(s.ChangeFileName)); }))
       return false;
-    base::assignFixed(s.ChangeFileName, cards::NameToMake(base::clip(base::textOf(s.ChangeFileName))));
+    base::assignFixed(s.ChangeFileName, cards::NameToMake(clipped(s.ChangeFileName)));
     return true;
   }
   if (!Runtime().fileDialog(title, cards::kCardFileFilter, runtime::Binding::text(s.ChangeFileName), style))
     return false;
-  base::assignFixed(s.ChangeFileName, cards::NameToOpen(base::clip(base::textOf(s.ChangeFileName))));
+  base::assignFixed(s.ChangeFileName, cards::NameToOpen(clipped(s.ChangeFileName)));
   return true;
 }
 
@@ -155,7 +156,7 @@ void ExportChangesCommand() {
   AppState& s = App();
   if (!ChooseChangeFile("Export Quillet Changes", runtime::FileDialogStyle::Save)) return;
   const cards::CardRecord before = s.QLT;
-  std::string_view current = base::textOf(s.CurrentCategory);
+  std::string_view current = view(s.CurrentCategory);
   // The result tab of a find is no category: its export is of every card.
   std::optional<std::string_view> category;
   if (base::clip(current) != kAllCategories && !ShowingFindResults()) category = current;

@@ -4,7 +4,6 @@
 #include "app/command_states.h"
 #include "app/handlers.h"
 #include "app/logo_animation.h"
-#include "app/main_procedure.h"
 #include "app/unsaved_changes.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"

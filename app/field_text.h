@@ -1,5 +1,5 @@
 // The small helpers over the fixed-size, blank-padded text fields of the
-// application state and the records (ui/fixed_text.h holds the rules).
+// application state and the records (base/fixed_text.h holds the rules).
 #pragma once
 
 #include <cstddef>

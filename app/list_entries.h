@@ -43,6 +43,7 @@ struct UndoEntry {
 };
 
 inline constexpr std::uint8_t kUndoNewCard = 1;
+inline constexpr std::uint8_t kUndoNewCardToo = 2;  // taken back like kUndoNewCard
 inline constexpr std::uint8_t kUndoSave = 3;
 inline constexpr std::uint8_t kUndoDelete = 4;
 

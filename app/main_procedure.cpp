@@ -9,10 +9,11 @@
 #include "app/chosen_file_check.h"
 #include "app/dispatch.h"
 #include "app/error_state.h"
+#include "app/field_text.h"
 #include "app/handlers.h"
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
 #include "cards/card_file_names.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
@@ -48,14 +49,14 @@ void MainProcedure(std::string_view cardFile) {
   rt.disable(control::UndoButton);
   rt.disable(control::UndoItem);
   rt.select(control::AllTab);
-  const std::string remembered = rt.readProfile(kProfileFile, kProfileSection, kProfileKey, "");
+  const std::string remembered = rt.readProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, "");
   base::assignFixed(s.CardFileName, cardFile.empty() ? remembered : cards::NameToOpen(cardFile));
   // A card file named at the start that cannot be loaded is named in a
   // box (the desktop shows no standard error), and the program goes on
   // with the one it remembers.
   if (!cardFile.empty()) {
     if (std::uint16_t problem = ChosenCardFileProblem(s.CardFileName)) {
-      ShowOpenFailure(base::clip(base::textOf(s.CardFileName)), problem);
+      ShowOpenFailure(clipped(s.CardFileName), problem);
       base::assignFixed(s.CardFileName, remembered);
     }
   }
@@ -72,17 +73,6 @@ void ReportFailure(std::string_view message) {
   const PostedError& error = LastError();
   if (error.code == 0) return;
   Runtime().messageBox("          " + error.text, message, runtime::MessageIcon::Information, runtime::ButtonOk);
-}
-
-void AboutDialog() {
-  runtime::WindowRuntime& rt = Runtime();
-  if (!rt.openWindow(runtime::kWindowDescription, runtime::kAboutDialog, {})) return;
-  runtime::LoopEvent event;
-  while (rt.eventLoopPass(event)) {
-    if (event.event == runtime::event::Accepted && event.control == runtime::about_dialog::AboutOkButton)
-      rt.endLoop();
-  }
-  rt.closeWindow();
 }
 
 }  // namespace quillet::app

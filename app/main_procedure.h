@@ -1,5 +1,5 @@
 // The program's interactive life: start-up, the main event loop and
-// shut-down, with the two procedures every handler may use.
+// shut-down, and the failure report every handler may use.
 #pragma once
 
 #include <string_view>
@@ -17,8 +17,5 @@ void MainProcedure(std::string_view cardFile = {});
 // box captioned `message` with ten blanks and the error text. Does nothing
 // after a success.
 void ReportFailure(std::string_view message);
-
-// Shows the about box until its OK button is pressed.
-void AboutDialog();
 
 }  // namespace quillet::app

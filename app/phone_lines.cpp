@@ -11,6 +11,7 @@
 #include "app/app_runtime.h"
 #include "app/app_state.h"
 #include "app/card_editing.h"
+#include "app/field_text.h"
 #include "base/fixed_text.h"
 #include "locale/phone_layout.h"
 #include "runtime/control_numbers.h"
@@ -106,7 +107,7 @@ std::size_t joinedLength(const PhoneLineArea& area) {
 void SplitPhoneLines() {
   AppState& s = App();
   PhoneLineArea& area = s.Phones;
-  const std::string_view work = base::textOf(s.QLT.PHONES);
+  const std::string_view work = view(s.QLT.PHONES);
   for (int i = 1; i <= kPhoneLineSlots; ++i) base::blankFixed(lineField(area, i));
   std::size_t start = 0;
   int i = 1;
@@ -127,7 +128,7 @@ void SplitPhoneLines() {
 
 void TrimPhoneLines() {
   PhoneLineArea& area = App().Phones;
-  while (area.PhoneLineCount >= 1 && base::isBlank(area.line(area.PhoneLineCount))) --area.PhoneLineCount;
+  while (area.PhoneLineCount >= 1 && isBlank(area.line(area.PhoneLineCount))) --area.PhoneLineCount;
 }
 
 void JoinPhoneLines() {
@@ -170,11 +171,11 @@ void FormatPhoneNumbers() {
 void PhoneBoxGotFocus() {
   CardEditingStarts();
   AppState& s = App();
-  const std::string before(base::textOf(s.QLT.PHONES));
+  const std::string before(view(s.QLT.PHONES));
   SplitPhoneLines();
   TrimPhoneLines();
   JoinPhoneLines();
-  if (base::textOf(s.QLT.PHONES) != before) Runtime().refresh(control::PhoneBox);
+  if (view(s.QLT.PHONES) != before) Runtime().refresh(control::PhoneBox);
 }
 
 // Leaving the box after a change: the box has stored its text already.

@@ -4,26 +4,9 @@
 // phone box's handlers that do it.
 #pragma once
 
-#include <cstdint>
-#include <string_view>
+#include "app/phone_line_area.h"
 
 namespace quillet::app {
-
-// Line slots of the work area; the last slot is never filled, so a text
-// holds at most kMaxPhoneLines lines after splitting.
-inline constexpr int kPhoneLineSlots = 12;
-inline constexpr int kMaxPhoneLines = 11;
-inline constexpr std::size_t kPhoneLineLength = 20;
-
-// The phone-line work area.
-struct PhoneLineArea {
-  char PhoneLines[kPhoneLineSlots][kPhoneLineLength];  // PhoneLines[0] is line 1
-  std::int32_t PhoneLineCount = 0;                     // lines in use, 0 to 11
-  std::int16_t PhoneCursor = 0;                        // 1-based cursor in the box
-
-  // Line `i` (1-based), blank-padded.
-  std::string_view line(int i) const { return {PhoneLines[i - 1], kPhoneLineLength}; }
-};
 
 // QLT:PHONES into at most eleven lines, each cut to 20 characters. A line
 // ends at a separator or at a lone carriage return or line feed; every line

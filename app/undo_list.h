@@ -1,6 +1,6 @@
-// The undo stack: new cards, saves and deletions, taken back one at a time,
-// newest first. Entries name record positions of the card file loaded when
-// they were made, so a load empties the stack.
+// The undo stack: new cards, saves and deletions, recorded as they are made
+// (UndoCommand takes them back, newest first). Entries name record positions
+// of the card file loaded when they were made, so a load empties the stack.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,5 @@ void ForgetEditsOfLoadedFile();
 // a Save that would list it nowhere): its New is taken back already, so its
 // entry goes, or the next Undo would take back nothing.
 void ForgetUndoOfNewCard(std::int32_t position);
-
-// UndoItem or UndoButton, accepted.
-void UndoCommand();
 
 }  // namespace quillet::app

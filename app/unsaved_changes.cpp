@@ -48,7 +48,7 @@ bool sameAsShown(const cards::CardRecord& form, const cards::CardRecord& shown) 
     return false;
   const bool contents =
       view(form.CONTENTS) == view(shown.CONTENTS) ||
-      (base::isBlank(view(shown.CONTENTS)) &&
+      (isBlank(view(shown.CONTENTS)) &&
        view(form.CONTENTS) == base::fixedText(ProposedContents(form), sizeof form.CONTENTS));
   return contents && (view(form.PHONES) == view(shown.PHONES) || view(form.PHONES) == tidiedPhones(shown.PHONES));
 }

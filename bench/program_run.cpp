@@ -6,7 +6,7 @@
 #include "app/app_state.h"
 #include "app/error_state.h"
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
+#include "cards/profile_entry.h"
 #include "runtime/scripted_runtime.h"
 
 namespace quillet::bench {
@@ -21,7 +21,7 @@ bool runProgramOn(const std::string& path, const std::function<void(runtime::Scr
     ok = false;
   });
   app::UseRuntime(rt);
-  rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, path);
+  rt.setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, path);
   script(rt);
   app::MainProcedure();
   app::ResetAppState();

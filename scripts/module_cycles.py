@@ -5,9 +5,10 @@ A module is a .h/.cpp pair named alike (storage/cache/page_cache.h and
 .cpp); a .cpp without a header of its own is a module too.  Module A
 includes module B when A's header or source names B's header in an
 #include.  Prints each mutual pair and a count per top folder; with
---check FOLDER... exits 1 when any of those folders has a mutual pair.
+--check FOLDER... exits 1 when any of those folders has a mutual pair,
+with --check alone when any folder has one.
 
-    scripts/module_cycles.py [--root DIR] [--check storage tables]
+    scripts/module_cycles.py [--root DIR] [--check [FOLDER...]]
 """
 import argparse
 import collections
@@ -15,15 +16,22 @@ import os
 import re
 import sys
 
-SOURCE_DIRS = ("app", "bench", "cards", "cli", "clock", "interchange", "locale",
-               "resources", "runtime", "storage", "tables", "tools", "ui")
+# Top folders that hold no program code of their own.
+NOT_SOURCE_DIRS = {"build", "cmake", "scripts", "tests"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def source_dirs(root):
+    """The top folders of program code: every folder but the tests and the build's."""
+    return sorted(name for name in os.listdir(root)
+                  if os.path.isdir(os.path.join(root, name))
+                  and not name.startswith(".") and name not in NOT_SOURCE_DIRS)
 
 
 def modules(root):
     """Maps each module (path without extension, relative to root) to its files."""
     found = collections.defaultdict(list)
-    for top in SOURCE_DIRS:
+    for top in source_dirs(root):
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in names:
                 stem, ext = os.path.splitext(name)
@@ -68,12 +76,13 @@ def main():
     for a, b in pairs:
         print(f"{a} <-> {b}")
         per_folder[a.split("/")[0]] += 1
-    for folder in SOURCE_DIRS:
+    for folder in source_dirs(args.root):
         if per_folder[folder]:
             print(f"{folder}: {per_folder[folder]} mutual pairs")
     print(f"total: {len(pairs)} mutual pairs")
     if args.check is not None:
-        bad = [f for f in args.check if per_folder[f]]
+        checked = args.check or source_dirs(args.root)
+        bad = [f for f in checked if per_folder[f]]
         if bad:
             print("mutual includes in: " + ", ".join(bad), file=sys.stderr)
             return 1

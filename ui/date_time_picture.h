@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/picture.h"
+#include "ui/parsed_picture.h"
 
 namespace quillet::ui {
 

@@ -96,11 +96,6 @@ std::int32_t asStored(std::int64_t value) {
 
 }  // namespace
 
-std::size_t Picture::digitCount() const {
-  return static_cast<std::size_t>(
-      std::count_if(positions.begin(), positions.end(), [](const auto& p) { return p.isDigit(); }));
-}
-
 std::optional<Picture> parsePicture(std::string_view text) {
   if (!text.empty() && text[0] == '@') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;

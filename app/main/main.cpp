@@ -12,7 +12,7 @@
 #include "app/main/command_line.h"
 #include "app/main/print_command.h"
 #include "cards/card_file_names.h"
-#include "app/profile_entry.h"
+#include "cards/profile_entry.h"
 #include "runtime/qt/qt_runtime.h"
 #include "storage/internal_error.h"
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   quillet::runtime::qt::QtRuntime runtime;
   runtime.initialise();
-  runtime.rememberWindowSize(quillet::app::kProfileFile, "MainWindow");
+  runtime.rememberWindowSize(quillet::cards::kProfileFile, "MainWindow");
   quillet::app::UseRuntime(runtime);
 
   // The engine's fatal reports end the program through the runtime error box.

@@ -48,7 +48,9 @@ bool QtRuntime::openWindow(std::string_view description, std::string_view window
   QtWindow* owner = current();
   // A window opened over a modal one is modal as well.
   bool modal = layout->systemModal || (owner && owner->modal());
-  auto opened = std::make_unique<QtWindow>(*layout, *this, owner ? owner->topLevel() : nullptr, modal);
+  auto opened = std::make_unique<QtWindow>(
+      *layout, *this, [this](std::string_view action) { standardAction(action); },
+      owner ? owner->topLevel() : nullptr, modal);
   if (!opened->bind(std::move(bindings))) return false;
   if (!windowIcon_.empty() && owner == nullptr) opened->topLevel()->setWindowIcon(programIcon(windowIcon_));
   if (owner == nullptr) restoreSize(*opened);

@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "runtime/events.h"
-#include "runtime/qt/qt_runtime.h"
 
 namespace quillet::runtime::qt {
 namespace {
@@ -90,9 +89,11 @@ class ResizeHook : public QObject {
 
 }  // namespace
 
-QtWindow::QtWindow(const ui::WindowDescription& description, QtRuntime& runtime, QWidget* owner, bool modal)
+QtWindow::QtWindow(const ui::WindowDescription& description, WindowRuntime& runtime,
+                   std::function<void(std::string_view)> standardAction, QWidget* owner, bool modal)
     : description_(description),
       runtime_(runtime),
+      standardAction_(std::move(standardAction)),
       font_(pinnedFont(description.font, description.font)),
       units_(font_),
       modal_(modal) {
@@ -318,7 +319,7 @@ void QtWindow::raise(int event, int control, int key, std::function<void()> defa
 
 QMenuBar* QtWindow::menuBar() { return mainWindow_ ? mainWindow_->menuBar() : nullptr; }
 
-void QtWindow::standardAction(std::string_view action) { runtime_.standardAction(action); }
+void QtWindow::standardAction(std::string_view action) { standardAction_(action); }
 
 bool QtWindow::everyEntryReadable() {
   for (const auto& control : controls_) {

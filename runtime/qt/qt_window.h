@@ -19,8 +19,6 @@ class QMainWindow;
 
 namespace quillet::runtime::qt {
 
-class QtRuntime;
-
 struct QueuedEvent {
   LoopEvent event;
   int key = 0;
@@ -29,9 +27,12 @@ struct QueuedEvent {
 
 class QtWindow : public ControlHost {
  public:
-  // Builds the window (not yet shown). `owner` is the window it opens over,
-  // null for the first one; `modal` makes it block the others.
-  QtWindow(const ui::WindowDescription& description, QtRuntime& runtime, QWidget* owner, bool modal);
+  // Builds the window (not yet shown). `runtime` shows its message boxes,
+  // `standardAction` runs the menus' standard actions ("helpcontents");
+  // `owner` is the window it opens over, null for the first one; `modal`
+  // makes it block the others.
+  QtWindow(const ui::WindowDescription& description, WindowRuntime& runtime,
+           std::function<void(std::string_view)> standardAction, QWidget* owner, bool modal);
   ~QtWindow() override;
 
   // Binds the variables in layout order; false when they do not match.
@@ -99,7 +100,8 @@ class QtWindow : public ControlHost {
   void place(QWidget* owner);
 
   const ui::WindowDescription& description_;
-  QtRuntime& runtime_;
+  WindowRuntime& runtime_;
+  std::function<void(std::string_view)> standardAction_;
   QFont font_;
   DialogUnits units_;
   QPointer<QWidget> top_;

@@ -13,16 +13,13 @@
 #include "app/app_state.h"
 #include "app/main_procedure.h"
 #include "base/fixed_text.h"
-#include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_app.h"
-#include "tables/error_state.h"
+#include "tests/support/card_file_fixture.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
 
 namespace control = quillet::runtime::control;
-namespace cards = quillet::cards;
 namespace tables = quillet::tables;
 namespace app = quillet::app;
 namespace base = quillet::base;
@@ -43,14 +40,8 @@ class OtherCopy {
     if (pid_ == 0) {
       close(ready[0]);
       close(release[1]);
-      std::string name = path + std::string(64, ' ');
-      cards::CardRecord record;
-      cards::ClearRecord(record);
-      tables::TableDeclaration decl = cards::CardFileDeclaration(name, record);
-      tables::OperationArgs args;
-      args.numbers[0] = tables::kModeOpenDenyWrite;
-      tables::tableOperation(tables::kOpenTable, decl, args);
-      char opened = tables::errorCode() == 0 ? 1 : 0;
+      quillet::testing::TestFile other(path);
+      char opened = other.op(tables::kOpenTable, tables::kModeOpenDenyWrite) == 0 ? 1 : 0;
       (void)!write(ready[1], &opened, 1);
       (void)!read(release[0], &opened, 1);  // until the test lets go
       _exit(0);

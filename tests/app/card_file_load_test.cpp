@@ -7,40 +7,20 @@
 
 #include "app/card_list.h"
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
-#include "cards/card_declarations.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "support/scripted_app.h"
 #include "tables/operation_codes.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace control = quillet::runtime::control;
 namespace app = quillet::app;
+namespace cards = quillet::cards;
+namespace tables = quillet::tables;
 using quillet::runtime::ScriptedRuntime;
 
 namespace {
-
-// A card file of a header and one card of `category`, made by the table layer.
-void writeOneCardFile(const std::string& path, std::string_view category) {
-  std::string name = path + std::string(64, ' ');
-  quillet::cards::CardRecord r;
-  quillet::cards::ClearRecord(r);
-  quillet::tables::TableDeclaration d = quillet::cards::CardFileDeclaration(name, r);
-  quillet::tables::OperationArgs open;
-  open.numbers[0] = 0x22;
-  quillet::tables::tableOperation(quillet::tables::kCreateTable, d);
-  quillet::tables::tableOperation(quillet::tables::kOpenTable, d, open);
-  r.setCreated({80000, 1});
-  quillet::tables::tableOperation(quillet::tables::kAddRecord, d);
-  quillet::base::assignFixed(r.LASTNAME, "Adams");
-  quillet::base::assignFixed(r.CATEGORY, category);
-  quillet::cards::BuildListKeys(r);
-  r.setCreated({80000, 2});
-  quillet::tables::tableOperation(quillet::tables::kAddRecord, d);
-  quillet::tables::tableOperation(quillet::tables::kCloseTable, d);
-  quillet::tables::discardTableState(d);
-}
 
 class CardFileLoadTest : public quillet::testing::ScriptedApp {
  protected:
@@ -61,11 +41,7 @@ class CardFileLoadTest : public quillet::testing::ScriptedApp {
 // whose first record failed): nothing of the file before stands for its header.
 TEST_F(CardFileLoadTest, AFileWithoutHeaderRecordKeepsNoHeaderOfTheFileBefore) {
   std::string withHeader = (folder / "cards.qlt").string(), empty = (folder / "empty.qlt").string();
-  std::string name = empty + std::string(64, ' ');
-  quillet::cards::CardRecord record;
-  quillet::tables::TableDeclaration d = quillet::cards::CardFileDeclaration(name, record);
-  quillet::tables::tableOperation(quillet::tables::kCreateTable, d);
-  quillet::tables::discardTableState(d);
+  ASSERT_EQ(quillet::testing::TestFile(empty).op(tables::kCreateTable), 0);
 
   rt.cancelFileDialog();  // no profile: the open dialog at start
   rt.answerFileDialog(withHeader).click(control::NewFileItem);
@@ -90,9 +66,9 @@ namespace {
 // number; a category tab of the next file may get that number and stays.
 TEST_F(CardFileLoadTest, ACategoryTabWithTheNumberOfAFindTabGoneStays) {
   std::string plain = (folder / "plain.qlt").string(), sorted = (folder / "sorted.qlt").string();
-  writeOneCardFile(plain, "");
-  writeOneCardFile(sorted, "Work");
-  rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, plain);
+  quillet::testing::MakeListedCardFile(plain, {{"Adams", "", ""}});
+  quillet::testing::MakeListedCardFile(sorted, {{"Adams", "", "Work"}});
+  rt.setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, plain);
   rt.then([](ScriptedRuntime&) { app::App().FindTab = control::FirstAddedTab; });
   rt.answerFileDialog(sorted).click(control::OpenFileItem);
   rt.chooseTab(control::TabSheet, 2);

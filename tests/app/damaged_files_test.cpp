@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "storage/os/dos_codes.h"
 #include "storage/os/fault_file_system.h"
@@ -22,6 +22,7 @@
 namespace control = quillet::runtime::control;
 namespace storage = quillet::storage;
 namespace app = quillet::app;
+namespace cards = quillet::cards;
 using quillet::runtime::ScriptedRuntime;
 using quillet::testing::CardFileApp;
 using quillet::testing::PageDamages;
@@ -126,7 +127,7 @@ TEST_F(DamagedFilesTest, OpenRefusesADamagedCardFileAndStaysOnItsOwn) {
   expectRefusals(files, "Can't Open Quillet File", [](const std::string& file) {
     return file + ": the file is damaged.|Nothing was read from it or written to it.";
   });
-  EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), path);
+  EXPECT_EQ(rt.profile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey), path);
 }
 
 TEST_F(DamagedFilesTest, ImportRefusesADamagedChangeFileAndWritesNothing) {

@@ -14,8 +14,8 @@
 
 #include "app/app_state.h"
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "storage/os/dos_file.h"
@@ -26,6 +26,7 @@
 namespace control = quillet::runtime::control;
 namespace key = quillet::runtime::key;
 namespace app = quillet::app;
+namespace cards = quillet::cards;
 namespace base = quillet::base;
 namespace ui = quillet::ui;
 namespace storage = quillet::storage;
@@ -72,7 +73,7 @@ TEST_F(FailedOpenTest, AFailedOpenSaysWhyAndKeepsTheFileInUse) {
     EXPECT_EQ(rt.messageBoxes().size(), boxes + 1);
     ASSERT_EQ(live().size(), 2u);
     EXPECT_EQ(base::clip(base::textOf(live()[1].record.FIRSTNAME)), "Annette");
-    EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), path);
+    EXPECT_EQ(rt.profile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey), path);
   }
 }
 
@@ -128,7 +129,7 @@ TEST_F(FailedOpenTest, AReadOnlyCardFileOpensForReading) {
   EXPECT_EQ(stored().size(), 3u);
   path = copy;
   EXPECT_EQ(stored().size(), 2u);  // the copy's load purged the deleted version
-  EXPECT_EQ(rt.profile(app::kProfileFile, app::kProfileSection, app::kProfileKey), copy);
+  EXPECT_EQ(rt.profile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey), copy);
 }
 
 // Root, as CI runs, ignores modes: "another user" is an unprivileged owner.

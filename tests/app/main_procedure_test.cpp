@@ -8,8 +8,8 @@
 #include "app/dispatch.h"
 #include "app/handlers.h"
 #include "app/logo_animation.h"
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "support/scripted_app.h"
@@ -17,6 +17,7 @@
 namespace control = quillet::runtime::control;
 namespace event = quillet::runtime::event;
 namespace app = quillet::app;
+namespace cards = quillet::cards;
 using quillet::runtime::LoopEvent;
 using quillet::runtime::ScriptedRuntime;
 
@@ -27,7 +28,7 @@ class MainProcedureTest : public quillet::testing::ScriptedApp {};
 }  // namespace
 
 TEST_F(MainProcedureTest, StartUpOpensTheMainWindowAndReadsTheProfile) {
-  rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, "/home/me/cards.qlt");
+  rt.setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, "/home/me/cards.qlt");
   // The named file does not exist: a box says so, and the open dialog follows.
   rt.answerMessageBox().cancelFileDialog();
   bool checked = false;

@@ -17,13 +17,11 @@
 
 #include "app/app_state.h"
 #include "base/fixed_text.h"
-#include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
-#include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::app::testing {
 namespace {
@@ -31,58 +29,21 @@ namespace {
 namespace control = runtime::control;
 using runtime::qt::QtRuntime;
 
-// The card file through the table layer, over a buffer of its own.
-struct TestFile {
-  explicit TestFile(const std::string& path) : name(path + std::string(64, ' ')) {
-    cards::ClearRecord(record);
-    decl = cards::CardFileDeclaration(name, record);
-  }
-  ~TestFile() {
-    run(tables::kCloseTable);
-    tables::discardTableState(decl);
-  }
-  bool run(std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    tables::tableOperation(code, decl, args);
-    return tables::errorCode() == 0;
-  }
-  std::string name;
-  cards::CardRecord record;
-  tables::TableDeclaration decl;
-};
+using quillet::testing::TestFile;
 
 struct Card {
   const char* last;
   const char* category;
 };
 
-void writeCards(const std::string& path, const std::vector<Card>& cards) {
-  TestFile f(path);
-  ASSERT_TRUE(f.run(tables::kCreateTable) && f.run(tables::kOpenTable, tables::kModeOpenDenyWrite))
-      << tables::errorText();
-  f.record.setCreated({80000, 1});
-  ASSERT_TRUE(f.run(tables::kAddRecord));  // the header
-  std::int32_t time = 2;
-  for (const Card& card : cards) {
-    cards::ClearRecord(f.record);
-    base::assignFixed(f.record.LASTNAME, card.last);
-    base::assignFixed(f.record.CATEGORY, card.category);
-    base::assignFixed(f.record.FIRSTNAME, "John");
-    cards::BuildListKeys(f.record);
-    f.record.setCreated({80000, time++});
-    ASSERT_TRUE(f.run(tables::kAddRecord));
-  }
-}
-
 // "LAST|CONTENTS" of each live card on disk, in record order.
 std::vector<std::string> liveCards(const std::string& path) {
   TestFile f(path);
   std::vector<std::string> out;
-  f.run(tables::kOpenTable, tables::kModeOpenDenyNone);
-  f.run(tables::kSetRecordOrder);
-  f.run(tables::kNextRecord);  // the header
-  while (f.run(tables::kNextRecord))
+  f.op(tables::kOpenTable, tables::kModeOpenDenyNone);
+  f.op(tables::kSetRecordOrder);
+  f.op(tables::kNextRecord);  // the header
+  while (f.op(tables::kNextRecord) == 0)
     if (f.record.DELETED == 0)
       out.push_back(std::string(base::clip(base::textOf(f.record.LASTNAME))) + "|" +
                     std::string(base::clip(base::textOf(f.record.CONTENTS))));
@@ -118,7 +79,9 @@ std::filesystem::path prepareHome(const char* folder, std::string& file, std::ve
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_STATE_HOME", home.c_str(), 1);
   file = (home / "cards.qlt").string();
-  writeCards(file, cards);
+  std::vector<quillet::testing::ListedCard> listed;
+  for (const Card& card : cards) listed.push_back({card.last, "John", card.category});
+  quillet::testing::MakeListedCardFile(file, listed);
   std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
   ResetAppState();
   return home;

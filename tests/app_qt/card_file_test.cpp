@@ -15,14 +15,9 @@
 #include <fstream>
 
 #include "app/app_state.h"
-#include "base/fixed_text.h"
-#include "cards/card_declarations.h"
 #include "runtime/control_numbers.h"
 #include "support/program_run.h"
-#include "tables/error_state.h"
-#include "tables/operation_codes.h"
-#include "tables/physical_file.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 
 namespace quillet::app::testing {
 namespace {
@@ -30,39 +25,7 @@ namespace {
 namespace control = runtime::control;
 using runtime::qt::QtRuntime;
 
-struct Card {
-  const char *last, *first, *category;
-};
-
-void writeCardFile(const std::string& path, std::initializer_list<Card> list) {
-  std::string name(4096, ' ');
-  name.replace(0, path.size(), path);
-  cards::CardRecord r;
-  cards::ClearRecord(r);
-  tables::TableDeclaration d = cards::CardFileDeclaration(name, r);
-  auto op = [&](std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    tables::tableOperation(code, d, args);
-    ASSERT_EQ(tables::errorCode(), 0) << tables::errorText();
-  };
-  op(tables::kCreateTable);
-  op(tables::kOpenTable, tables::kModeOpenDenyWrite);
-  r.setCreated({80000, 1});
-  op(tables::kAddRecord);  // the header
-  std::int32_t time = 2;
-  for (const Card& c : list) {
-    cards::ClearRecord(r);
-    base::assignFixed(r.LASTNAME, c.last);
-    base::assignFixed(r.FIRSTNAME, c.first);
-    base::assignFixed(r.CATEGORY, c.category);
-    cards::BuildListKeys(r);
-    r.setCreated({80000, time++});
-    op(tables::kAddRecord);
-  }
-  op(tables::kCloseTable);
-  tables::discardTableState(d);
-}
+using Card = quillet::testing::ListedCard;
 
 // A fresh home folder whose profile names its card file of `list`: the
 // file the program opens at start. Answers the card file's path.
@@ -72,7 +35,7 @@ std::string homeWithCardFile(const std::filesystem::path& home, std::initializer
   setenv("XDG_CONFIG_HOME", home.c_str(), 1);
   setenv("XDG_STATE_HOME", home.c_str(), 1);
   std::string file = (home / "cards.qlt").string();
-  writeCardFile(file, list);
+  quillet::testing::MakeListedCardFile(file, list);
   std::ofstream(home / "quillet" / "QUILLET.INI") << "[CurrentFile]\nQuilletFile=" << file << "\n";
   return file;
 }

@@ -72,6 +72,25 @@ void MakeCardFile(const std::string& path, Stamp lastExport, const std::vector<C
   ASSERT_EQ(f.op(tables::kCloseTable), 0);
 }
 
+void MakeListedCardFile(const std::string& path, const std::vector<ListedCard>& cards) {
+  TestFile f(path);
+  ASSERT_EQ(f.op(tables::kCreateTable), 0) << path;
+  ASSERT_EQ(f.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0) << path;
+  f.record.setCreated({80000, 1});
+  ASSERT_EQ(f.op(tables::kAddRecord), 0);  // the header
+  std::int32_t time = 2;
+  for (const ListedCard& c : cards) {
+    ClearRecord(f.record);
+    base::assignFixed(f.record.LASTNAME, c.last);
+    base::assignFixed(f.record.FIRSTNAME, c.first);
+    base::assignFixed(f.record.CATEGORY, c.category);
+    cards::BuildListKeys(f.record);
+    f.record.setCreated({80000, time++});
+    ASSERT_EQ(f.op(tables::kAddRecord), 0);
+  }
+  ASSERT_EQ(f.op(tables::kCloseTable), 0);
+}
+
 namespace {
 // Every record after the header, in record order.
 std::vector<CardRecord> records(const std::string& path) {

@@ -51,6 +51,17 @@ struct CardSpec {
 // A new card file whose header carries `lastExport`, holding `cards` in order.
 void MakeCardFile(const std::string& path, cards::Stamp lastExport, const std::vector<CardSpec>& cards);
 
+// A card listed under its name, in `category` (blank: on no category tab).
+struct ListedCard {
+  std::string last;
+  std::string first;
+  std::string category;
+};
+
+// A new card file as the program lists it: the header, made at 80000:1,
+// then `cards` in order, made at 80000:2, 80000:3 and so on.
+void MakeListedCardFile(const std::string& path, const std::vector<ListedCard>& cards);
+
 // The live cards of a file after its header, as "LAST created changed
 // CONTENTS" lines in key order; every one is also found by its key.
 std::vector<std::string> LiveCards(const std::string& path);

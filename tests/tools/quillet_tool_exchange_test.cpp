@@ -10,34 +10,21 @@
 #include <vector>
 
 #include "base/fixed_text.h"
-#include "cards/card_declarations.h"
 #include "cards/records.h"
 #include "clock/standard_date.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
-#include "tables/table_operation.h"
+#include "tests/support/card_file_fixture.h"
 #include "tests/tools/support/ksftool_runner.h"
 
 namespace quillet::tools_test {
 namespace {
 
 // A card file opened in this process: another program for the tool.
-struct OpenCardFile {
-  explicit OpenCardFile(const std::string& path) : name(path + std::string(64, ' ')) {
-    cards::ClearRecord(record);
-    declaration = cards::CardFileDeclaration(name, record);
+struct OpenCardFile : quillet::testing::TestFile {
+  explicit OpenCardFile(const std::string& path) : TestFile(path) {
     EXPECT_EQ(op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
-  }
-  ~OpenCardFile() {
-    op(tables::kCloseTable);
-    tables::discardTableState(declaration);
-  }
-  int op(std::uint16_t code, std::int32_t number = 0) {
-    tables::OperationArgs args;
-    args.numbers[0] = number;
-    tables::tableOperation(code, declaration, args);
-    return tables::errorCode();
   }
   // Saves the live card whose last name is `last` as the program does: the
   // version on disk marked deleted, the edited one added with `changed`.
@@ -57,10 +44,6 @@ struct OpenCardFile {
     }
     FAIL() << "no live card " << last;
   }
-
-  std::string name;
-  cards::CardRecord record;
-  tables::TableDeclaration declaration;
 };
 
 cards::Stamp at(int year, int hour) { return {clock::standardDate(year, 1, 1), clock::standardTime(hour, 0, 0, 0)}; }

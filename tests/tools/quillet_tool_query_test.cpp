@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cards/card_file.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tests/support/card_file_fixture.h"
 #include "tests/tools/support/ksftool_runner.h"
 
 namespace quillet::tools_test {
@@ -111,14 +111,15 @@ TEST_F(QuilletToolQuery, TextAloneSearchesTheProfilesCardFileWhichTheProgramMayH
   std::filesystem::create_directories(file("config/quillet"));
   writeFile(file("config/quillet/QUILLET.INI"), "[MainWindow]\nWidth=600\n[CurrentFile]\nQuilletFile=" + cards() + "\n");
   const std::string before = readFile(cards());
-  // The program holds its card file open, denying others the writing.
-  cards::CardFile program(cards());
-  ASSERT_TRUE(program.run(tables::kOpenTable, tables::kModeOpenDenyWrite).ok());
-  const RunResult r = tool({"query", "zoë"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, heading("1 match") + "zoe@mueller.example\tZoë Müller\tFamily\n");
-  EXPECT_EQ(tool({"query", cards(), "zoë"}).out, r.out);
-  program.release();
+  {
+    // The program holds its card file open, denying others the writing.
+    quillet::testing::TestFile program(cards());
+    ASSERT_EQ(program.op(tables::kOpenTable, tables::kModeOpenDenyWrite), 0);
+    const RunResult r = tool({"query", "zoë"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, heading("1 match") + "zoe@mueller.example\tZoë Müller\tFamily\n");
+    EXPECT_EQ(tool({"query", cards(), "zoë"}).out, r.out);
+  }
   EXPECT_EQ(readFile(cards()), before);
 }
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/profile_entry.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "tools/quillet-play/card_files.h"
@@ -265,7 +265,7 @@ std::map<std::string, ActionSpec> makeActions() {
   profile.description = "the profile entry naming the card file (the rest of the line; none: blank)";
   profile.maxWords = 1000;
   profile.run = [](Player& p, const ScriptLine& l) {
-    p.rt().setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, l.rest);
+    p.rt().setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, l.rest);
   };
   t["profile"] = profile;
 
@@ -302,7 +302,7 @@ std::map<std::string, ActionSpec> makeActions() {
   profileShown.description = "print the profile entry: \"profile: VALUE\" or \"profile: none\"";
   profileShown.timing = Timing::Checkpoint;
   profileShown.run = [](Player& p, const ScriptLine&) {
-    auto v = p.rt().profile(app::kProfileFile, app::kProfileSection, app::kProfileKey);
+    auto v = p.rt().profile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey);
     std::fprintf(p.out(), "profile: %s\n", v ? v->c_str() : "none");
   };
   t["show-profile"] = profileShown;

@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/error_state.h"
 #include "app/main_procedure.h"
-#include "app/profile_entry.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "storage/internal_error.h"
 #include "ui/window_description.h"
@@ -114,7 +114,7 @@ void Player::startRun() {
   app::ResetAppState();
   app::PostError(0);
   app::UseRuntime(*rt_);
-  if (profileValue_) rt_->setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, *profileValue_);
+  if (profileValue_) rt_->setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, *profileValue_);
   shownBoxes = shownDialogs = 0;
 }
 
@@ -165,7 +165,7 @@ int Player::run() {
         if (at <= steps - left) currentLine_ = number;
       fail("the program has ended: this line and those after it cannot run");
     }
-    profileValue_ = rt_->profile(app::kProfileFile, app::kProfileSection, app::kProfileKey);
+    profileValue_ = rt_->profile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey);
   }
   std::fflush(out_);
   return 0;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/profile_entry.h"
 #include "cards/card_file_names.h"
 #include "cards/listed.h"
+#include "cards/profile_entry.h"
 #include "interchange/contents_emails.h"
 #include "locale/case_fold.h"
 #include "locale/collation.h"
@@ -63,10 +63,10 @@ std::vector<Match> matchesOf(const cards::CardRecord& r, std::string_view text) 
 
 // The card file the program has in use, from its profile.
 std::optional<std::string> profileCardFile() {
-  std::string named = runtime::readProfileString(app::kProfileFile, app::kProfileSection, app::kProfileKey, "");
+  std::string named = runtime::readProfileString(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, "");
   if (!named.empty()) return named;
   std::fprintf(stderr, "quillet-tool: no card file given, and %s names none\n",
-               runtime::profilePath(app::kProfileFile).c_str());
+               runtime::profilePath(cards::kProfileFile).c_str());
   return std::nullopt;
 }
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/profile_entry.h"
 #include "base/fixed_text.h"
+#include "cards/profile_entry.h"
 #include "runtime/control_numbers.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
@@ -55,7 +55,7 @@ std::string CardFileApp::makeCardFile(const std::vector<TestCard>& cards) {
     time += 100;
     EXPECT_EQ(f.op(tables::kAddRecord), 0) << tables::errorText();
   }
-  rt.setProfile(app::kProfileFile, app::kProfileSection, app::kProfileKey, path);
+  rt.setProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, path);
   return path;
 }
 
