@@ -11,4 +11,8 @@ cd build/test
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$PWD/xdg-runtime"
 mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+# Temporary folders of this build's own, so that suites of several checkouts
+# running at once never share a test's folder.
+export TMPDIR="$PWD/tmp"
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
 ctest --output-on-failure --parallel "$(nproc)" --no-tests=error "$@"
