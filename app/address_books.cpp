@@ -61,7 +61,7 @@ void ImportAddressBook() {
   // 1. Import in one transaction, read as it goes; a failure leaves the
   //    card file as it was.
   interchange::ImportOutcome out = file.import(interchange::formatOf(path, file.start(interchange::kFormatSniffBytes)),
-                                               s.CardFile, s.QLT, cards::now());
+                                               s.CardFileHandle, s.Details, cards::now());
   // 2. The summary, or what failed.
   if (out.ok)
     rt.messageBox(interchange::summaryText(out.summary), "Import Complete", runtime::MessageIcon::None,
@@ -94,7 +94,7 @@ void ExportAddressBook() {
   //    fills the record buffer: make the shown card current again and give
   //    the form back what it showed.
   const cards::CardRecord shown = s.QLT;
-  interchange::ExportOutcome out = interchange::exportCards(s.CardFile, s.QLT, as, {std::nullopt, ShownRecords(s)});
+  interchange::ExportOutcome out = interchange::exportCards(s.CardFileHandle, s.Details, as, {std::nullopt, ShownRecords(s)});
   CardFileCall(tables::kGetByPointer, s.CurrentPosition);
   s.QLT = shown;
   // 2. Write beside the target and rename, never over the card file itself.

@@ -12,6 +12,7 @@
 #include "app/phone_line_area.h"
 #include "app/posted_error.h"
 #include "cards/card_file.h"
+#include "cards/details_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
 
@@ -80,6 +81,8 @@ struct AppState {
   cards::CardFile CardFileHandle{CardFileName, QLT};
   tables::TableDeclaration& CardFile = CardFileHandle.declaration();
   tables::TableDeclaration& ChangeFile = ChangeFileHandle.declaration();
+  // The card file's details (cards/details_file.h), attached at each load.
+  cards::DetailsFile Details;
 };
 
 // Calls `f` with the list the card list box shows (CardList or ShownList);

@@ -5,6 +5,7 @@
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_details.h"
 #include "app/card_list.h"
 #include "app/card_records.h"
 #include "app/command_states.h"
@@ -164,6 +165,8 @@ bool SaveCard() {
   s.QLT.setChanged(now());
   if (!AddCard()) return abandonSave("Can't Add Saved Record");
   std::int32_t saved = CurrentRecordPosition();
+  // The card's details stay under its created stamp; a new card gets its UID.
+  if (!GiveCardUid(s.QLT.created())) return abandonSave("Can't Save Card Details");
   CommitTransaction();
   if (LastError().code != 0) return abandonSave("Can't Commit Saved Card");
   AddCardEntries();

@@ -1,10 +1,12 @@
 #include "app/card_file_commands.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_details.h"
 #include "app/card_list.h"
 #include "app/chosen_file_check.h"
 #include "app/command_states.h"
@@ -17,6 +19,8 @@
 #include "app/unsaved_changes.h"
 #include "base/fixed_text.h"
 #include "cards/card_file_names.h"
+#include "cards/details_copy.h"
+#include "cards/exchange_steps.h"
 #include "cards/new_card_file.h"
 #include "cards/now.h"
 #include "cards/profile_entry.h"
@@ -95,13 +99,17 @@ void LoadCardFile() {
     SetCardFileCommands(false);
     return;
   }
+  OpenCardDetails();
   ShowTitle(clipped(s.CardFileName));
   Runtime().writeProfile(cards::kProfileFile, cards::kProfileSection, cards::kProfileKey, clipped(s.CardFileName));
   SetCardFileCommands(true);
   BuildListsAtLoad();
 }
 
-void CloseCardFile() { CardFileCall(tables::kCloseTable); }
+void CloseCardFile() {
+  CloseCardDetails();
+  CardFileCall(tables::kCloseTable);
+}
 
 bool CardFileIsOpen() {
   const tables::TableState* state = tables::findTableState(App().CardFile);
@@ -161,10 +169,20 @@ void SaveCardFileAs() {
       !settleChangesBeforeUsing(s.ChangeFileName, previous))
     return;
   std::string target = cards::NameToMake(clipped(s.ChangeFileName));
+  const std::optional<std::string> source = cards::exchange::PhysicalPath(s.CardFile);
+  CloseCardDetails();
   CardFileCall(tables::kCloseTable);
   ReportFailure("Can't Close Quillet");
   TableCall(s.CardFile, tables::kCopyTable, target);
   ReportFailure("Can't Copy Quillet");
+  // The copy's details beside it, whole or not at all, as the card file.
+  std::string copied;
+  if (LastError().code == 0 && source && !tables::hasTableSeparator(target) &&
+      tables::completeFileName(target, copied) == 0)
+    (void)cards::CopyDetailsFile(*source, copied, [](const cards::ExchangeFailure& f) {
+      PostError(f.code, f.text);
+      ReportFailure(f.message);
+    });
   // A failed copy leaves the program on its source file instead of moving
   // on to a name that holds no copy.
   if (LastError().code == 0) base::assignFixed(s.CardFileName, target);

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_details.h"
 #include "app/error_state.h"
 #include "app/field_text.h"
 #include "app/find.h"
@@ -18,6 +20,7 @@
 #include "runtime/events.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
+#include "tables/transactions.h"
 
 namespace quillet::app {
 
@@ -103,15 +106,17 @@ void ShowList(ListChoice choice) {
 
 namespace {
 
-// A load's scan: purges deleted versions and unlisted cards, lists the rest.
-void listLoadedCards(AppState& s) {
+// A load's scan: purges deleted versions and unlisted cards, lists the rest
+// and answers the created stamps of those listed.
+std::vector<cards::Stamp> listLoadedCards(AppState& s) {
+  std::vector<cards::Stamp> live;
   CardFileCall(tables::kSetRecordOrder);
   CardFileCall(tables::kNextRecord);
   if (LastError().code != 0) {
     // Not even a header record: the header of the file loaded before must
     // not stand for one, or its position would name a card of this file.
     s.LastExportDate = s.LastExportTime = s.HeaderPosition = 0;
-    return;
+    return live;
   }
   s.LastExportDate = s.QLT.CHANGEDDATE;
   s.LastExportTime = s.QLT.CHANGEDTIME;
@@ -128,9 +133,11 @@ void listLoadedCards(AppState& s) {
     }
     insertCategory();
     AddCardEntries();
+    live.push_back(r.created());
   }
   s.BuildingListsInBulk = false;
   s.CardList.sortStableByKey(&CardEntry::Text, ListTextKeyOf<kListTextSize>);
+  return live;
 }
 
 }  // namespace
@@ -324,12 +331,23 @@ void BuildListsAtLoad() {
   s.ShownList.free();
   // The purge of deleted versions is one transaction; a file open for
   // reading only is only read.
+  // The details of gone cards go in the same transaction, and every card
+  // listed gets its UID there if it has none yet.
   if (s.CardFileReadOnly) {
-    listLoadedCards(s);
+    (void)listLoadedCards(s);
   } else {
     BeginCardFileTransaction(cards::kLockSeconds);
-    listLoadedCards(s);
-    CommitTransaction();
+    const std::vector<cards::Stamp> live = listLoadedCards(s);
+    if (!SettleCardDetails(live)) {
+      // Nothing of the load's writes stays: the purged versions come back
+      // unlisted, and the next load tries again.
+      const PostedError failure = LastError();
+      tables::rollBackTransactions();
+      PostError(failure.code, failure.text);
+      ReportFailure("Can't Keep Card Details");
+    } else {
+      CommitTransaction();
+    }
   }
   for (std::int32_t i = 1; i <= s.CategoryList.count(); ++i) {
     PostListResult(s.CategoryList.get(i));

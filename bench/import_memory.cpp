@@ -10,7 +10,8 @@
 
 #include "bench/child_run.h"
 #include "bench/sample_card_file.h"
-#include "cards/card_declarations.h"
+#include "cards/card_file.h"
+#include "cards/details_file.h"
 #include "interchange/exchange_files.h"
 #include "interchange/import_file.h"
 #include "tables/operation_codes.h"
@@ -70,20 +71,18 @@ Measurement importInChild(const std::string& folder, const Workload& w) {
     }
     const std::string cardFile = folder + "/import.qlt";
     if (!writeCardFile(cardFile, {})) return m.fail("no card file"), m;
-    std::string name(4096, ' ');
-    name.replace(0, cardFile.size(), cardFile);
-    cards::CardRecord record;
-    cards::ClearRecord(record);
-    tables::TableDeclaration file = cards::CardFileDeclaration(name, record);
-    if (!tableCall(file, tables::kOpenTable, tables::kModeOpenDenyWrite)) return m.fail("no open"), m;
+    cards::CardFile file(cardFile);
+    if (!tableCall(file.declaration(), tables::kOpenTable, tables::kModeOpenDenyWrite)) return m.fail("no open"), m;
+    cards::DetailsFile details(file.declaration());
+    if (!details.open(true).ok()) return m.fail("no details"), m;
     interchange::ImportFile input;
     std::string error;
     if (!input.open(folder + "/" + w.file, error)) return m.fail(error), m;
     const auto start = std::chrono::steady_clock::now();
-    const interchange::ImportOutcome out = input.import(w.format, file, record, {90000, 1});
+    const interchange::ImportOutcome out = input.import(w.format, file, details, {90000, 1});
     m.seconds[0] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    tableCall(file, tables::kCloseTable);
-    tables::discardTableState(file);
+    details.release();
+    file.release();
     m.diskBytes = std::filesystem::file_size(cardFile);
     m.ok = true;
     std::snprintf(m.error, sizeof m.error, "%s",

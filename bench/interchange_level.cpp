@@ -7,6 +7,7 @@
 
 #include "bench/sample_card_file.h"
 #include "cards/card_file.h"
+#include "cards/details_file.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "tables/operation_codes.h"
@@ -23,9 +24,10 @@ const cards::Stamp kImportMoment{90000, 1};
 
 // A card file opened as the program opens it, closed at the end.
 struct OpenCardFile : cards::CardFile {
-  explicit OpenCardFile(const std::string& path) : cards::CardFile(path) {
-    open = tableCall(declaration(), tables::kOpenTable, tables::kModeOpenDenyWrite);
+  explicit OpenCardFile(const std::string& path) : cards::CardFile(path), details(declaration()) {
+    open = tableCall(declaration(), tables::kOpenTable, tables::kModeOpenDenyWrite) && details.open(true).ok();
   }
+  cards::DetailsFile details;
   bool open = false;
 };
 
@@ -47,7 +49,7 @@ bool measure(const std::string& folder, const std::string& source, ExportFormat 
     OpenCardFile from(source);
     if (!from.open) return false;
     run.exportSeconds = seconds([&] {
-      exported = interchange::exportCards(from.declaration(), from.record(), format);
+      exported = interchange::exportCards(from, from.details, format);
     });
   }
   if (!exported.ok) return std::fprintf(stderr, "export: %s\n", exported.error.c_str()), false;
@@ -59,10 +61,10 @@ bool measure(const std::string& folder, const std::string& source, ExportFormat 
   const FileFormat kind = format == ExportFormat::Csv ? FileFormat::Csv : FileFormat::VCard;
   interchange::ImportOutcome first, again;
   run.importSeconds = seconds([&] {
-    first = interchange::importText(exported.text, kind, to.declaration(), to.record(), kImportMoment);
+    first = interchange::importText(exported.text, kind, to, to.details, kImportMoment);
   });
   run.againSeconds = seconds([&] {
-    again = interchange::importText(exported.text, kind, to.declaration(), to.record(), kImportMoment);
+    again = interchange::importText(exported.text, kind, to, to.details, kImportMoment);
   });
   if (!first.ok || !again.ok || first.summary.added != int(cards) || again.summary.passedOver != int(cards)) {
     std::fprintf(stderr, "import: %s%s: added %d, passed over %d again\n", first.error.c_str(),

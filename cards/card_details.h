@@ -35,4 +35,13 @@ struct CardDetails {
   bool empty() const { return uid.empty() && properties.empty() && server.empty() && !tombstone; }
 };
 
+// What the server sync keeps for the whole card file: the address book it
+// syncs with and the server's sync token of the last sync.
+struct AddressBookState {
+  std::string url;
+  std::string syncToken;
+  friend bool operator==(const AddressBookState&, const AddressBookState&) = default;
+  bool empty() const { return url.empty() && syncToken.empty(); }
+};
+
 }  // namespace quillet::cards

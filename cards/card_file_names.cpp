@@ -35,6 +35,15 @@ std::string NameToMake(std::string_view name) {
   return withExtension(name, kCardFileExtension).value_or(std::string(name));
 }
 
+std::string DetailsFileName(std::string_view cardFileName) {
+  cardFileName = tables::clipName(cardFileName);
+  const std::size_t at = cardFileName.find(tables::kTableSeparator);
+  std::string out(cardFileName.substr(0, at));
+  out += kDetailsFileSuffix;
+  if (at != std::string_view::npos) out += cardFileName.substr(at);
+  return out;
+}
+
 std::string NameToOpen(std::string_view name) {
   name = tables::clipName(name);
   std::optional<std::string> own = withExtension(name, kCardFileExtension);

@@ -16,6 +16,16 @@ inline constexpr std::string_view kOlderCardFileExtension = ".KSF";
 // The file dialogs' filter: both kinds of card file, then every file.
 inline constexpr std::string_view kCardFileFilter = "Quillet|*.qlt;*.KSF|ALL|*.*";
 
+// The details file beside a card file (cards/details_file.h) adds this to
+// the card file's name: "cards.qlt-details", which neither the dialogs'
+// filter, nor a bare name, nor the desktop's card-file type takes for a
+// card file.
+inline constexpr std::string_view kDetailsFileSuffix = "-details";
+
+// The details file of card file `cardFileName`: the suffix after its file
+// part, a table name ("\!TABLE") kept after it.
+[[nodiscard]] std::string DetailsFileName(std::string_view cardFileName);
+
 // The name of the file a command makes from `name`: ".qlt" added when the
 // file part (before "\!") has no extension, does not end with "." (the way
 // to ask for none) and names no directory. Trailing blanks are dropped.

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "cards/card_declarations.h"
+#include "cards/card_file_names.h"
+#include "cards/details_copy.h"
 #include "cards/exchange_steps.h"
 #include "cards/staged_file.h"
+#include "storage/os/dos_file.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -49,6 +52,10 @@ bool MakeCardFile(std::span<const char> nameVariable, Stamp now, const ExchangeR
         *target, [&record](std::span<const char> hidden) { return CardFileDeclaration(hidden, record); },
         [&](tables::TableDeclaration& hidden) { return WriteNewCardFile(hidden, record, now, report); },
         message::CreateFile, message::CreateFile, report);
+    // The new card file's details are an empty set: the details of a file
+    // it replaced must not stay beside it, or a card with an old stamp
+    // would meet another card's UID.
+    if (made && !MakeDetailsFile(*target, report)) (void)storage::fileSystem().remove(DetailsFileName(*target));
   }
   if (tables::findTableState(file)) tables::discardTableState(file);
   return made;

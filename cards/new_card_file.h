@@ -21,7 +21,8 @@ inline constexpr std::string_view AddFirstRecord = "Can't Add First Record";
 // one is complete (cards/staged_file.h), a link there only when it is the
 // user's own to the user's own file; a table inside a file of several
 // ("FILE\!TABLE") is made in place, the other tables kept. False when it
-// was not made, each failure reported.
+// was not made, each failure reported. A whole file gets an empty details
+// file beside it, made the same way.
 bool MakeCardFile(std::span<const char> nameVariable, Stamp now, const ExchangeReport& report);
 
 }  // namespace quillet::cards

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/fixed_text.h"
+#include "cards/card_file.h"
+#include "cards/details_file.h"
 #include "cards/listed.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
@@ -57,15 +59,20 @@ bool listedCards(tables::TableDeclaration& cardFile, const cards::CardRecord& bu
   return true;
 }
 
-ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
-                          ExportFormat format, const ExportChoice& choice) {
+ExportOutcome exportCards(cards::CardFile& cardFile, cards::DetailsFile& details, ExportFormat format,
+                          const ExportChoice& choice) {
   ExportOutcome out;
   std::vector<cards::CardRecord> cards;
-  if (!listedCards(cardFile, buffer, choice, cards, out.error)) return out;
+  if (!listedCards(cardFile.declaration(), cardFile.record(), choice, cards, out.error)) return out;
 
   if (format == ExportFormat::Csv) appendCsvHeader(out.text);
+  cards::CardDetails kept;
   for (const cards::CardRecord& card : cards) {
-    const Contact c = contactFromCard(card);
+    if (!details.read(card.created(), kept).ok()) {
+      out.error = postedFailure("Can't Read Card Details");
+      return out;
+    }
+    const Contact c = contactFromCard(card, kept);
     if (format == ExportFormat::Csv)
       appendCsvContact(out.text, c);
     else

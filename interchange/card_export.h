@@ -13,6 +13,10 @@
 namespace quillet::tables {
 struct TableDeclaration;
 }
+namespace quillet::cards {
+class CardFile;
+class DetailsFile;
+}  // namespace quillet::cards
 
 namespace quillet::interchange {
 
@@ -37,7 +41,9 @@ struct ExportChoice {
 bool listedCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer, const ExportChoice& choice,
                  std::vector<cards::CardRecord>& cards, std::string& error);
 
-ExportOutcome exportCards(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer,
-                          ExportFormat format, const ExportChoice& choice = {});
+// The cards of `choice` as `format`, each with the details `details` keeps
+// for it (an empty set when the card file has no details file).
+ExportOutcome exportCards(cards::CardFile& cardFile, cards::DetailsFile& details, ExportFormat format,
+                          const ExportChoice& choice = {});
 
 }  // namespace quillet::interchange

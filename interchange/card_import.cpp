@@ -7,15 +7,17 @@
 
 #include "base/fixed_text.h"
 #include "cards/card_file.h"
+#include "cards/card_uid.h"
+#include "cards/details_file.h"
 #include "clock/standard_date.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
+#include "interchange/stamp_text.h"
 #include "interchange/vcard_reader.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
-#include "tables/table_operation.h"
 #include "tables/transactions.h"
 
 namespace quillet::interchange {
@@ -29,16 +31,20 @@ std::string cardName(const cards::CardRecord& r) {
   return key.empty() ? std::string(base::clip(base::textOf(r.COMPANYKEY))) : key;
 }
 
-// The key of the card file: created stamp, deleted flag.
-constexpr int kCreatedKeyNumber = 0;
-
-// Stores each contact as the reader hands it over; the card file's key
-// tells which stamps are in use, so nothing is kept per card.
+// Stores each contact as the reader hands it over, its details beside it;
+// the card file's key tells which stamps are in use, so nothing is kept
+// per card.
 class Importer final : public ContactSink {
  public:
-  Importer(tables::TableDeclaration& file, cards::CardRecord& buffer, cards::Stamp now, std::size_t memoryBound,
+  Importer(cards::CardFile& file, cards::DetailsFile& details, cards::Stamp now, std::size_t memoryBound,
            ImportSummary& summary)
-      : file_(file), buffer_(buffer), now_(now), next_(now), memoryBound_(memoryBound), summary_(summary) {
+      : file_(file),
+        details_(details),
+        buffer_(file.record()),
+        now_(now),
+        next_(now),
+        memoryBound_(memoryBound),
+        summary_(summary) {
     if (next_.time <= 0) next_.time = 1;
   }
 
@@ -48,7 +54,7 @@ class Importer final : public ContactSink {
   bool start() {
     std::string error;
     const bool read = scanCardFile(
-        file_,
+        file_.declaration(),
         [&](std::uint32_t, bool header) {
           if (header) header_ = buffer_.created();
         },
@@ -96,8 +102,8 @@ class Importer final : public ContactSink {
   }
 
   bool update(std::uint32_t record, const Contact& c, MappedCard& m) {
-    tables::tableOperation(tables::kGetByPointer, file_, {.numbers = {static_cast<int32_t>(record), 0, 0}});
-    if (tables::errorCode() != 0) return fail("Can't Get Card To Update", c);
+    if (!file_.run(tables::kGetByPointer, static_cast<std::int32_t>(record)).ok())
+      return fail("Can't Get Card To Update", c);
     if (!c.changed || !(*c.changed > buffer_.changed())) {
       ++summary_.passedOver;  // the card here is as new or newer
       return true;
@@ -105,8 +111,8 @@ class Importer final : public ContactSink {
     m.record.setCreated(buffer_.created());
     m.record.setChanged(*c.changed);
     buffer_ = m.record;
-    tables::tableOperation(tables::kPutRecord, file_);
-    if (tables::errorCode() != 0) return fail("Can't Update Import Record", c);
+    if (!file_.run(tables::kPutRecord).ok()) return fail("Can't Update Import Record", c);
+    if (!keepDetails(buffer_.created(), m.details, c)) return false;
     ++summary_.updated;
     noteCut(c, m);
     return true;
@@ -116,8 +122,23 @@ class Importer final : public ContactSink {
     buffer_ = m.record;
     buffer_.setCreated(created);
     buffer_.setChanged(c.changed.value_or(now_));
-    tables::tableOperation(tables::kAddRecord, file_);
-    if (tables::errorCode() != 0) return fail("Can't Add Import Record", c);
+    if (!file_.run(tables::kAddRecord).ok()) return fail("Can't Add Import Record", c);
+    return keepDetails(created, m.details, c);
+  }
+
+  // The contact's details under the card's stamp. What the server sync
+  // knows of the card is the file's own and stays; the card keeps the UID
+  // it has, or gets a minted one. A UID that only names a created stamp is
+  // no identity of its own.
+  bool keepDetails(cards::Stamp created, const cards::CardDetails& incoming, const Contact& c) {
+    cards::CardDetails stored;
+    if (!details_.read(created, stored).ok()) return fail("Can't Read Card Details", c);
+    cards::CardDetails next = incoming;
+    if (createdFromUid(next.uid)) next.uid.clear();
+    if (next.uid.empty()) next.uid = stored.uid.empty() ? cards::MintUid() : stored.uid;
+    next.server = stored.server;
+    next.tombstone = false;
+    if (!details_.put(created, next).ok()) return fail("Can't Store Card Details", c);
     return true;
   }
 
@@ -125,10 +146,10 @@ class Importer final : public ContactSink {
   bool findLive(cards::Stamp stamp, std::optional<std::uint32_t>& live, const Contact& c) {
     buffer_.setCreated(stamp);
     buffer_.DELETED = 0;
-    tables::tableOperation(tables::kGetByKey, file_, {.key = kCreatedKeyNumber});
-    if (tables::errorCode() == tables::kRecordNotFound) return true;
-    if (tables::errorCode() != 0) return fail("Can't Read Card File", c);
-    live = static_cast<std::uint32_t>(tables::tableOperation(tables::kRecordPointer, file_));
+    const cards::Outcome found = file_.run(tables::kGetByKey);
+    if (found.code == tables::kRecordNotFound) return true;
+    if (!found.ok()) return fail("Can't Read Card File", c);
+    live = static_cast<std::uint32_t>(file_.run(tables::kRecordPointer).value);
     return true;
   }
 
@@ -136,10 +157,10 @@ class Importer final : public ContactSink {
   bool used(cards::Stamp stamp, bool& inUse, const Contact& c) {
     buffer_.setCreated(stamp);
     buffer_.DELETED = 0;
-    tables::tableOperation(tables::kSetKeyOrderFromValue, file_, {.key = kCreatedKeyNumber});
-    if (tables::errorCode() == 0) tables::tableOperation(tables::kNextRecord, file_);
-    inUse = tables::errorCode() == 0 && buffer_.created() == stamp;
-    if (tables::errorCode() == 0 || tables::errorCode() == tables::kRecordNotAvailable) return true;
+    cards::Outcome at = file_.run(tables::kSetKeyOrderFromValue);
+    if (at.ok()) at = file_.run(tables::kNextRecord);
+    inUse = at.ok() && buffer_.created() == stamp;
+    if (at.ok() || at.code == tables::kRecordNotAvailable) return true;
     return fail("Can't Read Card File", c);
   }
 
@@ -161,7 +182,8 @@ class Importer final : public ContactSink {
   // kMemoryCheckCards cards.
   bool withinMemory(const Contact& c) {
     if (++stored_ < nextCheck_) return true;
-    const std::size_t held = tables::pendingChangeMemory(file_);
+    const std::size_t held =
+        tables::pendingChangeMemory(file_.declaration()) + tables::pendingChangeMemory(details_.declaration());
     if (held > memoryBound_)
       return failed(lineText(c.line) + ": too large for one import: its changes would hold more than " +
                     std::to_string(memoryBound_ >> 20) + " MB of memory until the import ends; " +
@@ -199,7 +221,8 @@ class Importer final : public ContactSink {
   // Memory is looked at after this many cards.
   static constexpr std::uint64_t kMemoryCheckCards = 1024;
 
-  tables::TableDeclaration& file_;
+  cards::CardFile& file_;
+  cards::DetailsFile& details_;
   cards::CardRecord& buffer_;
   cards::Stamp now_;
   cards::Stamp next_;
@@ -214,13 +237,12 @@ class Importer final : public ContactSink {
 
 }  // namespace
 
-ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDeclaration& cardFile,
-                             cards::CardRecord& buffer, cards::Stamp now, std::size_t memoryBound) {
+ImportOutcome importContacts(ByteSource& in, FileFormat format, cards::CardFile& cardFile,
+                             cards::DetailsFile& details, cards::Stamp now, std::size_t memoryBound) {
   ImportOutcome out;
-  Importer importer(cardFile, buffer, now, memoryBound, out.summary);
-  tables::TableDeclaration* tables[] = {&cardFile};
-  tables::beginTransaction(cards::kLockSeconds, tables);
-  if (tables::errorCode() != 0) {
+  Importer importer(cardFile, details, now, memoryBound, out.summary);
+  // The details file joins the transaction with its first write.
+  if (!cardFile.begin().ok()) {
     out.error = postedFailure("Can't Begin Transaction");
     return out;
   }
@@ -245,10 +267,10 @@ ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDec
   return out;
 }
 
-ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
-                         cards::CardRecord& buffer, cards::Stamp now) {
+ImportOutcome importText(std::string_view text, FileFormat format, cards::CardFile& cardFile,
+                         cards::DetailsFile& details, cards::Stamp now) {
   ByteSource in(text);
-  return importContacts(in, format, cardFile, buffer, now);
+  return importContacts(in, format, cardFile, details, now);
 }
 
 std::string summaryText(const ImportSummary& s) {

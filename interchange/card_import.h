@@ -1,5 +1,5 @@
-// Importing contacts into an open card file, all in one transaction: a
-// failed import leaves the card file as it was.
+// Importing contacts into an open card file, all in one transaction with
+// its details file: a failed import leaves both files as they were.
 //
 // A contact whose UID names the created stamp of a live card in the file
 // updates that card when its REV is later than the card's changed stamp,
@@ -8,7 +8,9 @@
 // keeps its identity from copy to copy), otherwise the import's moment,
 // moved back by hundredths of a second past every stamp already used, so
 // that cards made after the import never meet one of them. A new card
-// without REV is changed at the import's moment.
+// without REV is changed at the import's moment. Each card's details (its
+// UID, what its fields cannot hold) are kept beside it; a card without a
+// UID of its own gets a minted one.
 #pragma once
 
 #include <string>
@@ -19,9 +21,10 @@
 #include "interchange/byte_source.h"
 #include "interchange/contact.h"
 
-namespace quillet::tables {
-struct TableDeclaration;
-}
+namespace quillet::cards {
+class CardFile;
+class DetailsFile;
+}  // namespace quillet::cards
 
 namespace quillet::interchange {
 
@@ -50,16 +53,17 @@ struct ImportOutcome {
   ImportSummary summary;
 };
 
-// Reads `in` as `format`, entry by entry, and imports it into `cardFile`,
-// whose record buffer is `buffer`. `now` is the import's moment, the latest
-// created stamp given to new cards. An import whose pending changes would
-// pass `memoryBound` bytes is refused.
-ImportOutcome importContacts(ByteSource& in, FileFormat format, tables::TableDeclaration& cardFile,
-                             cards::CardRecord& buffer, cards::Stamp now,
+// Reads `in` as `format`, entry by entry, and imports it into the open
+// `cardFile` and its `details` (opened for writing; made by the first
+// write when missing). `now` is the import's moment, the latest created
+// stamp given to new cards. An import whose pending changes would pass
+// `memoryBound` bytes is refused.
+ImportOutcome importContacts(ByteSource& in, FileFormat format, cards::CardFile& cardFile,
+                             cards::DetailsFile& details, cards::Stamp now,
                              std::size_t memoryBound = kMaxImportMemory);
 // The same over text held whole.
-ImportOutcome importText(std::string_view text, FileFormat format, tables::TableDeclaration& cardFile,
-                         cards::CardRecord& buffer, cards::Stamp now);
+ImportOutcome importText(std::string_view text, FileFormat format, cards::CardFile& cardFile,
+                         cards::DetailsFile& details, cards::Stamp now);
 
 // The summary as the message box and the tool show it.
 std::string summaryText(const ImportSummary& summary);

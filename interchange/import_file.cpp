@@ -43,10 +43,10 @@ std::string ImportFile::start(std::size_t bytes) const {
   return text;
 }
 
-ImportOutcome ImportFile::import(FileFormat format, tables::TableDeclaration& cardFile, cards::CardRecord& buffer,
+ImportOutcome ImportFile::import(FileFormat format, cards::CardFile& cardFile, cards::DetailsFile& details,
                                  cards::Stamp now) {
   ByteSource in(fd_);
-  return importContacts(in, format, cardFile, buffer, now);
+  return importContacts(in, format, cardFile, details, now);
 }
 
 }  // namespace quillet::interchange

@@ -22,8 +22,7 @@ class ImportFile {
   // Up to `bytes` of its start, for telling the format.
   std::string start(std::size_t bytes) const;
   // Imports the whole file as importContacts does.
-  ImportOutcome import(FileFormat format, tables::TableDeclaration& cardFile, cards::CardRecord& buffer,
-                       cards::Stamp now);
+  ImportOutcome import(FileFormat format, cards::CardFile& cardFile, cards::DetailsFile& details, cards::Stamp now);
 
  private:
   int fd_ = -1;

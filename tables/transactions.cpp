@@ -88,37 +88,69 @@ void unregisterOpenTable(const TableDeclaration& table) {
   std::erase_if(open, [&](const OpenTableEntry& e) { return e.table == &table; });
 }
 
+namespace {
+
+// Locks the open `table` and joins it; false (nothing held) when it could not.
+bool lockAndJoin(int seconds, TableDeclaration& table) {
+  OpenTableEntry* entry = findEntry(&table);
+  if (entry == nullptr) return false;
+  OperationArgs args;
+  args.numbers[0] = seconds;
+  tableOperation(kLockTableFor, table, args);
+  uint16_t rc = lastResult(table);
+  if (rc != kOk && rc != kUnsupportedFunction) return false;
+  tableOperation(kJoinTransaction, table);
+  if (lastResult(table) != kOk) {
+    tableOperation(kUnlockTable, table);
+    return false;
+  }
+  findEntry(&table)->joined = true;
+  return true;
+}
+
+// Why `table` could not join: a damaged file is said as such; every other
+// refusal is 48.
+uint16_t joinRefusal(const TableDeclaration& table) {
+  return findEntry(&table) != nullptr && lastResult(table) == kFileDamaged ? kFileDamaged : kUnableToLogTransaction;
+}
+
+}  // namespace
+
 void beginTransaction(int seconds, std::span<TableDeclaration* const> tables) {
   if (runTime().active) {
     postError(kLogoutAlreadyActive, tables.empty() ? nullptr : tables.front());
     return;
   }
   for (TableDeclaration* table : tables) {
-    OpenTableEntry* entry = findEntry(table);
-    bool joined = false;
-    if (entry != nullptr) {
-      OperationArgs args;
-      args.numbers[0] = seconds;
-      tableOperation(kLockTableFor, *table, args);
-      uint16_t rc = lastResult(*table);
-      if (rc == kOk || rc == kUnsupportedFunction) {
-        tableOperation(kJoinTransaction, *table);
-        if (lastResult(*table) == kOk)
-          joined = true;
-        else
-          tableOperation(kUnlockTable, *table);
-      }
-    }
-    if (!joined) {
-      // A damaged file is said as such; every other refusal is 48.
-      const bool damaged = entry != nullptr && lastResult(*table) == kFileDamaged;
+    if (!lockAndJoin(seconds, *table)) {
+      const uint16_t code = joinRefusal(*table);
       rollBackTransactions();
-      postError(damaged ? kFileDamaged : kUnableToLogTransaction, table);
+      postError(code, table);
       return;
     }
-    findEntry(table)->joined = true;
   }
   runTime().active = true;
+}
+
+void joinActiveTransaction(int seconds, TableDeclaration& table) {
+  if (!runTime().active) {
+    postError(kUnableToLogTransaction, &table);
+    return;
+  }
+  if (const OpenTableEntry* entry = findEntry(&table); entry != nullptr && entry->joined) {
+    clearPostedError();
+    return;
+  }
+  if (!lockAndJoin(seconds, table)) {
+    postError(joinRefusal(table), &table);
+    return;
+  }
+  clearPostedError();
+}
+
+bool joinedToTransaction(const TableDeclaration& table) {
+  const OpenTableEntry* entry = findEntry(&table);
+  return runTime().active && entry != nullptr && entry->joined;
 }
 
 void commitTransactions() { endJoined(kCommitTransaction); }

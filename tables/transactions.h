@@ -23,6 +23,12 @@ void unregisterOpenTable(const TableDeclaration& table);
 // it. Posts 56 when a transaction is active, 48 (after rolling back what was
 // joined) when a table is not open, cannot be locked in time or cannot join.
 void beginTransaction(int seconds, std::span<TableDeclaration* const> tables);
+// Joins one more open table to the active transaction (a table whose first
+// change comes late in it), locking it as beginTransaction does; a table
+// already joined stays. Posts 48 when no transaction is active or the table
+// cannot join; the transaction then goes on without it.
+void joinActiveTransaction(int seconds, TableDeclaration& table);
+bool joinedToTransaction(const TableDeclaration& table);
 // Commit and roll back: each joined table's commitTransaction or
 // rollbackTransaction, then its unlockTable. Each posts its own errors.
 void commitTransactions();

@@ -101,17 +101,14 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidate) {
 // The installed type, as the desktop reads it once update-mime-database has
 // built the prefix's database: card files by name (both extensions) and by
 // their storage mark under any other name; a text file is no card file by
-// its content. A file of the storage format that another type names by its
-// glob (the way a card file's details file is to be typed) is of that type.
+// its content. A card file's details file, of the same storage format, is
+// of its own type by its glob.
 TEST_F(InstallTest, CardFilesAreTypedByNameAndByTheirMark) {
   std::string output;
   if (!run("command -v update-mime-database && command -v gio", output))
     GTEST_SKIP() << "update-mime-database or gio is not installed (scripts/setup.sh installs them)";
   const fs::path share = prefix_ / "share";
   fs::create_directories(share / "mime/packages");
-  std::ofstream(share / "mime/packages/test-details.xml")
-      << "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-         "<mime-type type=\"application/x-test-details\"><glob pattern=\"*.qlt-details\"/></mime-type>\n</mime-info>\n";
   ASSERT_TRUE(run("update-mime-database \"" + (share / "mime").string() + "\"", output)) << output;
   const fs::path folder = prefix_ / "typed";
   fs::create_directories(folder);
@@ -119,7 +116,9 @@ TEST_F(InstallTest, CardFilesAreTypedByNameAndByTheirMark) {
   ASSERT_TRUE(run("\"" + (prefix_ / "bin/quillet-tool").string() + "\" new \"" + card.string() + "\"", output)) << output;
   // The mark the magic rule reads: bytes 14 to 17 of a card file's header.
   EXPECT_EQ(readFile(card).substr(14, 4), "kEsT");
-  for (const char* name : {"OLD.KSF", "contacts", "cards.copy", "cards.qlt-details"}) fs::copy_file(card, folder / name);
+  // New made cards.qlt-details beside it, of the same format.
+  EXPECT_EQ(readFile(folder / "cards.qlt-details").substr(14, 4), "kEsT");
+  for (const char* name : {"OLD.KSF", "contacts", "cards.copy"}) fs::copy_file(card, folder / name);
   std::ofstream(folder / "notes.txt") << "not a card file\n";
   std::ofstream(folder / "notes") << "not a card file\n";
   const struct {
@@ -127,7 +126,7 @@ TEST_F(InstallTest, CardFilesAreTypedByNameAndByTheirMark) {
     const char* type;
   } cases[] = {{"cards.qlt", "application/x-quillet-cards"},  {"OLD.KSF", "application/x-quillet-cards"},
                {"contacts", "application/x-quillet-cards"},   {"cards.copy", "application/x-quillet-cards"},
-               {"cards.qlt-details", "application/x-test-details"}, {"notes", "text/plain"}};
+               {"cards.qlt-details", "application/x-quillet-details"}, {"notes", "text/plain"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(run("XDG_DATA_HOME=\"" + share.string() + "\" XDG_DATA_DIRS=\"" + share.string() +
                         ":/usr/share\" gio info -a standard::content-type \"" + (folder / c.name).string() + "\"",

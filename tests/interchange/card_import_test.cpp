@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "clock/standard_date.h"
@@ -61,13 +62,13 @@ TEST(CardImport, RoundTripsGiveBackEveryFieldAndStamp) {
     cards::CardRecord unlisted = makeCard("", "", "Hidden Co", 0, "", "", "", stamp(6, 0), stamp(6, 0));
     from.add({cards[0], cards[1], deleted, cards[2], unlisted, cards[3]});
 
-    ExportOutcome exported = exportCards(from.declaration, from.record, format);
+    ExportOutcome exported = exportCards(from.handle(), from.details, format);
     ASSERT_TRUE(exported.ok) << exported.error;
     EXPECT_EQ(exported.exported, 4);  // live and listed only
 
     TestCardFile to("copy.qlt");
     ImportOutcome imported =
-        importText(exported.text, fileFormat(format), to.declaration, to.record, kNow);
+        importText(exported.text, fileFormat(format), to.handle(), to.details, kNow);
     ASSERT_TRUE(imported.ok) << imported.error;
     EXPECT_EQ(imported.summary.added, 4);
     EXPECT_EQ(imported.summary.cut, 0);
@@ -81,8 +82,7 @@ TEST(CardImport, RoundTripsGiveBackEveryFieldAndStamp) {
 
     // Again, into the copy or the file it came from: matched, not doubled.
     for (TestCardFile* target : {&to, &from}) {
-      ImportOutcome again = importText(exported.text, fileFormat(format), target->declaration,
-                                       target->record, kNow);
+      ImportOutcome again = importText(exported.text, fileFormat(format), target->handle(), target->details, kNow);
       ASSERT_TRUE(again.ok) << again.error;
       EXPECT_EQ(again.summary.added, 0);
       EXPECT_EQ(again.summary.passedOver, 4);
@@ -94,7 +94,7 @@ TEST(CardImport, RoundTripsGiveBackEveryFieldAndStamp) {
 TEST(CardImport, ExportsInListOrderAndByCategory) {
   TestCardFile file;
   file.add(variedCards());
-  ExportOutcome all = exportCards(file.declaration, file.record, ExportFormat::Csv);
+  ExportOutcome all = exportCards(file.handle(), file.details, ExportFormat::Csv);
   ASSERT_TRUE(all.ok);
   // ", Cher" sorts before the letters; John Smith comes first under "Acme".
   const std::size_t cher = all.text.find("\r\n,Cher"), jorg = all.text.find("Müller"),
@@ -102,11 +102,11 @@ TEST(CardImport, ExportsInListOrderAndByCategory) {
   EXPECT_LT(cher, john);
   EXPECT_LT(john, jorg);
   EXPECT_LT(jorg, clinic);
-  ExportOutcome work = exportCards(file.declaration, file.record, ExportFormat::VCard40, {"Work", std::nullopt});
+  ExportOutcome work = exportCards(file.handle(), file.details, ExportFormat::VCard40, {"Work", std::nullopt});
   ASSERT_TRUE(work.ok);
   EXPECT_EQ(work.exported, 1);
   EXPECT_NE(work.text.find("FN:John Smith"), std::string::npos);
-  ExportOutcome clinicOnly = exportCards(file.declaration, file.record, ExportFormat::VCard40, {"", std::nullopt});
+  ExportOutcome clinicOnly = exportCards(file.handle(), file.details, ExportFormat::VCard40, {"", std::nullopt});
   EXPECT_NE(clinicOnly.text.find("KIND:org"), std::string::npos);  // a card without a name
   // The rows of a tab by their record positions.
   std::set<std::uint32_t> picked;
@@ -114,7 +114,7 @@ TEST(CardImport, ExportsInListOrderAndByCategory) {
   ASSERT_TRUE(scanCardFile(file.declaration, [&](std::uint32_t record, bool) {
     if (text(file.record.FIRSTNAME) == "Cher" || text(file.record.LASTNAME) == "Müller") picked.insert(record);
   }, error));
-  ExportOutcome rows = exportCards(file.declaration, file.record, ExportFormat::VCard30, {std::nullopt, picked});
+  ExportOutcome rows = exportCards(file.handle(), file.details, ExportFormat::VCard30, {std::nullopt, picked});
   EXPECT_EQ(rows.exported, 2);
   EXPECT_NE(rows.text.find("FN:Cher"), std::string::npos);
   EXPECT_NE(rows.text.find("FN:Jörg Müller"), std::string::npos);
@@ -129,7 +129,7 @@ TEST(CardImport, ExportsInTheCollationOrderOfTheTestsLocale) {
             makeCard("van der Berg", "Anna", "", 0, "", "", "", stamp(3, 0), stamp(3, 0)),
             makeCard("Zimmer", "Di", "", 0, "", "", "", stamp(4, 0), stamp(4, 0)),
             makeCard("Ångström", "Eva", "", 0, "", "", "", stamp(5, 0), stamp(5, 0))});
-  ExportOutcome all = exportCards(file.declaration, file.record, ExportFormat::Csv);
+  ExportOutcome all = exportCards(file.handle(), file.details, ExportFormat::Csv);
   ASSERT_TRUE(all.ok);
   std::vector<std::size_t> at;
   for (const char* name : {"Ångström", "van der Berg", "Young", "Zimmer", "李"}) at.push_back(all.text.find(name));
@@ -160,7 +160,7 @@ TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
   for (const auto& c : cases) {
     TestCardFile file;
     file.add({makeCard("Smith", "John", "", 0, "", "", "", created, changed)});
-    ImportOutcome out = importText(vcard(c.entry), FileFormat::VCard, file.declaration, file.record, kNow);
+    ImportOutcome out = importText(vcard(c.entry), FileFormat::VCard, file.handle(), file.details, kNow);
     ASSERT_TRUE(out.ok) << c.what << out.error;
     EXPECT_EQ(out.summary.updated, c.updated) << c.what;
     EXPECT_EQ(out.summary.added, 0) << c.what;
@@ -181,7 +181,7 @@ TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
   many += vcard("UID:quillet:created:20200101T120000.00\r\n", "Kept Stamp");
   many += vcard("UID:quillet:created:" + std::string("21911120T000100.00") + "\r\n", "Header Stamp");
   for (int round = 0; round < 2; ++round) {
-    ImportOutcome out = importText(many, FileFormat::VCard, file.declaration, file.record, kNow);
+    ImportOutcome out = importText(many, FileFormat::VCard, file.handle(), file.details, kNow);
     ASSERT_TRUE(out.ok) << out.error;
   }
   std::set<cards::Stamp> seen = {{80000, 100}};  // the header's
@@ -204,7 +204,7 @@ TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
                            vcard(tels, "Many Phones") +                                 // line 7
                            "BEGIN:VCARD\r\nVERSION:4.0\r\nNOTE:no name\r\nEND:VCARD\r\n" +  // line 24
                            "BEGIN:VCARD\r\nFN:Broken\r\nnot a property\r\nEND:VCARD\r\n";   // line 28
-  ImportOutcome out = importText(text, FileFormat::VCard, file.declaration, file.record, kNow);
+  ImportOutcome out = importText(text, FileFormat::VCard, file.handle(), file.details, kNow);
   ASSERT_TRUE(out.ok) << out.error;
   const ImportSummary& s = out.summary;
   EXPECT_EQ(s.read, 4);
@@ -229,7 +229,7 @@ TEST(CardImport, TheSummaryKeepsTheFirstNotesInFileOrderAndCountsTheRest) {
   std::string text;
   for (int i = 0; i < 15; ++i)
     text += "BEGIN:VCARD\r\nNOTE:no name\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Broken\r\nbad line\r\nEND:VCARD\r\n";
-  ImportOutcome out = importText(text, FileFormat::VCard, file.declaration, file.record, kNow);
+  ImportOutcome out = importText(text, FileFormat::VCard, file.handle(), file.details, kNow);
   ASSERT_TRUE(out.ok) << out.error;
   EXPECT_EQ(out.summary.passedOver, 30);
   ASSERT_EQ(out.summary.notes.size(), kNotesShown);
@@ -246,7 +246,7 @@ TEST(CardImport, AnImportTooLargeForMemoryIsRefusedWhole) {
   std::string many;
   for (int i = 0; i < 3000; ++i) many += vcard("", "Person " + std::to_string(i));
   ByteSource in(many);
-  ImportOutcome out = importContacts(in, FileFormat::VCard, file.declaration, file.record, kNow, 256 << 10);
+  ImportOutcome out = importContacts(in, FileFormat::VCard, file.handle(), file.details, kNow, 256 << 10);
   EXPECT_FALSE(out.ok);
   EXPECT_NE(out.error.find(": too large for one import: its changes would hold more than 0 MB"), std::string::npos)
       << out.error;
@@ -254,10 +254,50 @@ TEST(CardImport, AnImportTooLargeForMemoryIsRefusedWhole) {
   EXPECT_EQ(file.records().size(), 4u);
   // Within the bound the same import lands whole.
   ByteSource again(many);
-  ImportOutcome fits = importContacts(again, FileFormat::VCard, file.declaration, file.record, kNow, 64 << 20);
+  ImportOutcome fits = importContacts(again, FileFormat::VCard, file.handle(), file.details, kNow, 64 << 20);
   ASSERT_TRUE(fits.ok) << fits.error;
   EXPECT_EQ(fits.summary.added, 3000);
   EXPECT_EQ(file.records().size(), 3004u);
+}
+
+// Each card an import adds gets a UID of its own in the details file, in
+// the import's transaction; the same file again keeps every card's UID,
+// and an import that fails leaves no details behind.
+TEST(CardImport, EveryCardKeepsItsDetailsWithItsCard) {
+  TestCardFile file;
+  const std::string two = vcard("", "Ann Adams") + vcard("", "Bo Baker");
+  auto uids = [&file] {
+    std::map<std::string, std::string> out;
+    for (const cards::CardRecord& r : file.records()) {
+      cards::CardDetails d;
+      EXPECT_TRUE(file.details.read(r.created(), d).ok());
+      out[text(r.NAMEKEY)] = d.uid;
+    }
+    return out;
+  };
+  ImportOutcome out = importText(two, FileFormat::VCard, file.handle(), file.details, kNow);
+  ASSERT_TRUE(out.ok) << out.error;
+  const std::map<std::string, std::string> first = uids();
+  ASSERT_EQ(first.size(), 2u);
+  for (const auto& [name, uid] : first) EXPECT_TRUE(uid.starts_with("urn:uuid:")) << name << ": " << uid;
+  EXPECT_NE(first.begin()->second, first.rbegin()->second);
+
+  // Exported and imported again: the cards are matched and keep their UIDs.
+  ExportOutcome exported = exportCards(file.handle(), file.details, ExportFormat::VCard40);
+  ASSERT_TRUE(exported.ok) << exported.error;
+  ImportOutcome again = importText(exported.text, FileFormat::VCard, file.handle(), file.details, kNow);
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.summary.added, 0);
+  EXPECT_EQ(uids(), first);
+
+  // A third card whose import fails half way: neither file keeps it.
+  const std::string broken = vcard("", "Cy Cole") + "not a card\r\n";
+  ImportOutcome failed = importText(broken, FileFormat::VCard, file.handle(), file.details, kNow);
+  ASSERT_FALSE(failed.ok);
+  std::vector<cards::Stamp> rows;
+  ASSERT_TRUE(file.details.cardStamps(rows).ok());
+  EXPECT_EQ(rows.size(), 2u) << "the failed import's details stayed";
+  EXPECT_EQ(uids(), first);
 }
 
 TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {
@@ -268,12 +308,12 @@ TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {
   tables::OperationArgs readOnly;
   readOnly.numbers[0] = 0x40;
   tables::tableOperation(tables::kOpenTable, file.declaration, readOnly);
-  ImportOutcome out = importText(vcard("") + vcard(""), FileFormat::VCard, file.declaration, file.record, kNow);
+  ImportOutcome out = importText(vcard("") + vcard(""), FileFormat::VCard, file.handle(), file.details, kNow);
   EXPECT_FALSE(out.ok);
   EXPECT_NE(out.error.find("line 1: Can't Add Import Record"), std::string::npos) << out.error;
   EXPECT_EQ(file.records().size(), 4u);
 
-  ImportOutcome unreadable = importText("garbage", FileFormat::VCard, file.declaration, file.record, kNow);
+  ImportOutcome unreadable = importText("garbage", FileFormat::VCard, file.handle(), file.details, kNow);
   EXPECT_FALSE(unreadable.ok);
   EXPECT_EQ(unreadable.error, "line 1: no BEGIN:VCARD: not a vCard file");
 }
@@ -289,7 +329,7 @@ TEST(CardImport, AFullDiskWhileTheCardsLandLeavesTheCardFileAsItWas) {
     const std::vector<cards::CardRecord> before = file.records();
     storage::FullDiskFileSystem full(storage::fileSystem(), failAt, true);
     storage::DosFileSystem* was = storage::setFileSystem(&full);
-    ImportOutcome out = importText(many, FileFormat::VCard, file.declaration, file.record, kNow);
+    ImportOutcome out = importText(many, FileFormat::VCard, file.handle(), file.details, kNow);
     storage::setFileSystem(was);
     if (out.ok) continue;  // the import needed fewer writes
     ++failed;

@@ -183,9 +183,12 @@ TestCardFile::TestCardFile(const std::string& fileName)
   record.setCreated({80000, 100});
   record.setChanged({80000, 100});
   run(tables::kAddRecord, file_);
+  details.attach(declaration);
+  EXPECT_TRUE(details.open(true).ok()) << tables::errorText();
 }
 
 TestCardFile::~TestCardFile() {
+  details.release();
   file_.release();
   std::filesystem::remove_all(folder);
 }

@@ -13,6 +13,7 @@
 
 #include "base/fixed_text.h"
 #include "cards/card_file.h"
+#include "cards/details_file.h"
 #include "cards/records.h"
 #include "tables/table_declaration.h"
 #include "tests/support/file_bytes.h"
@@ -102,6 +103,10 @@ class TestCardFile {
   // Every record after the header, in record order.
   std::vector<cards::CardRecord> records();
 
+  // The card file's handle, and its details opened for writing (no file
+  // until the first write).
+  cards::CardFile& handle() { return file_; }
+
   std::string folder;
   std::string path;
 
@@ -111,6 +116,7 @@ class TestCardFile {
  public:
   cards::CardRecord& record;
   tables::TableDeclaration& declaration;
+  cards::DetailsFile details;
 };
 
 // A card with the given fields, list keys built.

@@ -282,6 +282,9 @@ TEST_F(QuilletTool, ImportAndExportRoundTrip) {
     EXPECT_EQ(imported.out, "Cards Read: 40\nAdded: 40\nUpdated: 0\nPassed Over: 0\nCut: 0\n");
     EXPECT_EQ(tool("list " + file(copy)).out, listed);
     EXPECT_EQ(tool("check " + file(copy)).status, 0);
+    // The cards' details beside the copy: a sound file of the engine's.
+    const ToolRun details = run(std::string(QUILLET_BIN_DIR) + "/ksftool check " + file(copy + "-details"));
+    EXPECT_EQ(details.status, 0) << details.out;
     ASSERT_EQ(tool("export " + file(copy) + " " + file(std::string("again-") + name)).status, 0);
     EXPECT_EQ(slurp(dir + "/again-" + name), slurp(dir + "/" + name));
     EXPECT_NE(tool("import " + file(name) + " " + file(copy)).out.find("Passed Over: 40"), std::string::npos);
@@ -331,8 +334,8 @@ TEST_F(QuilletTool, ImportAndExportRefuseWhatTheyCannotDo) {
   }
   EXPECT_EQ(tool("list " + file("a.qlt")).out, before);
   EXPECT_EQ(slurp(dir + "/earlier.vcf"), "earlier");  // a failed export leaves it whole
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 5)  // no temporary left
-      << "a.qlt, its tcf folder, bad.vcf, bad.csv, earlier.vcf";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 6)  // no temporary left
+      << "a.qlt, a.qlt-details, its tcf folder, bad.vcf, bad.csv, earlier.vcf";
 }
 
 // The card file in use is never the export's target, whatever its name.

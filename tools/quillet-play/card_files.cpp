@@ -1,14 +1,19 @@
 #include "tools/quillet-play/card_files.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string_view>
 
 #include "base/fixed_text.h"
 #include "cards/card_file.h"
+#include "cards/card_details.h"
 #include "cards/card_file_check.h"
+#include "cards/card_uid.h"
+#include "cards/details_file.h"
 #include "cards/now.h"
 #include "cards/records.h"
 #include "tables/error_state.h"
@@ -131,6 +136,53 @@ void listRecords(Player& p, const ScriptLine& l) {
   f.run(tables::kCloseTable);
 }
 
+// A UID as the scenario's output shows it: a minted one (random) by the
+// order it was first seen in the run, "uid#1", so that the output stays
+// the same from run to run and still tells whether two files agree.
+std::string shownUid(const std::string& uid) {
+  static std::map<std::string, int> seen;
+  if (!uid.starts_with(cards::kMintedUidPrefix)) return uid.empty() ? "(no uid)" : uid;
+  auto [at, added] = seen.try_emplace(uid, static_cast<int>(seen.size()) + 1);
+  return "uid#" + std::to_string(at->second);
+}
+
+// The card rows of the details file beside the card file, by the card's
+// list text ("(gone)" when no live card has the row's stamp): its UID, how
+// many properties it keeps, and the server's state.
+void listDetails(Player& p, const ScriptLine& l) {
+  std::map<cards::Stamp, std::string> names;
+  {
+    FixtureFile f(p, l.rest, "details");
+    f.run(tables::kOpenTable, tables::kModeReadDenyNone);
+    f.walk([&](bool header) {
+      const cards::CardRecord& r = f.record();
+      if (header || r.DELETED) return;
+      std::string name = clipped(std::string_view(r.NAMEKEY, sizeof r.NAMEKEY));
+      names[r.created()] = name.empty() ? clipped(std::string_view(r.COMPANYKEY, sizeof r.COMPANYKEY)) : name;
+    });
+    f.run(tables::kCloseTable);
+  }
+  cards::CardFile card(l.rest, cards::FileKind::Card, PATH_MAX);
+  cards::DetailsFile details(card.declaration());
+  auto fail = [&p] { p.fail("details: " + std::to_string(tables::errorCode()) + " " + tables::errorText()); };
+  if (!details.openShared().ok()) fail();
+  std::fprintf(p.out(), "details of %s:%s\n", l.rest.c_str(), details.isOpen() ? "" : " (no details file)");
+  std::vector<cards::Stamp> stamps;
+  if (!details.cardStamps(stamps).ok()) fail();
+  std::vector<std::string> rows;
+  for (const cards::Stamp& stamp : stamps) {
+    cards::CardDetails d;
+    if (!details.read(stamp, d).ok()) fail();
+    auto name = names.find(stamp);
+    rows.push_back((name != names.end() ? name->second : "(gone)") + ": " + shownUid(d.uid) + ", " +
+                   std::to_string(d.properties.size()) + " properties" +
+                   (d.server.empty() ? "" : ", on the server as " + d.server.resource) +
+                   (d.tombstone ? ", tombstone" : ""));
+  }
+  std::sort(rows.begin(), rows.end());
+  for (const std::string& row : rows) std::fprintf(p.out(), "  %s\n", row.c_str());
+}
+
 // The check quillet-tool check makes, while the program may have the file open.
 void checkFile(Player& p, const ScriptLine& l) {
   cards::CardFileCheck check = cards::CheckCardFile(l.rest);
@@ -184,6 +236,12 @@ void AddCardFileActions(std::map<std::string, ActionSpec>& t) {
   t["records"] = pathAction(
       "records PATH", "print every record on disk in record order: the header, then each card's list texts",
       listRecords);
+  a = pathAction("details PATH",
+                 "print the card rows of the details file beside the card file: each card's UID, its properties "
+                 "kept, its server state",
+                 listDetails);
+  a.timing = Timing::Checkpoint;
+  t["details"] = a;
   t["check"] = pathAction(
       "check PATH", "check the card file as quillet-tool check does: \"check PATH: sound\", or its problems",
       checkFile);

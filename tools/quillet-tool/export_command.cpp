@@ -3,6 +3,7 @@
 // CSV, through a temporary file renamed into place.
 #include <cstdio>
 
+#include "cards/details_file.h"
 #include "interchange/card_export.h"
 #include "interchange/exchange_files.h"
 #include "tables/operation_codes.h"
@@ -57,7 +58,13 @@ int exportCommand(const std::vector<std::string>& args) {
   CardFile file(args[0]);
   if (!file.openForReading("Can't Open Card File")) return 1;
   const std::string cardPath = tables::findTableState(file.declaration())->fileName;
-  interchange::ExportOutcome outcome = interchange::exportCards(file.declaration(), file.record(), format, {o.category, std::nullopt});
+  cards::DetailsFile details(file.declaration());
+  if (!details.open(false).ok()) {
+    reportPosted("Can't Open Card Details");
+    return 1;
+  }
+  interchange::ExportOutcome outcome = interchange::exportCards(file, details, format, {o.category, std::nullopt});
+  details.release();
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   std::string error = outcome.error;
   if (outcome.ok && !interchange::writeFileInPlace(args[1], outcome.text, cardPath, error)) outcome.ok = false;

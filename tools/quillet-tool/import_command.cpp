@@ -7,6 +7,7 @@
 #include "interchange/import_file.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "cards/details_file.h"
 #include "cards/now.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
@@ -31,7 +32,13 @@ int importCommand(const std::vector<std::string>& args) {
   }
   CardFile file(args[1]);
   if (!file.run(tables::kOpenTable, "Can't Open Card File", tables::kModeOpenDenyWrite)) return 1;
-  interchange::ImportOutcome outcome = input.import(*format, file.declaration(), file.record(), cards::now());
+  cards::DetailsFile details(file.declaration());
+  if (!details.open(true).ok()) {
+    reportPosted("Can't Open Card Details");
+    return 1;
+  }
+  interchange::ImportOutcome outcome = input.import(*format, file, details, cards::now());
+  details.release();
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   if (!outcome.ok) {
     std::fprintf(stderr, "quillet-tool: %s: %s\n", args[0].c_str(), outcome.error.c_str());
