@@ -1,6 +1,7 @@
 #include "interchange/duplicates.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -88,25 +89,12 @@ std::string reasonText(const DuplicateGroup& group) {
 DuplicateFinder::DuplicateFinder(const locale::Collation& collation, std::string region)
     : collation_(collation), region_(std::move(region)) {}
 
-std::size_t DuplicateFinder::root(std::size_t card) const {
-  while (parent_[card] != card) {
-    parent_[card] = parent_[parent_[card]];  // halve the path as it is walked
-    card = parent_[card];
-  }
-  return card;
-}
-
-void DuplicateFinder::bucket(std::size_t card, DuplicateReason reason, std::string key, std::string_view shown) {
-  auto [it, added] = buckets_.try_emplace(std::move(key), Bucket{card, std::string(shown)});
-  if (added) return;
-  Bucket& b = it->second;
-  const std::size_t a = root(b.first), c = root(card);
-  if (a == c && b.shared) return;  // a second e-mail line of one card, or a group already joined by it
-  if (a != c) parent_[std::max(a, c)] = std::min(a, c);
-  if (!b.shared && b.first != card) {
-    b.shared = true;
-    joins_.push_back({b.first, {reason, b.shown}});
-  }
+void DuplicateFinder::addTo(std::vector<Bucket>& buckets, std::unordered_map<std::string, std::size_t>& index,
+                            std::string key, std::size_t card, DuplicateReason reason, std::string_view shown) {
+  auto [it, added] = index.try_emplace(std::move(key), buckets.size());
+  if (added) buckets.push_back({{reason, std::string(shown)}, {}});
+  std::vector<std::size_t>& cards = buckets[it->second].cards;
+  if (cards.empty() || cards.back() != card) cards.push_back(card);  // a card's second line of one address
 }
 
 void DuplicateFinder::add(const cards::CardRecord& card, const cards::CardDetails& details) {
@@ -114,41 +102,77 @@ void DuplicateFinder::add(const cards::CardRecord& card, const cards::CardDetail
   std::string_view listText = base::clip(base::textOf(card.NAMEKEY));
   if (listText.empty()) listText = base::clip(base::textOf(card.COMPANYKEY));
   cards_.push_back({card.changed(), std::string(listText)});
-  parent_.push_back(n);
 
   const std::string last = clipped(base::textOf(card.LASTNAME)), first = clipped(base::textOf(card.FIRSTNAME));
   const std::string company = clipped(base::textOf(card.COMPANY));
   if (!last.empty() || !first.empty()) {
     const std::string shown = first.empty() ? last : last.empty() ? first : first + " " + last;
-    bucket(n, DuplicateReason::Name,
-           kPersonKey + collation_.primaryKey(last) + '\x01' + collation_.primaryKey(first), shown);
+    addTo(buckets_, bucketIndex_, kPersonKey + collation_.primaryKey(last) + '\x01' + collation_.primaryKey(first), n,
+          DuplicateReason::Name, shown);
   } else if (!company.empty()) {
-    bucket(n, DuplicateReason::Name, kCompanyKey + collation_.primaryKey(company), company);
+    addTo(buckets_, bucketIndex_, kCompanyKey + collation_.primaryKey(company), n, DuplicateReason::Name, company);
   }
   for (const std::string& e : cardEmails(card, details)) {
     const std::string address = base::lowerAscii(trimmed(e));
-    if (!address.empty()) bucket(n, DuplicateReason::Email, kEmailKey + address, address);
+    if (!address.empty()) addTo(buckets_, bucketIndex_, kEmailKey + address, n, DuplicateReason::Email, address);
   }
-  for (const std::string& p : cardPhones(card, details))
-    if (const std::optional<std::string> key = locale::phoneKey(p, region_))
-      bucket(n, DuplicateReason::Phone, kPhoneKey + *key, trimmed(p));
+  for (const std::string& p : cardPhones(card, details)) {
+    std::string digits;
+    for (const char c : p)
+      if (c >= '0' && c <= '9') digits += c;
+    if (digits.size() < locale::kMinPhoneDigits) continue;
+    auto [it, added] = tailIndex_.try_emplace(digits.substr(digits.size() - locale::kMinPhoneDigits), tails_.size());
+    if (added) tails_.emplace_back();
+    tails_[it->second].numbers.emplace_back(n, std::string(trimmed(p)));
+  }
+}
+
+std::vector<DuplicateFinder::Bucket> DuplicateFinder::phoneBuckets() const {
+  std::vector<Bucket> buckets;
+  std::unordered_map<std::string, std::size_t> index;
+  for (const PhoneTail& tail : tails_) {
+    if (tail.numbers.size() < 2 || tail.numbers.front().first == tail.numbers.back().first) continue;
+    for (const auto& [card, number] : tail.numbers)
+      if (const std::optional<std::string> key = locale::phoneKey(number, region_))
+        addTo(buckets, index, kPhoneKey + *key, card, DuplicateReason::Phone, number);
+  }
+  return buckets;
 }
 
 std::vector<DuplicateGroup> DuplicateFinder::groups() const {
+  // Union-find over the cards; a root is the smallest card of its set.
+  std::vector<std::size_t> parent(cards_.size());
+  std::iota(parent.begin(), parent.end(), 0);
+  auto root = [&parent](std::size_t c) {
+    while (parent[c] != c) c = parent[c] = parent[parent[c]];
+    return c;
+  };
+  std::vector<Bucket> buckets = buckets_;
+  for (Bucket& b : phoneBuckets()) buckets.push_back(std::move(b));
+  std::vector<const Bucket*> joining;
+  for (const Bucket& b : buckets) {
+    if (b.cards.size() < 2) continue;
+    if (b.match.reason != DuplicateReason::Name && b.cards.size() > kMaxCardsSharingAKey) continue;
+    joining.push_back(&b);
+    for (const std::size_t c : b.cards) {
+      const std::size_t a = root(b.cards[0]), d = root(c);
+      if (a != d) parent[std::max(a, d)] = std::min(a, d);
+    }
+  }
   std::vector<std::size_t> groupOf(cards_.size(), SIZE_MAX);
   std::vector<DuplicateGroup> groups;
   for (std::size_t c = 0; c < cards_.size(); ++c) {
     const std::size_t r = root(c);
-    if (r == c) continue;  // a root alone is no group; the first member below makes it one
+    if (r == c) continue;  // a root alone is no group; its first member below makes it one
     if (groupOf[r] == SIZE_MAX) {
       groupOf[r] = groups.size();
       groups.push_back({{r}, {}});
     }
     groups[groupOf[r]].cards.push_back(c);
   }
-  for (const Join& j : joins_) {
-    std::vector<DuplicateMatch>& matches = groups[groupOf[root(j.card)]].matches;
-    if (std::find(matches.begin(), matches.end(), j.match) == matches.end()) matches.push_back(j.match);
+  for (const Bucket* b : joining) {
+    std::vector<DuplicateMatch>& matches = groups[groupOf[root(b->cards[0])]].matches;
+    if (std::find(matches.begin(), matches.end(), b->match) == matches.end()) matches.push_back(b->match);
   }
   for (DuplicateGroup& g : groups) {
     // The card changed last is kept; the first added of equal stamps.

@@ -3,8 +3,8 @@
 // the contents' e-mail lines and the details' EMAIL properties) or the same
 // phone number (each way of writing it read as one number). Cards are put
 // in buckets by each key as they are added, and buckets that share a card
-// join into one group, so the work grows with the number of cards, never
-// with its square.
+// join into one group (union-find), so the work grows with the number of
+// cards, never with its square.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cards/card_details.h"
@@ -37,11 +38,17 @@ struct DuplicateGroup {
   // Numbers of the cards as added, the card to keep first: the one changed
   // last (its fields are the newest), the others in the order added.
   std::vector<std::size_t> cards;
-  std::vector<DuplicateMatch> matches;  // in the order they were found
+  std::vector<DuplicateMatch> matches;  // names and addresses in the order first met, then phones
 };
 
 // "same name: Zoë Müller; same e-mail: zoe@example.org".
 std::string reasonText(const DuplicateGroup& group);
+
+// An e-mail address or phone number that more cards than this share is an
+// office's or a household's, not one person's: it joins no cards. Without
+// the limit one switchboard number would make one group of a company's
+// staff, and every merge of it would lose people.
+inline constexpr std::size_t kMaxCardsSharingAKey = 8;
 
 class DuplicateFinder {
  public:
@@ -61,24 +68,28 @@ class DuplicateFinder {
     cards::Stamp changed;
     std::string listText;
   };
-  void bucket(std::size_t card, DuplicateReason reason, std::string key, std::string_view shown);
-  std::size_t root(std::size_t card) const;
+  // The cards that have one key, each once, in the order added.
+  struct Bucket {
+    DuplicateMatch match;  // the key as the first card writes it
+    std::vector<std::size_t> cards;
+  };
+  // Phone numbers by their last digits, before libphonenumber reads them:
+  // only numbers that share their last digits with another card's are
+  // read, as reading is the costly part.
+  struct PhoneTail {
+    std::vector<std::pair<std::size_t, std::string>> numbers;  // card, as written
+  };
+  static void addTo(std::vector<Bucket>& buckets, std::unordered_map<std::string, std::size_t>& index,
+                    std::string key, std::size_t card, DuplicateReason reason, std::string_view shown);
+  std::vector<Bucket> phoneBuckets() const;
 
   const locale::Collation& collation_;
   std::string region_;
   std::vector<Card> cards_;
-  mutable std::vector<std::size_t> parent_;  // union-find over the cards
-  struct Bucket {
-    std::size_t first;
-    std::string shown;  // as the first card writes it
-    bool shared = false;
-  };
-  std::unordered_map<std::string, Bucket> buckets_;
-  struct Join {
-    std::size_t card;
-    DuplicateMatch match;
-  };
-  std::vector<Join> joins_;  // one per key that a second card met
+  std::vector<Bucket> buckets_;  // names and e-mail addresses
+  std::unordered_map<std::string, std::size_t> bucketIndex_;
+  std::vector<PhoneTail> tails_;
+  std::unordered_map<std::string, std::size_t> tailIndex_;
 };
 
 // The e-mail addresses of a card: its contents' e-mail lines, then its
