@@ -105,6 +105,40 @@ TEST_F(DuplicateCardsTest, AFailedMergeLosesNothingAndTheNextOneIsUndoneWhole) {
   }
 }
 
+// An Undo of a merge whose write fails leaves the merge as it was, and its
+// entry: the next Undo takes it back.
+TEST_F(DuplicateCardsTest, AFailedUndoOfAMergeKeepsTheMergeAndItsEntry) {
+  for (int skip : {0, 1, 2}) {
+    SCOPED_TRACE("the write after " + std::to_string(skip));
+    TearDown();
+    SetUp();
+    makeCardFile({{"Smith", "John"}, {"Adams", "Ann"}, {"SMITH", "JOHN"}});
+    const std::size_t seen = rt.messageBoxes().size();
+    rt.answerMessageBox();
+    rt.click(control::FindDuplicatesItem)
+        .click(dialog::MergeButton)
+        .click(dialog::CloseButton)
+        .then([&](ScriptedRuntime&) { fault.arm(tables::kPutRecord, skip); })
+        .click(control::UndoButton)
+        .then([&](ScriptedRuntime& r) {
+          ASSERT_EQ(r.messageBoxes().size(), seen + 1);
+          EXPECT_EQ(r.messageBoxes().back().caption, "Can't Undo Merge");
+          EXPECT_FALSE(tables::transactionActive());
+          EXPECT_EQ(rows(), (Rows{"Adams, Ann", "SMITH, JOHN"}));
+          EXPECT_EQ(live().size(), 2u);
+          EXPECT_TRUE(r.enabled(control::UndoButton));
+          fault.disarm();
+        })
+        .click(control::UndoButton)
+        .then([&](ScriptedRuntime& r) {
+          EXPECT_EQ(rows(), kAllRows);
+          EXPECT_FALSE(r.enabled(control::UndoButton));
+        });
+    app::MainProcedure();
+    EXPECT_EQ(live().size(), 3u);
+  }
+}
+
 // A card file the user may not write lists its duplicates; Merge is off.
 TEST_F(DuplicateCardsTest, ACardFileOpenForReadingListsButDoesNotMerge) {
   makeCardFile({{"Smith", "John"}, {"SMITH", "JOHN"}});
