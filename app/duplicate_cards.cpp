@@ -174,7 +174,14 @@ void FindDuplicateCards() {
   AppState& s = App();
   runtime::WindowRuntime& rt = Runtime();
   if (!AskToSaveChanges()) return;
-  DiscardPendingNewCard();
+  // A new card left blank is no card to merge: it goes, as its New.
+  if (const std::int32_t pending = s.PendingNewCard; pending != 0) {
+    DiscardPendingNewCard();
+    ForgetUndoOfNewCard(pending);
+    rt.refresh(control::CardListBox);
+    if (rt.choice(control::CardListBox) == 0 && s.CardList.count() > 0) rt.select(control::CardListBox, 1);
+    ShowSelectedCard();
+  }
   std::vector<ListedGroup> groups;
   if (!findGroups(groups)) return;
   if (groups.empty()) {
