@@ -109,6 +109,43 @@ bool abandonMerge(const char* message) {
   return false;
 }
 
+// The dialog over `groups`: Merge merges the selected group and takes it
+// off the list, Close (or closing the window) ends it. The merges written,
+// in order, for the lists to take once the main window is current again.
+std::vector<MergedCards> RunDuplicatesDialog(std::vector<ListedGroup>& groups) {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
+  std::vector<MergedCards> merges;
+  GroupRows rows(groups);
+  if (!rt.openWindow(runtime::kWindowDescription, runtime::kDuplicatesDialog, {runtime::Binding::list(&rows)}))
+    return merges;
+  if (s.CardFileReadOnly) rt.disable(dialog::MergeButton);
+  rt.select(dialog::GroupList, 1);
+  runtime::LoopEvent e;
+  while (rt.eventLoopPass(e)) {
+    const bool merge = e.event == event::Accepted && e.control == dialog::MergeButton;
+    const std::int32_t row = rt.choice(dialog::GroupList);
+    MergedCards done;
+    if (merge && !s.CardFileReadOnly && row >= 1 && row <= rows.rowCount() &&
+        MergeCards(groups[static_cast<std::size_t>(row - 1)].positions, done)) {
+      merges.push_back(std::move(done));
+      // A group holds every card its keys reach: the others stay as they are.
+      groups.erase(groups.begin() + (row - 1));
+      rt.refresh(dialog::GroupList);
+      if (groups.empty()) {
+        rt.disable(dialog::MergeButton);
+        rt.select(dialog::CloseButton);
+      } else {
+        rt.select(dialog::GroupList, std::min(row, rows.rowCount()));
+      }
+    }
+    if ((e.event == event::Accepted && e.control == dialog::CloseButton) || e.event == event::CloseWindow)
+      rt.endLoop();
+  }
+  rt.closeWindow();
+  return merges;
+}
+
 }  // namespace
 
 bool MergeCards(const std::vector<std::int32_t>& positions, MergedCards& done) {
@@ -188,34 +225,7 @@ void FindDuplicateCards() {
     rt.messageBox("No Duplicate Cards Were Found", kTitle, runtime::MessageIcon::None, runtime::ButtonOk);
     return;
   }
-  GroupRows rows(groups);
-  if (!rt.openWindow(runtime::kWindowDescription, runtime::kDuplicatesDialog, {runtime::Binding::list(&rows)})) return;
-  if (s.CardFileReadOnly) rt.disable(dialog::MergeButton);
-  rt.select(dialog::GroupList, 1);
-  std::vector<MergedCards> merges;
-  runtime::LoopEvent e;
-  while (rt.eventLoopPass(e)) {
-    const bool merge = e.event == event::Accepted && e.control == dialog::MergeButton;
-    if (merge && !s.CardFileReadOnly) {
-      const std::int32_t row = rt.choice(dialog::GroupList);
-      if (row < 1 || row > rows.rowCount()) continue;
-      MergedCards done;
-      if (!MergeCards(groups[static_cast<std::size_t>(row - 1)].positions, done)) continue;
-      merges.push_back(std::move(done));
-      // A group holds every card its keys reach: the others stay as they are.
-      groups.erase(groups.begin() + (row - 1));
-      rt.refresh(dialog::GroupList);
-      if (groups.empty()) {
-        rt.disable(dialog::MergeButton);
-        rt.select(dialog::CloseButton);
-      } else {
-        rt.select(dialog::GroupList, std::min(row, rows.rowCount()));
-      }
-    }
-    if ((e.event == event::Accepted && e.control == dialog::CloseButton) || e.event == event::CloseWindow)
-      rt.endLoop();
-  }
-  rt.closeWindow();
+  const std::vector<MergedCards> merges = RunDuplicatesDialog(groups);
   if (merges.empty()) return;
   // The main window is current again: the lists and Undo take the merges,
   // and the last merged card is shown, selected by its own row.
