@@ -7,6 +7,7 @@
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_details.h"
 #include "app/card_editing.h"
 #include "app/card_list.h"
 #include "app/card_records.h"
@@ -76,7 +77,13 @@ bool findGroups(std::vector<ListedGroup>& out) {
     if (LastError().code != 0) break;
     const cards::CardRecord& r = s.QLT;
     if (r.DELETED != 0 || listText(r).empty()) continue;
-    finder.add(r);
+    cards::CardDetails details;
+    if (!ReadCardDetails(r.created(), details)) {
+      (void)ReadCardAt(s.CurrentPosition);
+      ReportFailure("Can't Read Card Details");
+      return false;
+    }
+    finder.add(r, details);
     positions.push_back(CurrentRecordPosition());
     texts.emplace_back(listText(r));
   }
@@ -154,6 +161,7 @@ bool MergeCards(const std::vector<std::int32_t>& positions, MergedCards& done) {
   for (const std::int32_t p : positions) {
     if (!ReadCardAt(p) || s.QLT.DELETED != 0) return abandonMerge("Can't Read Card to Merge");
     cards.push_back({s.QLT, {}});
+    if (!ReadCardDetails(s.QLT.created(), cards.back().details)) return abandonMerge("Can't Read Card Details");
   }
   interchange::CardAndDetails merged = interchange::mergeCards(cards, locale::userCollation(), locale::phoneRegion());
 
@@ -169,9 +177,10 @@ bool MergeCards(const std::vector<std::int32_t>& positions, MergedCards& done) {
   s.QLT.setChanged(cards::now());
   if (!AddCard()) return abandonMerge("Can't Add Merged Card");
   const std::int32_t saved = CurrentRecordPosition();
+  if (!PutCardDetails(merged.record.created(), merged.details)) return abandonMerge("Can't Merge Card Details");
   CommitTransaction();
   if (LastError().code != 0) return abandonMerge("Can't Commit Merged Cards");
-  done = {positions, saved, cards[0].record};
+  done = {positions, saved, cards[0].record, cards[0].details};
   return true;
 }
 
@@ -200,6 +209,7 @@ void ListMergedCards(const MergedCards& done) {
   entry.OldPosition = done.positions[0];
   entry.NewPosition = done.saved;
   PushUndo(entry);
+  s.DetailsBeforeMerge.push_back(done.keptDetails);
 
   s.CurrentPosition = done.saved;
   s.CurrentKind = isBlank(view(s.QLT.NAMEKEY)) ? 2 : 1;

@@ -5,6 +5,7 @@
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_details.h"
 #include "app/card_editing.h"
 #include "app/card_list.h"
 #include "app/card_records.h"
@@ -169,6 +170,9 @@ bool undoMerge(const UndoEntry& e) {
   };
   bool written = setDeleted(e.NewPosition, 1) && setDeleted(e.OldPosition, 0);
   for (const std::int32_t p : away) written = written && setDeleted(p, 0);
+  // The kept card's own details again.
+  if (written && !s.DetailsBeforeMerge.empty())
+    written = ReadCardAt(e.OldPosition) && PutCardDetails(s.QLT.created(), s.DetailsBeforeMerge.back());
   if (written) CommitTransaction();
   if (!written || LastError().code != 0) return abandonUndoSave(e, false, "Can't Undo Merge");
   const bool onResultTab = ShowingFindResults();
@@ -185,6 +189,7 @@ bool undoMerge(const UndoEntry& e) {
   RefreshShownRows(onResultTab);
   UndoListType& list = App().UndoList;
   for (std::size_t i = 0; i < away.size(); ++i) (void)list.remove(list.count() - 1);
+  if (!s.DetailsBeforeMerge.empty()) s.DetailsBeforeMerge.pop_back();
   s.CurrentPosition = e.OldPosition;
   showCardOf(e, e.OldPosition);
   return true;

@@ -61,13 +61,4 @@ cards::CardDetails detailsUnion(const cards::CardDetails& kept, std::span<const 
   return out;
 }
 
-cards::CardDetails mergedAwayDetails(const cards::CardDetails& details) {
-  cards::CardDetails out;
-  if (details.server.empty()) return out;
-  out.uid = details.uid;
-  out.server = details.server;
-  out.tombstone = true;
-  return out;
-}
-
 }  // namespace quillet::interchange

@@ -25,9 +25,4 @@ inline constexpr std::string_view kMergedPrefix = "X-QUILLET-MERGED-";
 // UID become kMergedPrefix properties.
 cards::CardDetails detailsUnion(const cards::CardDetails& kept, std::span<const cards::CardDetails> others);
 
-// What stays of the details of a card merged into another: nothing, or,
-// while a server holds the card, its server state as a tombstone, so the
-// sync sends its deletion.
-cards::CardDetails mergedAwayDetails(const cards::CardDetails& details);
-
 }  // namespace quillet::interchange

@@ -3,11 +3,16 @@
 // scenario tests/scenarios/duplicates_merge.play.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/main_procedure.h"
+#include "base/fixed_text.h"
+#include "cards/card_file.h"
+#include "cards/details_file.h"
 #include "runtime/control_numbers.h"
 #include "runtime/events.h"
 #include "storage/os/dos_file.h"
@@ -23,6 +28,8 @@
 namespace control = quillet::runtime::control;
 namespace dialog = quillet::runtime::duplicates_dialog;
 namespace tables = quillet::tables;
+namespace cards = quillet::cards;
+namespace base = quillet::base;
 namespace storage = quillet::storage;
 namespace app = quillet::app;
 using quillet::runtime::ScriptedRuntime;
@@ -53,6 +60,7 @@ TEST_F(DuplicateCardsTest, AFailedMergeLosesNothingAndTheNextOneIsUndoneWhole) {
   for (const Case& c : {Case{tables::kLockTableFor, 0, "Can't Merge Cards", "Unable To Log Transaction"},
                         Case{tables::kPutRecord, 0, "Can't Merge Cards"}, Case{tables::kPutRecord, 1, "Can't Merge Cards"},
                         Case{tables::kAddRecord, 0, "Can't Add Merged Card"},
+                        Case{tables::kPutRecord, 2, "Can't Merge Card Details"},
                         Case{0, 0, "Can't Commit Merged Cards"}}) {
     SCOPED_TRACE(std::string(c.message) + " after " + std::to_string(c.skip));
     TearDown();
@@ -137,6 +145,63 @@ TEST_F(DuplicateCardsTest, AFailedUndoOfAMergeKeepsTheMergeAndItsEntry) {
     app::MainProcedure();
     EXPECT_EQ(live().size(), 3u);
   }
+}
+
+// Applies `change` to the details of each card of the file at `path`,
+// named by its last name, with the program stopped.
+void changeDetails(const std::string& path,
+                   const std::function<void(const std::string& last, cards::CardDetails&)>& change) {
+  cards::CardFile file(path);
+  ASSERT_TRUE(file.run(tables::kOpenTable, tables::kModeOpenDenyWrite).ok());
+  std::vector<cards::CardRecord> records;
+  ASSERT_TRUE(file.walk([&](bool header) {
+                    if (!header) records.push_back(file.record());
+                  }).ok());
+  cards::DetailsFile details(file.declaration());
+  ASSERT_TRUE(details.open(true).ok());
+  for (const cards::CardRecord& r : records) {
+    cards::CardDetails d;
+    ASSERT_TRUE(details.read(r.created(), d).ok());
+    change(std::string(base::clip(base::textOf(r.LASTNAME))), d);
+    ASSERT_TRUE(details.put(r.created(), d).ok());
+  }
+  details.release();
+  ASSERT_TRUE(file.run(tables::kCloseTable).ok());
+}
+
+// The merge keeps the union of the group's details under the kept card,
+// the other card's UID named beside its own, and leaves the other card's
+// row to the next load (which keeps it while a server holds the card);
+// Undo gives the kept card its own details again.
+TEST_F(DuplicateCardsTest, AMergeUnitesTheDetailsAndUndoGivesTheKeptCardItsOwnBack) {
+  makeCardFile({{"Smith", "John"}, {"SMITH", "JOHN"}});
+  const std::map<std::string, cards::CardDetails> own = {
+      {"Smith", {"urn:uuid:a", {"EMAIL:john@example.org", "X-SOCIALPROFILE:john"}, {"a.vcf", "e1", "d1"}, false}},
+      {"SMITH", {"urn:uuid:b", {"EMAIL:john@example.org", "BDAY:19800101"}, {}, false}},
+  };
+  changeDetails(path, [&](const std::string& last, cards::CardDetails& d) { d = own.at(last); });
+  const std::vector<quillet::testing::StoredRecord> cardsAtStart = stored();
+  const cards::Stamp smith = cardsAtStart[0].record.created(), kept = cardsAtStart[1].record.created();
+  cards::CardDetails mergedKept, mergedOther, undoneKept, undoneOther;
+  auto read = [](cards::Stamp at, cards::CardDetails& d) {
+    return [at, &d](ScriptedRuntime&) { ASSERT_TRUE(app::App().Details.read(at, d).ok()); };
+  };
+  rt.click(control::FindDuplicatesItem)
+      .click(dialog::MergeButton)
+      .click(dialog::CloseButton)
+      .then(read(kept, mergedKept))
+      .then(read(smith, mergedOther))
+      .click(control::UndoButton)
+      .then(read(kept, undoneKept))
+      .then(read(smith, undoneOther));
+  app::MainProcedure();
+  EXPECT_EQ(mergedKept.uid, "urn:uuid:b");  // the kept card's, changed last
+  EXPECT_EQ(mergedKept.properties, (std::vector<std::string>{"EMAIL:john@example.org", "BDAY:19800101",
+                                                             "X-SOCIALPROFILE:john", "X-QUILLET-MERGED-UID:urn:uuid:a"}));
+  EXPECT_TRUE(mergedKept.server.empty());
+  EXPECT_EQ(mergedOther, own.at("Smith"));
+  EXPECT_EQ(undoneKept, own.at("SMITH"));
+  EXPECT_EQ(undoneOther, own.at("Smith"));
 }
 
 // A card file the user may not write lists its duplicates; Merge is off.

@@ -53,14 +53,5 @@ TEST(DetailsUnion, AKeptCardWithoutUidTakesTheFirstOthersOne) {
   EXPECT_EQ(merged.properties, (std::vector<std::string>{"X-QUILLET-MERGED-UID:urn:uuid:3"}));
 }
 
-TEST(DetailsUnion, ACardMergedAwayStaysATombstoneOnlyWhileAServerHoldsIt) {
-  EXPECT_TRUE(mergedAwayDetails(details("urn:uuid:2", {"EMAIL:a@b.example"})).empty());
-  const cards::CardDetails gone = mergedAwayDetails(details("urn:uuid:2", {"EMAIL:a@b.example"}, {"b.vcf", "e", "d"}));
-  EXPECT_TRUE(gone.tombstone);
-  EXPECT_EQ(gone.uid, "urn:uuid:2");
-  EXPECT_EQ(gone.server.resource, "b.vcf");
-  EXPECT_TRUE(gone.properties.empty());
-}
-
 }  // namespace
 }  // namespace quillet::interchange

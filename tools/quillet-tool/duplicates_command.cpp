@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/details_file.h"
 #include "cards/listed.h"
 #include "interchange/duplicates.h"
 #include "locale/collation.h"
@@ -22,16 +23,26 @@ int duplicatesCommand(const std::vector<std::string>& args) {
   }
   CardFile file(args[0]);
   if (!file.openForReading("Can't Open File")) return 1;
+  cards::DetailsFile details(file.declaration());
+  if (!details.open(false).ok()) {
+    reportPosted("Can't Open Card Details");
+    file.run(tables::kCloseTable, "Can't Close File");
+    return 1;
+  }
   interchange::DuplicateFinder finder(locale::userCollation(), locale::phoneRegion());
   std::vector<std::string> texts;
+  cards::Outcome readDetails;
   const cards::Outcome walked = file.walk([&](bool header) {
     const cards::CardRecord& r = file.record();
-    if (header || r.DELETED != 0 || !cards::isListed(r)) return;
-    finder.add(r);
+    if (header || r.DELETED != 0 || !cards::isListed(r) || !readDetails.ok()) return;
+    cards::CardDetails d;
+    readDetails = details.read(r.created(), d);
+    finder.add(r, d);
     texts.push_back(clipped(r.NAMEKEY).empty() ? clipped(r.COMPANYKEY) : clipped(r.NAMEKEY));
   });
-  if (!walked.ok()) {
-    reportPosted("Can't Read File");
+  details.release();
+  if (!walked.ok() || !readDetails.ok()) {
+    reportPosted(walked.ok() ? "Can't Read Card Details" : "Can't Read File");
     file.run(tables::kCloseTable, "Can't Close File");
     return 1;
   }
