@@ -157,13 +157,17 @@ std::vector<MergedCards> RunDuplicatesDialog(std::vector<ListedGroup>& groups) {
 
 bool MergeCards(const std::vector<std::int32_t>& positions, MergedCards& done) {
   AppState& s = App();
-  std::vector<interchange::CardAndDetails> cards;
+  std::vector<interchange::CardAndDetails> group;
   for (const std::int32_t p : positions) {
-    if (!ReadCardAt(p) || s.QLT.DELETED != 0) return abandonMerge("Can't Read Card to Merge");
-    cards.push_back({s.QLT, {}});
-    if (!ReadCardDetails(s.QLT.created(), cards.back().details)) return abandonMerge("Can't Read Card Details");
+    if (!ReadCardAt(p)) return abandonMerge("Can't Read Card to Merge");
+    if (s.QLT.DELETED != 0) {  // changed since the list was made
+      PostError(tables::kRecordNotAvailable);
+      return abandonMerge("Can't Read Card to Merge");
+    }
+    group.push_back({s.QLT, {}});
+    if (!ReadCardDetails(s.QLT.created(), group.back().details)) return abandonMerge("Can't Read Card Details");
   }
-  interchange::CardAndDetails merged = interchange::mergeCards(cards, locale::userCollation(), locale::phoneRegion());
+  interchange::CardAndDetails merged = interchange::mergeCards(group, locale::userCollation(), locale::phoneRegion());
 
   BeginCardFileTransaction(cards::kLockSeconds);
   if (LastError().code != 0) return abandonMerge("Can't Merge Cards");
@@ -180,7 +184,7 @@ bool MergeCards(const std::vector<std::int32_t>& positions, MergedCards& done) {
   if (!PutCardDetails(merged.record.created(), merged.details)) return abandonMerge("Can't Merge Card Details");
   CommitTransaction();
   if (LastError().code != 0) return abandonMerge("Can't Commit Merged Cards");
-  done = {positions, saved, cards[0].record, cards[0].details};
+  done = {positions, saved, group[0].record, group[0].details};
   return true;
 }
 
