@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "app/list_entries.h"
 #include "app/phone_line_area.h"
@@ -83,6 +84,10 @@ struct AppState {
   tables::TableDeclaration& ChangeFile = ChangeFileHandle.declaration();
   // The card file's details (cards/details_file.h), attached at each load.
   cards::DetailsFile Details;
+  // The kept card's details before each merge on the undo stack, newest
+  // last: its Undo puts them back (the merge rewrote them under the kept
+  // card's created stamp, which the old version shares).
+  std::vector<cards::CardDetails> DetailsBeforeMerge;
 };
 
 // Calls `f` with the list the card list box shows (CardList or ShownList);

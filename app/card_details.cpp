@@ -42,4 +42,12 @@ bool GiveCardUid(cards::Stamp created) {
   return posted(details.put(created, kept));
 }
 
+bool ReadCardDetails(cards::Stamp created, cards::CardDetails& details) {
+  return posted(App().Details.read(created, details));
+}
+
+bool PutCardDetails(cards::Stamp created, const cards::CardDetails& details) {
+  return posted(App().Details.put(created, details));
+}
+
 }  // namespace quillet::app

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "cards/card_details.h"
 #include "cards/records.h"
 
 namespace quillet::app {
@@ -23,5 +24,10 @@ bool SettleCardDetails(const std::vector<cards::Stamp>& live);
 // Inside a save's transaction: the card created at `created` keeps its UID,
 // or gets one minted now.
 bool GiveCardUid(cards::Stamp created);
+
+// The details of the card created at `created` (empty when it has none),
+// and their replacement, joining an active transaction.
+bool ReadCardDetails(cards::Stamp created, cards::CardDetails& details);
+bool PutCardDetails(cards::Stamp created, const cards::CardDetails& details);
 
 }  // namespace quillet::app

@@ -47,7 +47,7 @@ void SetCardFileCommands(bool fileOpen) {
   // Reading the file needs it open; writing it, open for writing.
   const bool writes = fileOpen && writable();
   setAll({control::SaveFileAsItem, control::ExportAddressBookItem, control::PrintItem, control::PrintPreviewItem,
-          control::FindItem, control::FindButton},
+          control::FindItem, control::FindButton, control::FindDuplicatesItem},
          fileOpen);
   setAll({control::ImportChangesItem, control::ExportChangesItem, control::SetLastExportItem,
           control::ImportAddressBookItem, control::DeleteCardItem, control::DeleteButton, control::ImportButton,

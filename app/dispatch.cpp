@@ -41,6 +41,8 @@ constexpr DispatchRow kRows[] = {
      "ImportAddressBook"},
     {event::Accepted, control::ExportAddressBookItem, control::ExportAddressBookItem, 0, ExportAddressBook,
      "ExportAddressBook"},
+    {event::Accepted, control::FindDuplicatesItem, control::FindDuplicatesItem, 0, FindDuplicateCards,
+     "FindDuplicateCards"},
     {event::Accepted, control::PrintItem, control::PrintItem, 0, PrintCards, "PrintCards"},
     {event::Accepted, control::PrintPreviewItem, control::PrintPreviewItem, 0, PrintPreview, "PrintPreview"},
     {kAny, control::ExitItem, control::ExitItem, 0, ExitProgram, "ExitProgram"},

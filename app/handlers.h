@@ -9,6 +9,7 @@
 #include "app/card_list.h"
 #include "app/card_list_handlers.h"
 #include "app/change_exchange.h"
+#include "app/duplicate_cards.h"
 #include "app/find.h"
 #include "app/find_command.h"
 #include "app/phone_lines.h"

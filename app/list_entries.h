@@ -35,7 +35,7 @@ struct CategoryEntry {
 
 // One operation the Undo command can take back.
 struct UndoEntry {
-  std::uint8_t Op;  // 1 = new or duplicated card, 3 = save, 4 = delete
+  std::uint8_t Op;  // 1 = new or duplicated card, 3 = save, 4 = delete, 5 = merge, 6 = merged away
   char Text[kListTextSize];
   std::uint8_t Kind;
   std::int32_t NewPosition;
@@ -46,6 +46,11 @@ inline constexpr std::uint8_t kUndoNewCard = 1;
 inline constexpr std::uint8_t kUndoNewCardToo = 2;  // taken back like kUndoNewCard
 inline constexpr std::uint8_t kUndoSave = 3;
 inline constexpr std::uint8_t kUndoDelete = 4;
+// A merge of duplicate cards: the kept card's save (OldPosition its old
+// version, NewPosition the merged one), above one kUndoMergedAway entry per
+// other card of the group (NewPosition its record), taken back together.
+inline constexpr std::uint8_t kUndoMerge = 5;
+inline constexpr std::uint8_t kUndoMergedAway = 6;
 
 // Lines the list box and the category drop-down show.
 std::string CardEntryLine(const CardEntry& entry);

@@ -1,9 +1,11 @@
 #include "app/undo_command.h"
 
 #include <cstring>
+#include <vector>
 
 #include "app/app_runtime.h"
 #include "app/app_state.h"
+#include "app/card_details.h"
 #include "app/card_editing.h"
 #include "app/card_list.h"
 #include "app/card_records.h"
@@ -138,6 +140,61 @@ bool undoDelete(const UndoEntry& e) {
   return true;
 }
 
+// The kUndoMergedAway entries below the merge entry on top of the stack:
+// their count and the cards' records.
+std::vector<std::int32_t> mergedAwayCards() {
+  UndoListType& list = App().UndoList;
+  std::vector<std::int32_t> cards;
+  for (std::int32_t at = list.count() - 1; at >= 1; --at) {
+    if (list.get(at) != 0 || list.buffer().Op != kUndoMergedAway) break;
+    cards.push_back(list.buffer().NewPosition);
+  }
+  return cards;
+}
+
+// The merged version is deleted and every card of the group is live again,
+// in one transaction; the entries of the cards merged away go with the
+// merge's own.
+bool undoMerge(const UndoEntry& e) {
+  AppState& s = App();
+  const std::vector<std::int32_t> away = mergedAwayCards();
+  BeginCardFileTransaction(cards::kLockSeconds);
+  if (LastError().code != 0) {
+    ReportFailure("Can't Undo Merge");
+    return false;
+  }
+  auto setDeleted = [&s](std::int32_t position, unsigned char deleted) {
+    if (!ReadCardAt(position)) return false;
+    s.QLT.DELETED = deleted;
+    return RewriteCard();
+  };
+  bool written = setDeleted(e.NewPosition, 1) && setDeleted(e.OldPosition, 0);
+  for (const std::int32_t p : away) written = written && setDeleted(p, 0);
+  // The kept card's own details again.
+  if (written && !s.DetailsBeforeMerge.empty())
+    written = ReadCardAt(e.OldPosition) && PutCardDetails(s.QLT.created(), s.DetailsBeforeMerge.back());
+  if (written) CommitTransaction();
+  if (!written || LastError().code != 0) return abandonUndoSave(e, false, "Can't Undo Merge");
+  const bool onResultTab = ShowingFindResults();
+  if (ReadCardAt(e.NewPosition)) RemoveCardEntries();
+  for (const std::int32_t p : away)
+    if (ReadCardAt(p)) {
+      AddCardEntries();
+      AddCategory();
+    }
+  if (ReadCardAt(e.OldPosition)) {
+    AddCardEntries();
+    AddCategory();
+  }
+  RefreshShownRows(onResultTab);
+  UndoListType& list = App().UndoList;
+  for (std::size_t i = 0; i < away.size(); ++i) (void)list.remove(list.count() - 1);
+  if (!s.DetailsBeforeMerge.empty()) s.DetailsBeforeMerge.pop_back();
+  s.CurrentPosition = e.OldPosition;
+  showCardOf(e, e.OldPosition);
+  return true;
+}
+
 // Takes back `e`; false when it could not, and the entry stays.
 bool undo(const UndoEntry& e) {
   switch (e.Op) {
@@ -145,6 +202,7 @@ bool undo(const UndoEntry& e) {
     case kUndoNewCardToo: return undoNewCard(e);
     case kUndoSave: return undoSave(e);
     case kUndoDelete: return undoDelete(e);
+    case kUndoMerge: return undoMerge(e);
     default: return true;  // nothing to take back
   }
 }

@@ -1,5 +1,5 @@
 // The Undo command: takes back the newest entry of the undo stack (a new
-// card, a save or a deletion) and shows the card it began on.
+// card, a save, a deletion or a merge) and shows the card it began on.
 #pragma once
 
 namespace quillet::app {

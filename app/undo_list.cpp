@@ -26,6 +26,7 @@ void PushUndo(const UndoEntry& entry) {
 void ForgetEditsOfLoadedFile() {
   AppState& s = App();
   s.UndoList.free();
+  s.DetailsBeforeMerge.clear();
   SetUndoCommands(false);
   if (s.PendingNewCard == 0) return;
   s.PendingNewCard = 0;

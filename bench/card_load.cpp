@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/card_list.h"
+#include "app/card_list_handlers.h"
 #include "base/fixed_text.h"
 #include "bench/card_store.h"
 #include "bench/program_run.h"

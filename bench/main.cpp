@@ -11,7 +11,7 @@
 // sets the size of the card file of the load section, --exchange-cards that
 // of the change exchange (default: --cards), --vcards the number of cards of
 // the interchange section; --sections picks from engine, table, load,
-// editing, exchange, interchange, import-memory (comma-separated; default
+// editing, exchange, interchange, duplicates, import-memory (comma-separated; default
 // all; peers.cpp).
 // Each store gets a fresh folder below DIR (default: the current folder),
 // removed afterwards.

@@ -7,6 +7,7 @@
 #include "bench/card_load.h"
 #include "bench/change_exchange_bench.h"
 #include "bench/import_memory.h"
+#include "bench/duplicates_level.h"
 #include "bench/interchange_level.h"
 #include "bench/peer.h"
 #include "bench/sqlite_journal.h"
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--vcards")) exchange.cards = std::strtoull(argv[i + 1], nullptr, 10);
   if (wanted(argc, argv, "interchange"))
     if (int rc = quillet::bench::runInterchange(exchange)) return rc;
+  // Duplicate cards found and merged among 10,000 and 100,000 cards.
+  quillet::bench::DuplicatesOptions duplicates;
+  duplicates.dir = load.dir;
+  if (wanted(argc, argv, "duplicates"))
+    if (int rc = quillet::bench::runDuplicates(duplicates)) return rc;
   // Large address books imported under a memory watch.
   quillet::bench::ImportMemoryOptions memory;
   memory.dir = load.dir;

@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 #include <unicode/uscript.h>
 #include <unicode/unistr.h>
 
@@ -86,6 +87,17 @@ std::string Collation::sortKey(std::string_view text) const {
 
 int Collation::comparePrimary(std::string_view a, std::string_view b) const {
   return compareWith(*collators_->primary, base::clip(a), base::clip(b));
+}
+
+std::string Collation::primaryKey(std::string_view text) const {
+  text = base::clip(text);
+  const icu::UnicodeString u =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  const icu::Collator& c = *collators_->primary;
+  std::string key(static_cast<std::size_t>(std::max<int32_t>(c.getSortKey(u, nullptr, 0), 1)), '\0');
+  c.getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+  if (!key.empty() && key.back() == '\0') key.pop_back();  // ICU's terminator
+  return key;
 }
 
 const Collation& userCollation() {

@@ -33,6 +33,11 @@ class Collation {
   // compares a list text with its letter this way.
   int comparePrimary(std::string_view a, std::string_view b) const;
 
+  // Bytes that are equal exactly when comparePrimary finds two texts
+  // equal: "Zoë Müller" and "ZOE MULLER" give one key. For buckets of
+  // texts that are one name to a reader.
+  std::string primaryKey(std::string_view text) const;
+
  private:
   struct Collators;
   std::unique_ptr<Collators> collators_;

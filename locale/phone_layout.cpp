@@ -31,6 +31,23 @@ std::optional<std::string> phoneLayout(std::string_view typed, std::string_view 
   return out;
 }
 
+std::optional<std::string> phoneKey(std::string_view typed, std::string_view region) {
+  PhoneNumber number;
+  const std::string in(typed);
+  if (util().Parse(in, region.empty() ? "US" : std::string(region), &number) == PhoneNumberUtil::NO_PARSING_ERROR &&
+      util().IsPossibleNumber(number)) {
+    std::string out;
+    util().Format(number, PhoneNumberUtil::E164, &out);
+    if (number.has_extension()) out += "x" + number.extension();
+    return out;
+  }
+  std::string digits;
+  for (const char c : typed)
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.size() < kMinPhoneDigits) return std::nullopt;
+  return digits;
+}
+
 const std::string& phoneRegion() { return userLocale().region; }
 
 }  // namespace quillet::locale

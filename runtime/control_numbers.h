@@ -1,4 +1,4 @@
-// Control numbers of the four windows of the window description
+// Control numbers of the windows of the window description
 // "quillet$quillet". The numbers are fixed by the layouts; the application
 // addresses every control by them.
 #pragma once
@@ -64,6 +64,7 @@ inline constexpr int ImportAddressBookItem = 567;
 inline constexpr int ExportAddressBookItem = 568;
 inline constexpr int PrintItem = 569;
 inline constexpr int PrintPreviewItem = 570;
+inline constexpr int FindDuplicatesItem = 571;
 }  // namespace control
 
 // The set-last-export dialog "SETLASTEXPORT$EXPORT".
@@ -83,6 +84,13 @@ inline constexpr int FindOkButton = 3;
 inline constexpr int FindCancelButton = 4;
 }  // namespace find_dialog
 
+// The duplicates dialog "FINDDUPLICATES$DUPLICATES".
+namespace duplicates_dialog {
+inline constexpr int GroupList = 1;
+inline constexpr int MergeButton = 2;
+inline constexpr int CloseButton = 3;
+}  // namespace duplicates_dialog
+
 // The about box "ABOUTQUILLET$ABOUT".
 namespace about_dialog {
 inline constexpr int AboutOkButton = 1;
@@ -94,5 +102,6 @@ inline constexpr const char* kMainWindow = "DISPLAYQUILLET$WINDOW";
 inline constexpr const char* kExportDialog = "SETLASTEXPORT$EXPORT";
 inline constexpr const char* kFindDialog = "GETFINDSTRING$FIND";
 inline constexpr const char* kAboutDialog = "ABOUTQUILLET$ABOUT";
+inline constexpr const char* kDuplicatesDialog = "FINDDUPLICATES$DUPLICATES";
 
 }  // namespace quillet::runtime

@@ -13,13 +13,13 @@
 #include "base/fixed_text.h"
 #include "runtime/control_numbers.h"
 #include "support/card_file_app.h"
+#include "support/failing_commit.h"
 #include "support/operation_fault.h"
 #include "tables/error_codes.h"
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
 #include "tables/physical_file.h"
 #include "tables/transactions.h"
-#include "tests/tables/support/storage_backend_wrapper.h"
 
 namespace control = quillet::runtime::control;
 namespace cards = quillet::cards;
@@ -29,23 +29,12 @@ namespace tables = quillet::tables;
 namespace app = quillet::app;
 using quillet::runtime::ScriptedRuntime;
 using quillet::testing::CardFileApp;
+using quillet::testing::FailingCommit;
 using quillet::testing::OperationFault;
 using quillet::testing::StoredRecord;
 using Rows = std::vector<std::string>;
 
 namespace {
-
-// A commit that fails: the changes are dropped, as after a failed flush.
-class FailingCommit : public tables::testing::StorageBackendWrapper {
- public:
-  std::uint16_t commitTransaction() override {
-    if (!armed) return real().commitTransaction();
-    armed = false;
-    real().endTransaction();
-    return tables::kAccessDenied;
-  }
-  bool armed = false;
-};
 
 std::string text(const ScriptedRuntime& r, int c) { return r.text(c); }
 

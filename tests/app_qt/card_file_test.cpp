@@ -184,6 +184,45 @@ TEST(ProgramOnACardFile, FindOpensWithItsLastTextSelectedSoTypingReplacesIt) {
   std::filesystem::remove_all(home);
 }
 
+// File > Find Duplicate Cards... in the real window: the dialog lists the
+// group, Enter merges it, Close returns to the list with one card, Undo
+// brings both back.
+TEST(ProgramOnACardFile, FindDuplicateCardsMergesAGroupAndUndoTakesItBack) {
+  std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-duplicates";
+  homeWithCardFile(home, {{"Nolan", "Ann", "Work"}, {"Baker", "Cy", "Work"}, {"NOLAN", "ANN", "Home"}});
+
+  ProgramRun program;
+  program.then([](QtRuntime& rt) { pickMenuItem(rt, "FindDuplicatesItem"); });
+  program.then([](QtRuntime& rt) {
+    QWidget* dialog = rt.windowWidget();
+    ASSERT_EQ(dialog->objectName(), runtime::kDuplicatesDialog);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 5000));
+    QWidget* list = rt.controlWidget(runtime::duplicates_dialog::GroupList);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    saveScreenshot(dialog, "program_duplicates_dialog");
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_FALSE(rt.controlWidget(runtime::duplicates_dialog::MergeButton)->isEnabled());
+    QTest::mouseClick(rt.controlWidget(runtime::duplicates_dialog::CloseButton), Qt::LeftButton);
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rt.windowWidget()->objectName(), runtime::kMainWindow);
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, Cy", "Nolan, Ann"}));
+    EXPECT_EQ(shownLastName(rt), "Nolan");
+    saveScreenshot(rt.windowWidget(), "program_duplicates_merged");
+    EXPECT_TRUE(rt.controlWidget(control::UndoButton)->isEnabled());
+    pickMenuItem(rt, "UndoItem");
+  });
+  program.then([](QtRuntime& rt) {
+    EXPECT_EQ(rows(rt), (std::vector<std::string>{"Baker, Cy", "Nolan, Ann", "NOLAN, ANN"}));
+    pickMenuItem(rt, "ExitItem");
+  });
+  EXPECT_TRUE(program.run());
+  std::filesystem::remove_all(home);
+}
+
 TEST(ProgramOnACardFile, PrintPreviewShowsTheShownTabsCards) {
   std::filesystem::path home = std::filesystem::temp_directory_path() / "quillet-qt-print";
   homeWithCardFile(home, {{"Nolan", "Ann", "Work"}, {"Adams", "Bob", "Home"}, {"Baker", "Cy", "Work"}});

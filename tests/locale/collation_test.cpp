@@ -79,6 +79,19 @@ TEST(Collation, PrimaryComparisonSeesLettersOnly) {
   EXPECT_GT(swedish.comparePrimary("Ångström", "Z"), 0);
 }
 
+// The key is what buckets names that are one to a reader: case and accents
+// go, letters and the locale's own letters stay.
+TEST(Collation, PrimaryKeysAreEqualExactlyForNamesEqualInLetters) {
+  const Collation root(""), swedish("sv_SE");
+  EXPECT_EQ(root.primaryKey("Zoë Müller"), root.primaryKey("ZOE MULLER"));
+  EXPECT_EQ(root.primaryKey("Smith   "), root.primaryKey("smith"));
+  EXPECT_NE(root.primaryKey("Smith"), root.primaryKey("Smyth"));
+  EXPECT_NE(root.primaryKey("Anne"), root.primaryKey("Ann"));
+  EXPECT_NE(swedish.primaryKey("Öberg"), swedish.primaryKey("Oberg"));  // Ö is a letter of its own there
+  EXPECT_EQ(root.primaryKey("Öberg"), root.primaryKey("Oberg"));
+  EXPECT_FALSE(root.primaryKey("a").empty());
+}
+
 TEST(Collation, AnUnknownLocaleFallsBackToTheRootOrder) {
   const Collation unknown("xx_YY"), root("");
   EXPECT_EQ(unknown.compare("van der Berg", "Walker"), root.compare("van der Berg", "Walker"));

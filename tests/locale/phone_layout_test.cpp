@@ -48,5 +48,32 @@ TEST(PhoneLayout, NorthAmericaIsTheDefault) {
   for (const char* region : {"NL", "DE", "GB", "SE"}) EXPECT_FALSE(dialsNorthAmerican(region)) << region;
 }
 
+// Every way of writing one number gives one key; other numbers, another
+// extension and a text too short to be a number do not meet it.
+TEST(PhoneKey, OneKeyForEveryWayOfWritingANumber) {
+  struct Case {
+    const char* region;
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"NL", "06-12345678", "+31 6 12345678", true},
+      {"NL", "(06) 1234 5678", "0031612345678", true},
+      {"DE", "030 123456", "+49 30 123456", true},
+      {"US", "(555) 010-0123", "+1 555 010 0123", true},
+      {"NL", "06-12345678", "06-12345679", false},
+      {"US", "555 010 0123 ext. 12", "555 010 0123 ext. 13", false},
+      {"US", "555 010 0123 ext. 12", "555 010 0123", false},
+      {"", "555-0100-123", "555 0100 123", true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> a = phoneKey(c.a, c.region), b = phoneKey(c.b, c.region);
+    ASSERT_TRUE(a && b) << c.a << " / " << c.b;
+    EXPECT_EQ(*a == *b, c.same) << c.region << ": " << c.a << " -> " << *a << ", " << c.b << " -> " << *b;
+  }
+  for (const char* shortText : {"112", "ext 12", "", "Mobile"}) EXPECT_FALSE(phoneKey(shortText, "NL")) << shortText;
+}
+
 }  // namespace
 }  // namespace quillet::locale

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "base/fixed_text.h"
+#include "runtime/list_source.h"
 #include "support/window_fixture.h"
 
 namespace quillet::runtime::qt::testing {
@@ -90,6 +91,15 @@ TEST_F(AccessibilityTest, ControlsAreNamedByTheirTipPromptOrPurpose) {
   ASSERT_TRUE(runtime.openWindow(kWindowDescription, kFindDialog, {Binding::text(text), Binding::byte(&flag)}));
   EXPECT_EQ(nameOf(widget(find_dialog::FindWhatEntry)), "Find what");
   everyFocusableNamed("find");
+  runtime.closeWindow();
+  struct NoRows final : ListSource {
+    std::int32_t rowCount() const override { return 0; }
+    std::string rowText(std::int32_t) const override { return {}; }
+  } noRows;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kDuplicatesDialog, {Binding::list(&noRows)}));
+  EXPECT_EQ(nameOf(widget(duplicates_dialog::GroupList)), "Duplicate cards");
+  EXPECT_EQ(accessible(widget(duplicates_dialog::GroupList))->role(), QAccessible::List);
+  everyFocusableNamed("duplicates");
   runtime.closeWindow();
   ASSERT_TRUE(runtime.openWindow(kWindowDescription, kAboutDialog, {}));
   everyFocusableNamed("about");

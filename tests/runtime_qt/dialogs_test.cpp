@@ -1,8 +1,9 @@
-// The three dialogs over the main window: dates and times kept as typed,
+// The dialogs over the main window: dates and times kept as typed,
 // the default button, modality; and the desktop's boxes and file dialogs.
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 
 #include "base/fixed_text.h"
 #include "clock/standard_date.h"
+#include "runtime/list_source.h"
 #include "runtime/qt/desktop_dialogs.h"
 #include "support/window_fixture.h"
 
@@ -139,6 +141,46 @@ TEST_F(DialogTest, FindDialogEnterPressesTheDefaultButton) {
   QTest::keyClick(entry, Qt::Key_Escape);
   EXPECT_EQ(nextOf(event::CloseWindow).control, 0);
   EXPECT_TRUE(runtime.windowWidget()->isVisible());
+  runtime.closeWindow();
+  EXPECT_EQ(runtime.windowWidget()->objectName(), kMainWindow);
+}
+
+// The duplicates dialog: a list of groups, Merge the default, its prompt's
+// key moving to the list, Close and Escape asking to close.
+TEST_F(DialogTest, DuplicatesDialogListsGroupsAndMergesByEnter) {
+  struct Rows final : ListSource {
+    std::vector<std::string> rows{"Baker, Bo + Adams, Ann  (same e-mail: ann@example.org)",
+                                  "MULLER, ZOE + Müller, Zoë  (same name: Zoë Müller; same phone: 555 010 0199)"};
+    std::int32_t rowCount() const override { return static_cast<std::int32_t>(rows.size()); }
+    std::string rowText(std::int32_t row) const override { return rows[static_cast<std::size_t>(row - 1)]; }
+  } groups;
+  ASSERT_TRUE(runtime.openWindow(kWindowDescription, kDuplicatesDialog, {Binding::list(&groups)}));
+  auto* dialog = qobject_cast<QDialog*>(runtime.windowWidget());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), "Find Duplicate Cards");
+  EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+  runtime.select(duplicates_dialog::GroupList, 2);
+  activate();
+  drain();
+  saveScreenshot(dialog, "duplicates_dialog");
+  auto* list = qobject_cast<QListView*>(widget(duplicates_dialog::GroupList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  EXPECT_EQ(list->model()->index(1, 0).data().toString().toStdString(), groups.rows[1]);
+  EXPECT_EQ(runtime.choice(duplicates_dialog::GroupList), 2);
+  auto* merge = static_cast<QPushButton*>(widget(duplicates_dialog::MergeButton));
+  EXPECT_TRUE(merge->isDefault());
+  // Alt+P, the prompt's key, moves to the list; Enter there merges.
+  widget(duplicates_dialog::CloseButton)->setFocus();
+  QTest::keyClick(dialog, Qt::Key_P, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  drain();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_THAT(drain(), ::testing::Contains(LoopEvent{event::Accepted, duplicates_dialog::MergeButton}));
+  QTest::mouseClick(widget(duplicates_dialog::CloseButton), Qt::LeftButton);
+  EXPECT_THAT(drain(), ::testing::Contains(LoopEvent{event::Accepted, duplicates_dialog::CloseButton}));
+  QTest::keyClick(list, Qt::Key_Escape);
+  EXPECT_EQ(nextOf(event::CloseWindow).control, 0);
   runtime.closeWindow();
   EXPECT_EQ(runtime.windowWidget()->objectName(), kMainWindow);
 }

@@ -24,11 +24,12 @@ int countKind(const WindowDescription& w, ControlKind kind) {
 
 }  // namespace
 
-TEST(WindowDescription, ProgramDescriptionHasTheFourWindows) {
+TEST(WindowDescription, ProgramDescriptionHasItsWindows) {
   const DescriptionFile& file = program();
   EXPECT_EQ(file.name, "quillet$quillet");
-  ASSERT_EQ(file.windows.size(), 4u);
-  for (const char* name : {"DISPLAYQUILLET$WINDOW", "SETLASTEXPORT$EXPORT", "GETFINDSTRING$FIND", "ABOUTQUILLET$ABOUT"})
+  ASSERT_EQ(file.windows.size(), 5u);
+  for (const char* name : {"DISPLAYQUILLET$WINDOW", "SETLASTEXPORT$EXPORT", "GETFINDSTRING$FIND", "ABOUTQUILLET$ABOUT",
+                           "FINDDUPLICATES$DUPLICATES"})
     EXPECT_NE(file.window(name), nullptr) << name;
   EXPECT_EQ(quillet::ui::windowDescription("other$thing"), nullptr);
 }
@@ -44,13 +45,13 @@ TEST(WindowDescription, MainWindowLayout) {
   EXPECT_FALSE(w.systemModal);
 
   EXPECT_EQ(countKind(w, ControlKind::Menu), 3);
-  EXPECT_EQ(countKind(w, ControlKind::Item), 21);
-  EXPECT_EQ(countKind(w, ControlKind::Separator), 4);
+  EXPECT_EQ(countKind(w, ControlKind::Item), 22);
+  EXPECT_EQ(countKind(w, ControlKind::Separator), 5);
   EXPECT_EQ(countKind(w, ControlKind::Radio), 26);
   EXPECT_EQ(countKind(w, ControlKind::Button), 9);
-  // Every numbered control from 1 to 22 and 522 to 570 is there.
+  // Every numbered control from 1 to 22 and 522 to 571 is there.
   for (int n = 1; n <= 22; ++n) EXPECT_NE(w.control(n), nullptr) << n;
-  for (int n = 522; n <= 570; ++n) EXPECT_NE(w.control(n), nullptr) << n;
+  for (int n = 522; n <= 571; ++n) EXPECT_NE(w.control(n), nullptr) << n;
   EXPECT_EQ(w.control(567)->parent, "FileMenu");
 
   const auto* item = w.control(10);

@@ -16,5 +16,6 @@ int lastExportCommand(const std::vector<std::string>& args);
 int importCommand(const std::vector<std::string>& args);
 int exportCommand(const std::vector<std::string>& args);
 int queryCommand(const std::vector<std::string>& args);
+int duplicatesCommand(const std::vector<std::string>& args);
 
 }  // namespace quillet::tool

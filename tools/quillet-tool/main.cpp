@@ -23,5 +23,6 @@ int main(int argc, char** argv) {
   if (command == "import") return quillet::tool::importCommand(args);
   if (command == "export") return quillet::tool::exportCommand(args);
   if (command == "query") return quillet::tool::queryCommand(args);
+  if (command == "duplicates") return quillet::tool::duplicatesCommand(args);
   return quillet::cli::usageError(kProgramHelp, "unknown command \"" + command + "\"");
 }
