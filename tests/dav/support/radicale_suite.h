@@ -1,0 +1,35 @@
+// One Radicale for every test of a test program (it takes a second to
+// start), and what the tests do on it: make an address book of their own,
+// write a card as another client would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "dav/carddav_client.h"
+#include "tests/dav/support/radicale_server.h"
+
+namespace quillet::dav::testing {
+
+class RadicaleSuite : public ::testing::Test {
+ protected:
+  static void startServer(RadicaleSettings settings = {});
+  static void TearDownTestSuite();
+  void SetUp() override;
+
+  static RadicaleServer& server() { return *server_; }
+  // Options that log in as the server's user.
+  static ConnectionOptions userOptions();
+  // A new, empty address book named `name` under the user's home; its URL.
+  std::string makeBook(const std::string& name);
+
+ private:
+  static std::unique_ptr<RadicaleServer> server_;
+};
+
+// A small vCard 3.0 with the given UID and formatted name.
+std::string vcardText(const std::string& uid, const std::string& name);
+
+}  // namespace quillet::dav::testing
