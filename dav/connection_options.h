@@ -27,9 +27,10 @@ struct ConnectionOptions {
   // Certificates are always verified; there is no way to turn that off.
   std::string caFile;
 
-  // A connection that is not made within `connectTimeoutSeconds`, or that
-  // moves less than one byte a second for `stallTimeoutSeconds`, fails, so a
-  // hanging server is noticed in seconds rather than never.
+  // A connection that is not made within `connectTimeoutSeconds`, or on
+  // which no byte moves either way for `stallTimeoutSeconds`, fails, so a
+  // hanging server is noticed in seconds rather than never. A slow server
+  // that keeps sending is not cut off.
   long connectTimeoutSeconds = 10;
   long stallTimeoutSeconds = 20;
 

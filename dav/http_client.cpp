@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+
 #include "base/ascii.h"
 
 namespace quillet::dav {
@@ -14,7 +16,6 @@ constexpr std::size_t kMaxAnswerBytes = 64 * 1024 * 1024;
 // Servers chain a few redirects (well-known name, then principal); more than
 // this is a loop.
 constexpr int kMaxRedirects = 8;
-constexpr long kStallBytesPerSecond = 1;
 
 bool isRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
@@ -38,6 +39,12 @@ struct Exchange {
   std::string contentType;
   std::string location;
   bool tooLarge = false;
+  // Our own stall watch: curl's low-speed limit averages over a window of
+  // several seconds, so a server that hangs after the request went out is
+  // noticed late. Curl calls the progress function at least once a second.
+  std::int64_t bytesMoved = 0;
+  std::chrono::steady_clock::time_point lastMoved = std::chrono::steady_clock::now();
+  bool stalled = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -71,6 +78,14 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 
 int onProgress(void* user, curl_off_t toReceive, curl_off_t received, curl_off_t toSend, curl_off_t sent) {
   auto& exchange = *static_cast<Exchange*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  if (sent + received != exchange.bytesMoved) {
+    exchange.bytesMoved = sent + received;
+    exchange.lastMoved = now;
+  } else if (now - exchange.lastMoved >= std::chrono::seconds(exchange.options->stallTimeoutSeconds)) {
+    exchange.stalled = true;
+    return 1;
+  }
   if (!exchange.options->progress) return 0;
   return exchange.options->progress(TransferProgress{sent, toSend, received, toReceive}) ? 0 : 1;
 }
@@ -148,8 +163,6 @@ HttpResponse HttpClient::Impl::once(const HttpRequest& request, Exchange& exchan
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
   if (!options.user.empty()) {
     curl_easy_setopt(handle, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
     curl_easy_setopt(handle, CURLOPT_USERNAME, options.user.c_str());
@@ -178,7 +191,11 @@ HttpResponse HttpClient::Impl::once(const HttpRequest& request, Exchange& exchan
   long code = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
   response.code = static_cast<int>(code);
-  if (exchange.tooLarge) {
+  if (exchange.stalled) {
+    response.transport = {DavOutcome::TimedOut, 0,
+                          request.url.host + " sent nothing for " + std::to_string(options.stallTimeoutSeconds) +
+                              " seconds"};
+  } else if (exchange.tooLarge) {
     response.transport = {DavOutcome::BadResponse, response.code, "The server's answer is larger than 64 MB"};
   } else if (result != CURLE_OK) {
     const std::string detail = errors[0] ? errors : curl_easy_strerror(result);

@@ -18,9 +18,13 @@ struct DocumentFree {
 };
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
 
+// A document type declaration has no place in a WebDAV answer; one that
+// declares entities is an attack on the parser, so any DTD is refused.
 Document parseDocument(std::string_view body) {
   if (body.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  return Document(xmlReadMemory(body.data(), static_cast<int>(body.size()), "answer.xml", nullptr, kParseOptions));
+  Document doc(xmlReadMemory(body.data(), static_cast<int>(body.size()), "answer.xml", nullptr, kParseOptions));
+  if (doc && xmlGetIntSubset(doc.get())) return nullptr;
+  return doc;
 }
 
 std::string_view text(const xmlChar* value) {
@@ -123,7 +127,7 @@ std::optional<Multistatus> parseMultistatus(std::string_view body, std::string* 
   const Document doc = parseDocument(body);
   const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
   if (!root) {
-    if (reason) *reason = "the answer is not well-formed XML";
+    if (reason) *reason = "the answer is not well-formed XML without a DTD";
     return std::nullopt;
   }
   if (!isElement(root, kDavNamespace, "multistatus")) {

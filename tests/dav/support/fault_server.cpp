@@ -53,6 +53,22 @@ std::string bookAnswer(const std::string& path) {
          "</multistatus>";
 }
 
+std::string okEtag(const std::string& href, const std::string& etag) {
+  return "<response><href>" + href + "</href><propstat><prop><getetag>\"" + etag +
+         "\"</getetag></prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+}
+
+std::string partialSyncAnswer(int port) {
+  const std::string self = "http://127.0.0.1:" + std::to_string(port);
+  return "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\"><sync-token>http://fault/sync/2</sync-token>" +
+         okEtag("a.vcf", "ea") + okEtag(self + "/partial/book/b%20c.vcf", "eb") +
+         "<response><href>/partial/book/gone.vcf</href><status>HTTP/1.1 404 Not Found</status></response>" +
+         okEtag("/elsewhere/x.vcf", "ex") +
+         okEtag("http://localhost:" + std::to_string(port) + "/partial/book/foreign.vcf", "ef") +
+         "<response><href>/partial/book/</href><status>HTTP/1.1 507 Insufficient Storage</status></response>"
+         "</multistatus>";
+}
+
 }  // namespace
 
 FaultServer::FaultServer() {
@@ -118,6 +134,9 @@ void FaultServer::answer(int connection) {
   } else if (path.starts_with("/away/")) {
     const std::string location = "http://localhost:" + std::to_string(port_) + "/landed/" + path.substr(6);
     sendAll(connection, answerHead("301 Moved Permanently", 0, "Location: " + location + "\r\n"));
+  } else if (path == "/partial/book/") {
+    const std::string body = partialSyncAnswer(port_);
+    sendAll(connection, answerHead("207 Multi-Status", body.size()) + body);
   } else if (path.starts_with("/landed/")) {
     const std::string body = bookAnswer(path);
     sendAll(connection, answerHead("207 Multi-Status", body.size()) + body);

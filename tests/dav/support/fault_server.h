@@ -7,6 +7,9 @@
 //   /away/...      301 to the same path under /landed/ on http://localhost:PORT
 //                  (another host name for this machine)
 //   /landed/...    a 207 naming the path an address book
+//   /partial/book/ a sync-collection answer cut short (507 on the collection),
+//                  its hrefs written relative, absolute, encoded, outside the
+//                  collection and on another host
 // Requests are served one connection at a time on a thread of its own.
 #pragma once
 

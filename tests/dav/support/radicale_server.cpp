@@ -23,6 +23,16 @@ std::string fileText(const std::string& path) {
   return text.str();
 }
 
+// htpasswd reads the password from its input (-i), never from its arguments.
+bool writeHtpasswd(const std::string& file) {
+  const std::string command = "htpasswd -c -i -m '" + file + "' " + RadicaleServer::kUser + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "w");
+  if (!pipe) return false;
+  std::fputs(RadicaleServer::kPassword, pipe);
+  std::fputs("\n", pipe);
+  return pclose(pipe) == 0;
+}
+
 }  // namespace
 
 bool RadicaleServer::installed() { return onPath("radicale"); }
@@ -32,11 +42,15 @@ RadicaleServer::RadicaleServer(RadicaleSettings settings) : settings_(std::move(
   std::vector<std::string> args = {"radicale", "--config", "", "--server-hosts", "127.0.0.1:" + std::to_string(port_),
                                    "--storage-filesystem-folder", storageFolder(), "--logging-level", "warning"};
   if (settings_.authenticate) {
-    // Plain text: Radicale 3.1 reads bcrypt only with python3-bcrypt, which
-    // Debian does not pull in.
-    folder_.write("users", std::string(kUser) + ":" + kPassword + "\n");
+    // Apache's MD5 (apr1), as htpasswd -m writes it: Radicale 3.1 reads it
+    // through python3-passlib, which it depends on, where bcrypt would need
+    // python3-bcrypt, which Debian does not pull in.
+    if (!writeHtpasswd(folder_.file("users"))) {
+      failure_ = "htpasswd (apache2-utils) could not write the password file";
+      return;
+    }
     args.insert(args.end(), {"--auth-type", "htpasswd", "--auth-htpasswd-filename", folder_.file("users"),
-                             "--auth-htpasswd-encryption", "plain", "--auth-delay", "0"});
+                             "--auth-htpasswd-encryption", "md5", "--auth-delay", "0"});
   } else {
     args.insert(args.end(), {"--auth-type", "none"});
   }

@@ -16,6 +16,8 @@ namespace quillet::dav::testing {
 class RadicaleSuite : public ::testing::Test {
  protected:
   static void startServer(RadicaleSettings settings = {});
+  // Every test fails with `why` (after the skip when radicale is missing).
+  static void failSetup(std::string why) { setupFailure_ = std::move(why); }
   static void TearDownTestSuite();
   void SetUp() override;
 
@@ -24,9 +26,13 @@ class RadicaleSuite : public ::testing::Test {
   static ConnectionOptions userOptions();
   // A new, empty address book named `name` under the user's home; its URL.
   std::string makeBook(const std::string& name);
+  // Writes a card into `book` through `client` and expects discovery from
+  // the server's root to find that one book.
+  void expectWritesAndFindsOnly(CardDavClient& client, const std::string& book);
 
  private:
   static std::unique_ptr<RadicaleServer> server_;
+  static std::string setupFailure_;
 };
 
 // A small vCard 3.0 with the given UID and formatted name.
