@@ -33,6 +33,13 @@ std::string etagOf(const DavResponse& response) {
   return trimmedCopy(response.propertyText(kDavNamespace, "getetag").value_or(""));
 }
 
+// A change or deletion needs the ETag the caller last saw; without one the
+// condition cannot be stated, which the caller meets as it meets a 412: by
+// fetching the server's card.
+DavStatus noEtag(std::string_view name) {
+  return {DavOutcome::PreconditionFailed, 0, "No ETag is known for " + std::string(name) + "; fetch it first"};
+}
+
 }  // namespace
 
 bool AddressBook::supportsVersion(std::string_view version) const {
@@ -164,10 +171,12 @@ WriteResult CardDavClient::create(std::string_view bookUrl, std::string_view nam
 
 WriteResult CardDavClient::update(std::string_view bookUrl, std::string_view name, std::string_view vcard,
                                   std::string_view etag) {
+  if (etag.empty()) return {noEtag(name), {}};
   return put(bookUrl, name, vcard, {"If-Match", std::string(etag)});
 }
 
 DavStatus CardDavClient::remove(std::string_view bookUrl, std::string_view name, std::string_view etag) {
+  if (etag.empty()) return noEtag(name);
   DavStatus status;
   const std::optional<Url> url = callerUrl(bookUrl, status);
   if (!url) return status;

@@ -76,6 +76,9 @@ CardDavClient::Found CardDavClient::propfindOne(const Url& url) {
     const std::optional<Url> href = resolveHref(answer.finalUrl, response.href);
     if (href && samePath(href->path, answer.finalUrl.path)) found.self = std::move(response);
   }
+  // Depth 0 asks for one resource; a server that names it differently (an
+  // alias) still answers for it.
+  if (found.self.href.empty() && multistatus->responses.size() == 1) found.self = std::move(multistatus->responses[0]);
   return found;
 }
 

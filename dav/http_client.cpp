@@ -172,8 +172,11 @@ HttpResponse HttpClient::Impl::once(const HttpRequest& request, Exchange& exchan
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
   } else {
     curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    // A request without a body (DELETE) sends none; a PUT of an empty text still sends its length.
+    if (!request.body.empty() || request.method == "PUT") {
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
   }
   curl_slist* headers = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip
   for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());

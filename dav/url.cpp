@@ -19,6 +19,27 @@ bool isUnreserved(unsigned char c) {
          c == '_' || c == '~';
 }
 
+// `text` with every byte but the unreserved ones and those in `kept` as %XX.
+std::string encodeExcept(std::string_view text, std::string_view kept) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (isUnreserved(byte) || kept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+// A path as typed may hold blanks and other bytes a URL cannot carry; they
+// are encoded, and what is encoded already stays as it is.
+std::string encodePathBytes(std::string_view path) { return encodeExcept(path, "/%!$&'()*+,;=:@"); }
+
 // Removes "." and ".." segments of an absolute path, keeping a trailing "/".
 std::string removeDotSegments(std::string_view path) {
   std::vector<std::string_view> kept;
@@ -104,7 +125,7 @@ std::optional<Url> parseUrl(std::string_view text, std::string* reason) {
     url.query = std::string(pathAndQuery.substr(q + 1));
     pathAndQuery = pathAndQuery.substr(0, q);
   }
-  url.path = pathAndQuery.empty() ? "/" : removeDotSegments(pathAndQuery);
+  url.path = pathAndQuery.empty() ? "/" : removeDotSegments(encodePathBytes(pathAndQuery));
   return url;
 }
 
@@ -123,10 +144,10 @@ std::optional<Url> resolveHref(const Url& base, std::string_view href) {
     return url;
   }
   if (href.front() == '/') {
-    url.path = removeDotSegments(href);
+    url.path = removeDotSegments(encodePathBytes(href));
   } else {
     const std::string directory = base.path.substr(0, base.path.rfind('/') + 1);
-    url.path = removeDotSegments(directory + std::string(href));
+    url.path = removeDotSegments(directory + encodePathBytes(href));
   }
   return url;
 }
@@ -162,21 +183,7 @@ std::string percentDecode(std::string_view text) {
   return out;
 }
 
-std::string percentEncodeSegment(std::string_view segment) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : segment) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (isUnreserved(byte) || c == '@') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    }
-  }
-  return out;
-}
+std::string percentEncodeSegment(std::string_view segment) { return encodeExcept(segment, "@"); }
 
 std::vector<std::string> pathSegments(std::string_view path) {
   std::vector<std::string> segments;

@@ -69,6 +69,9 @@ TEST_F(Radicale, PutGetAndDeleteFollowTheEtagPreconditions) {
   const WriteResult stale = client.update(book, "ann.vcf", vcardText("ann", "Lost Update"), made.etag);
   EXPECT_EQ(stale.status.outcome, DavOutcome::PreconditionFailed);
   EXPECT_NE(client.get(book, "ann.vcf").vcard.find("FN:Ann Changed"), std::string::npos);
+  EXPECT_EQ(client.update(book, "ann.vcf", vcardText("ann", "Blind Write"), "").status.outcome,
+            DavOutcome::PreconditionFailed);
+  EXPECT_EQ(client.remove(book, "ann.vcf", "").outcome, DavOutcome::PreconditionFailed);
 
   EXPECT_EQ(client.remove(book, "ann.vcf", made.etag).outcome, DavOutcome::PreconditionFailed);
   const DavStatus removed = client.remove(book, "ann.vcf", changed.etag);

@@ -20,6 +20,7 @@ TEST(Url, ParsesHttpAndHttpsAndRefusesTheRest) {
       {"HTTPS://Dav.Example.ORG:8443/Remote.php/dav/?x=1#f", "https", "dav.example.org", 8443, "/Remote.php/dav/"},
       {"http://127.0.0.1:5232/alice/../bob/./book/", "http", "127.0.0.1", 5232, "/bob/book/"},
       {"http://[::1]:5232/a", "http", "::1", 5232, "/a"},
+      {"https://h/my book/\xC3\xA9/a%20b/", "https", "h", 0, "/my%20book/%C3%A9/a%20b/"},
   };
   for (const Case& c : accepted) {
     const std::optional<Url> url = parseUrl(c.text);
@@ -55,6 +56,7 @@ TEST(Url, ResolvesEveryFormOfHref) {
       {"//cdn.example.org/y", "https://cdn.example.org/y"},
       {"/dav/%7Ealice/", "https://dav.example.org/dav/%7Ealice/"},
       {"", "https://dav.example.org/dav/alice/book/?sort=1"},
+      {"/dav/alice/my book.vcf", "https://dav.example.org/dav/alice/my%20book.vcf"},
   };
   for (const Case& c : cases) {
     const std::optional<Url> url = resolveHref(base, c.href);
