@@ -93,8 +93,10 @@ SyncChanges CardDavClient::syncCollection(std::string_view bookUrl, std::string_
     if (href && response.status == 507 && samePath(href->path, answer.finalUrl.path)) changes.truncated = true;
     std::optional<std::string> name = responseMember(answer, response);
     if (!name) continue;
-    if (response.status == 404) changes.removed.push_back(std::move(*name));
-    else if (!isCollection(response) && !etagOf(response).empty()) changes.changed.push_back({std::move(*name), etagOf(response)});
+    if (response.status == 404)
+      changes.removed.push_back(std::move(*name));
+    else if (!isCollection(response) && !etagOf(response).empty())
+      changes.changed.push_back({std::move(*name), etagOf(response)});
   }
   return changes;
 }

@@ -22,9 +22,9 @@ struct Url;
 
 struct AddressBook {
   std::string url;
-  std::string displayName;                // empty when the server gives none
+  std::string displayName;                 // empty when the server gives none
   std::vector<std::string> vcardVersions;  // "3.0", "4.0"; a server that says nothing takes 3.0
-  std::string syncToken;                  // empty when the server does not support sync-collection
+  std::string syncToken;                   // empty when the server does not support sync-collection
 
   bool supportsVersion(std::string_view version) const;
 };

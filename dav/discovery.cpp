@@ -111,7 +111,8 @@ Discovery CardDavClient::discover(std::string_view text) {
     const std::optional<Url> principal =
         hrefProperty(context.self, context.url, kDavNamespace, "current-user-principal");
     if (!principal) {
-      return failedWith({DavOutcome::BadResponse, 0, "The server names no address books here (is it a CardDAV server?)"});
+      return failedWith(
+          {DavOutcome::BadResponse, 0, "The server names no address books here (is it a CardDAV server?)"});
     }
     discovery.principalUrl = principal->toString();
     const Found found = propfindOne(*principal);

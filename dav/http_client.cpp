@@ -1,8 +1,7 @@
 #include "dav/http_client.h"
 
-#include <curl/curl.h>
-
 #include <chrono>
+#include <curl/curl.h>
 
 #include "base/ascii.h"
 
@@ -70,9 +69,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   if (colon == std::string_view::npos) return size * count;
   const std::string name = base::lowerAscii(line.substr(0, colon));
   const std::string value(trimmed(line.substr(colon + 1)));
-  if (name == "etag") exchange.etag = value;
-  else if (name == "content-type") exchange.contentType = value;
-  else if (name == "location") exchange.location = value;
+  if (name == "etag")
+    exchange.etag = value;
+  else if (name == "content-type")
+    exchange.contentType = value;
+  else if (name == "location")
+    exchange.location = value;
   return size * count;
 }
 
@@ -195,9 +197,9 @@ HttpResponse HttpClient::Impl::once(const HttpRequest& request, Exchange& exchan
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
   response.code = static_cast<int>(code);
   if (exchange.stalled) {
-    response.transport = {DavOutcome::TimedOut, 0,
-                          request.url.host + " sent nothing for " + std::to_string(options.stallTimeoutSeconds) +
-                              " seconds"};
+    response.transport = {
+        DavOutcome::TimedOut, 0,
+        request.url.host + " sent nothing for " + std::to_string(options.stallTimeoutSeconds) + " seconds"};
   } else if (exchange.tooLarge) {
     response.transport = {DavOutcome::BadResponse, response.code, "The server's answer is larger than 64 MB"};
   } else if (result != CURLE_OK) {
@@ -226,7 +228,8 @@ HttpResponse HttpClient::send(const HttpRequest& first) {
       return response;
     }
     std::optional<Url> next = resolveHref(request.url, exchange.location);
-    if (!next) return failure(DavOutcome::BadResponse, response.code, "The server redirected to an unusable URL", request.url);
+    if (!next)
+      return failure(DavOutcome::BadResponse, response.code, "The server redirected to an unusable URL", request.url);
     if (hop == kMaxRedirects)
       return failure(DavOutcome::RedirectRefused, response.code, "The server redirected too many times", request.url);
     if (!sameOrigin(*next, request.url) &&

@@ -1,9 +1,8 @@
 #include "dav/multistatus.h"
 
+#include <charconv>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-
-#include <charconv>
 #include <memory>
 
 namespace quillet::dav {
@@ -81,7 +80,8 @@ XmlElement copyElement(const xmlNode* node) {
 DavResponse readResponse(const xmlNode* node) {
   DavResponse response;
   if (const xmlNode* href = firstChild(node, kDavNamespace, "href")) response.href = trimmedText(href);
-  if (const xmlNode* status = firstChild(node, kDavNamespace, "status")) response.status = statusLineCode(trimmedText(status));
+  if (const xmlNode* status = firstChild(node, kDavNamespace, "status"))
+    response.status = statusLineCode(trimmedText(status));
   for (const xmlNode* propstat : childrenNamed(node, kDavNamespace, "propstat")) {
     const xmlNode* status = firstChild(propstat, kDavNamespace, "status");
     const int code = status ? statusLineCode(trimmedText(status)) : 0;
@@ -136,8 +136,10 @@ std::optional<Multistatus> parseMultistatus(std::string_view body, std::string* 
   }
   Multistatus result;
   for (const xmlNode* c = root->children; c; c = c->next) {
-    if (isElement(c, kDavNamespace, "response")) result.responses.push_back(readResponse(c));
-    else if (isElement(c, kDavNamespace, "sync-token")) result.syncToken = trimmedText(c);
+    if (isElement(c, kDavNamespace, "response"))
+      result.responses.push_back(readResponse(c));
+    else if (isElement(c, kDavNamespace, "sync-token"))
+      result.syncToken = trimmedText(c);
   }
   return result;
 }

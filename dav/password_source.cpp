@@ -1,12 +1,11 @@
 #include "dav/password_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quillet::dav {
 namespace {
@@ -36,9 +35,9 @@ PasswordSource readPasswordFile(const std::string& path) {
   struct stat info {};
   if (fstat(file.fd, &info) != 0) return refused(path, std::strerror(errno));
   if (!S_ISREG(info.st_mode)) return refused(path, "not a regular file");
-  if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0)
-    return refused(path, "its group or others may read it (chmod 600 it)");
-  if (static_cast<std::size_t>(info.st_size) > kMaxPasswordFileBytes) return refused(path, "too large for a password file");
+  if ((info.st_mode & (S_IRGRP | S_IROTH)) != 0) return refused(path, "its group or others may read it (chmod 600 it)");
+  if (static_cast<std::size_t>(info.st_size) > kMaxPasswordFileBytes)
+    return refused(path, "too large for a password file");
   std::string content(kMaxPasswordFileBytes + 1, '\0');
   std::size_t size = 0;
   for (;;) {

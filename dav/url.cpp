@@ -108,7 +108,8 @@ std::string Url::toString() const { return origin() + path + (query.empty() ? ""
 
 std::optional<Url> parseUrl(std::string_view text, std::string* reason) {
   const std::size_t colon = text.find("://");
-  if (colon == std::string_view::npos) return fail(reason, "the URL does not begin with http:// or https://"), std::nullopt;
+  if (colon == std::string_view::npos)
+    return fail(reason, "the URL does not begin with http:// or https://"), std::nullopt;
   Url url;
   url.scheme = base::lowerAscii(text.substr(0, colon));
   if (url.scheme != "http" && url.scheme != "https")
@@ -163,8 +164,10 @@ bool isLoopbackHost(std::string_view host) {
   if (!host.starts_with("127.")) return false;
   int dots = 0;
   for (char c : host) {
-    if (c == '.') ++dots;
-    else if (c < '0' || c > '9') return false;
+    if (c == '.')
+      ++dots;
+    else if (c < '0' || c > '9')
+      return false;
   }
   return dots == 3;
 }

@@ -11,12 +11,18 @@ TEST(DavStatus, EachStatusHasItsOutcome) {
     int code;
     DavOutcome outcome;
   };
-  const Case cases[] = {{200, DavOutcome::Ok},         {201, DavOutcome::Ok},
-                        {204, DavOutcome::Ok},         {207, DavOutcome::Ok},
-                        {401, DavOutcome::AuthenticationFailed}, {403, DavOutcome::Forbidden},
-                        {404, DavOutcome::NotFound},   {410, DavOutcome::NotFound},
-                        {412, DavOutcome::PreconditionFailed},   {409, DavOutcome::HttpError},
-                        {500, DavOutcome::HttpError},  {302, DavOutcome::HttpError}};
+  const Case cases[] = {{200, DavOutcome::Ok},
+                        {201, DavOutcome::Ok},
+                        {204, DavOutcome::Ok},
+                        {207, DavOutcome::Ok},
+                        {401, DavOutcome::AuthenticationFailed},
+                        {403, DavOutcome::Forbidden},
+                        {404, DavOutcome::NotFound},
+                        {410, DavOutcome::NotFound},
+                        {412, DavOutcome::PreconditionFailed},
+                        {409, DavOutcome::HttpError},
+                        {500, DavOutcome::HttpError},
+                        {302, DavOutcome::HttpError}};
   for (const Case& c : cases) EXPECT_EQ(outcomeForHttpStatus(c.code), c.outcome) << c.code;
 }
 

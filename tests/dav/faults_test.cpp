@@ -74,6 +74,17 @@ TEST_F(Faults, ARedirectToAnotherHostIsFollowedOnlyWhenTheCallerAcceptsIt) {
   EXPECT_EQ(declining.discover(server_->url("/away/book/")).status.outcome, DavOutcome::RedirectRefused);
 }
 
+TEST_F(Faults, AnAcceptedRedirectStillNeverCarriesThePasswordUnencryptedOffThisMachine) {
+  ConnectionOptions options = quick();
+  options.user = "alice";
+  options.password = "pw-on-the-wire";
+  options.acceptRedirect = [](std::string_view) { return true; };
+  const DavStatus status = CardDavClient(options).discover(server_->url("/outward/book/")).status;
+  EXPECT_EQ(status.outcome, DavOutcome::InsecureRefused) << status.message;
+  EXPECT_NE(status.message.find("192.0.2.1"), std::string::npos) << status.message;
+  EXPECT_EQ(status.message.find("pw-on-the-wire"), std::string::npos);
+}
+
 TEST_F(Faults, APartialSyncAnswerIsReadWithItsHrefsInAnyFormAndSaysItIsPartial) {
   CardDavClient client(quick());
   const SyncChanges changes = client.syncCollection(server_->url("/partial/book/"), "http://fault/sync/1");

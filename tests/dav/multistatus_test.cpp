@@ -54,8 +54,13 @@ TEST(Multistatus, RefusesWhatIsNotAMultistatus) {
   const std::string declared =
       "<?xml version='1.0'?><!DOCTYPE multistatus [<!ENTITY e 'x'>]>"
       "<multistatus xmlns='DAV:'><response><href>&e;</href></response></multistatus>";
-  const std::string_view answers[] = {billionLaughs, declared, "", "not xml", "<multistatus xmlns='DAV:'><response>",
-                                      "<html><body>Login</body></html>", "<multistatus><response/></multistatus>"};
+  const std::string_view answers[] = {billionLaughs,
+                                      declared,
+                                      "",
+                                      "not xml",
+                                      "<multistatus xmlns='DAV:'><response>",
+                                      "<html><body>Login</body></html>",
+                                      "<multistatus><response/></multistatus>"};
   for (std::string_view bad : answers) {
     std::string reason;
     EXPECT_FALSE(parseMultistatus(bad, &reason)) << bad;
@@ -69,8 +74,8 @@ TEST(Multistatus, StatusLinesAndPreconditionErrors) {
   for (std::string_view bad : {"", "200 OK", "HTTP/1.1", "HTTP/1.1 2000", "HTTP/1.1 abc"})
     EXPECT_EQ(statusLineCode(bad), 0) << bad;
 
-  EXPECT_TRUE(isDavErrorWith("<D:error xmlns:D='DAV:'><D:valid-sync-token/></D:error>", kDavNamespace,
-                             "valid-sync-token"));
+  EXPECT_TRUE(
+      isDavErrorWith("<D:error xmlns:D='DAV:'><D:valid-sync-token/></D:error>", kDavNamespace, "valid-sync-token"));
   EXPECT_FALSE(isDavErrorWith("<error xmlns='DAV:'><number-of-matches-within-limits/></error>", kDavNamespace,
                               "valid-sync-token"));
   EXPECT_FALSE(isDavErrorWith("Forbidden", kDavNamespace, "valid-sync-token"));
@@ -80,8 +85,7 @@ TEST(Multistatus, RequestBodiesAreWellFormedAndEscapeTheCallersText) {
   const std::string body = multigetBody({"/book/a&b.vcf", "/book/<x>.vcf"}, {{kDavNamespace, "getetag"}});
   EXPECT_NE(body.find("<d:href>/book/a&amp;b.vcf</d:href>"), std::string::npos) << body;
   EXPECT_NE(body.find("<d:href>/book/&lt;x&gt;.vcf</d:href>"), std::string::npos) << body;
-  EXPECT_NE(syncCollectionBody("tok\"en<", {}).find("<d:sync-token>tok&quot;en&lt;</d:sync-token>"),
-            std::string::npos);
+  EXPECT_NE(syncCollectionBody("tok\"en<", {}).find("<d:sync-token>tok&quot;en&lt;</d:sync-token>"), std::string::npos);
   EXPECT_NE(syncCollectionBody("", {}).find("<d:sync-token/>"), std::string::npos);
   EXPECT_NE(makeAddressBookBody("Tom & Jerry").find("<d:displayname>Tom &amp; Jerry</d:displayname>"),
             std::string::npos);

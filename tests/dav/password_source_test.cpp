@@ -20,7 +20,9 @@ TEST(PasswordSource, ReadsTheFirstLineOfAFileOnlyItsOwnerMayRead) {
     std::string password;
   };
   const Case cases[] = {
-      {"s3cret pass\n", "s3cret pass"}, {"s3cret\r\nsecond line\n", "s3cret"}, {"no line end", "no line end"},
+      {"s3cret pass\n", "s3cret pass"},
+      {"s3cret\r\nsecond line\n", "s3cret"},
+      {"no line end", "no line end"},
       {" keeps blanks \n", " keeps blanks "},
   };
   for (const Case& c : cases) {
@@ -43,8 +45,8 @@ TEST(PasswordSource, RefusesFilesOthersMayReadAndFilesThatHoldNoPassword) {
     std::string_view reason;
   };
   const Case cases[] = {
-      {"group", 0640, secret, "group or others"},     {"others", 0604, secret, "group or others"},
-      {"world", 0644, secret, "group or others"},     {"empty", 0600, "", "no password"},
+      {"group", 0640, secret, "group or others"},          {"others", 0604, secret, "group or others"},
+      {"world", 0644, secret, "group or others"},          {"empty", 0600, "", "no password"},
       {"blank-first", 0600, "\n" + secret, "no password"}, {"huge", 0600, std::string(5000, 'x'), "too large"},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,8 @@
 // The client against a real CardDAV server (Radicale, no authentication):
 // discovery, the PUT/GET/ETag cycle with its preconditions, ETag listings,
 // sync-collection after another client's changes, multiget in batches.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <map>
 
 #include "dav/carddav_client.h"
@@ -105,8 +104,9 @@ TEST_F(Radicale, SyncCollectionReportsAnotherClientsChangesAndDeletions) {
 
   const SyncChanges first = ours.syncCollection(book, "");
   ASSERT_TRUE(first.status.ok()) << first.status.message;
-  EXPECT_EQ(etagsByName(first.changed), (std::map<std::string, std::string>{
-                                            {"edit.vcf", etag["edit"]}, {"gone.vcf", etag["gone"]}, {"keep.vcf", etag["keep"]}}));
+  EXPECT_EQ(etagsByName(first.changed),
+            (std::map<std::string, std::string>{
+                {"edit.vcf", etag["edit"]}, {"gone.vcf", etag["gone"]}, {"keep.vcf", etag["keep"]}}));
   ASSERT_FALSE(first.syncToken.empty());
 
   const std::string edited = phone.update(book, "edit.vcf", vcardText("edit", "Edited"), etag["edit"]).etag;
@@ -115,8 +115,7 @@ TEST_F(Radicale, SyncCollectionReportsAnotherClientsChangesAndDeletions) {
 
   const SyncChanges next = ours.syncCollection(book, first.syncToken);
   ASSERT_TRUE(next.status.ok()) << next.status.message;
-  EXPECT_EQ(etagsByName(next.changed),
-            (std::map<std::string, std::string>{{"edit.vcf", edited}, {"new.vcf", added}}));
+  EXPECT_EQ(etagsByName(next.changed), (std::map<std::string, std::string>{{"edit.vcf", edited}, {"new.vcf", added}}));
   EXPECT_EQ(next.removed, std::vector<std::string>{"gone.vcf"});
   EXPECT_NE(next.syncToken, first.syncToken);
 

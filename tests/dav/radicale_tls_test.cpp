@@ -16,7 +16,8 @@ class RadicaleTls : public RadicaleSuite {
     if (!RadicaleServer::installed()) return;
     certificate_ = makeTestCertificate(folder_.path());
     if (!certificate_.failure.empty()) return failSetup(certificate_.failure);
-    startServer({.authenticate = true, .certificateFile = certificate_.certificateFile, .keyFile = certificate_.keyFile});
+    startServer(
+        {.authenticate = true, .certificateFile = certificate_.certificateFile, .keyFile = certificate_.keyFile});
   }
   static TempFolder folder_;
   static TestCertificate certificate_;

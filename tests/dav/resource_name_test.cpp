@@ -3,7 +3,6 @@
 #include "dav/resource_name.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace quillet::dav {

@@ -110,8 +110,8 @@ TEST(Url, MemberUrlsEncodeTheNameAsOneSegment) {
 TEST(Url, LoopbackHostsAreThoseThatNeverLeaveTheMachine) {
   for (std::string_view host : {"localhost", "LocalHost", "127.0.0.1", "127.8.9.10", "::1", "[::1]"})
     EXPECT_TRUE(isLoopbackHost(host)) << host;
-  for (std::string_view host : {"127.0.0.1.example.org", "localhost.example.org", "128.0.0.1", "127.1", "::2",
-                                "10.0.0.1", "example.org"})
+  for (std::string_view host :
+       {"127.0.0.1.example.org", "localhost.example.org", "128.0.0.1", "127.1", "::2", "10.0.0.1", "example.org"})
     EXPECT_FALSE(isLoopbackHost(host)) << host;
 }
 

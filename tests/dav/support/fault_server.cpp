@@ -1,12 +1,11 @@
 #include "tests/dav/support/fault_server.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
 
 namespace quillet::dav::testing {
 namespace {
@@ -42,13 +41,16 @@ std::string readRequest(int fd) {
 }
 
 std::string answerHead(const std::string& status, std::size_t length, const std::string& extra = "") {
-  return "HTTP/1.1 " + status + "\r\nContent-Type: application/xml; charset=utf-8\r\nContent-Length: " +
-         std::to_string(length) + "\r\nConnection: close\r\n" + extra + "\r\n";
+  return "HTTP/1.1 " + status +
+         "\r\nContent-Type: application/xml; charset=utf-8\r\nContent-Length: " + std::to_string(length) +
+         "\r\nConnection: close\r\n" + extra + "\r\n";
 }
 
 std::string bookAnswer(const std::string& path) {
   return "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><response>"
-         "<href>" + path + "</href><propstat><prop><resourcetype><collection/><C:addressbook/></resourcetype>"
+         "<href>" +
+         path +
+         "</href><propstat><prop><resourcetype><collection/><C:addressbook/></resourcetype>"
          "<displayname>Landed</displayname></prop><status>HTTP/1.1 200 OK</status></propstat></response>"
          "</multistatus>";
 }
@@ -134,6 +136,8 @@ void FaultServer::answer(int connection) {
   } else if (path.starts_with("/away/")) {
     const std::string location = "http://localhost:" + std::to_string(port_) + "/landed/" + path.substr(6);
     sendAll(connection, answerHead("301 Moved Permanently", 0, "Location: " + location + "\r\n"));
+  } else if (path.starts_with("/outward/")) {
+    sendAll(connection, answerHead("301 Moved Permanently", 0, "Location: http://192.0.2.1/book/\r\n"));
   } else if (path == "/partial/book/") {
     const std::string body = partialSyncAnswer(port_);
     sendAll(connection, answerHead("207 Multi-Status", body.size()) + body);

@@ -7,6 +7,7 @@
 //   /away/...      301 to the same path under /landed/ on http://localhost:PORT
 //                  (another host name for this machine)
 //   /landed/...    a 207 naming the path an address book
+//   /outward/...   301 to plain http on 192.0.2.1 (off this machine)
 //   /partial/book/ a sync-collection answer cut short (507 on the collection),
 //                  its hrefs written relative, absolute, encoded, outside the
 //                  collection and on another host

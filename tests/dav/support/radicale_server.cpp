@@ -1,12 +1,11 @@
 #include "tests/dav/support/radicale_server.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillet::dav::testing {
@@ -39,8 +38,15 @@ bool RadicaleServer::installed() { return onPath("radicale"); }
 
 RadicaleServer::RadicaleServer(RadicaleSettings settings) : settings_(std::move(settings)) {
   port_ = freeLoopbackPort();
-  std::vector<std::string> args = {"radicale", "--config", "", "--server-hosts", "127.0.0.1:" + std::to_string(port_),
-                                   "--storage-filesystem-folder", storageFolder(), "--logging-level", "warning"};
+  std::vector<std::string> args = {"radicale",
+                                   "--config",
+                                   "",
+                                   "--server-hosts",
+                                   "127.0.0.1:" + std::to_string(port_),
+                                   "--storage-filesystem-folder",
+                                   storageFolder(),
+                                   "--logging-level",
+                                   "warning"};
   if (settings_.authenticate) {
     // Apache's MD5 (apr1), as htpasswd -m writes it: Radicale 3.1 reads it
     // through python3-passlib, which it depends on, where bcrypt would need
@@ -55,8 +61,8 @@ RadicaleServer::RadicaleServer(RadicaleSettings settings) : settings_(std::move(
     args.insert(args.end(), {"--auth-type", "none"});
   }
   if (!settings_.certificateFile.empty()) {
-    args.insert(args.end(), {"--server-ssl", "True", "--server-certificate", settings_.certificateFile,
-                             "--server-key", settings_.keyFile});
+    args.insert(args.end(), {"--server-ssl", "True", "--server-certificate", settings_.certificateFile, "--server-key",
+                             settings_.keyFile});
   }
   const std::string log = folder_.file("radicale.log");
   pid_ = fork();

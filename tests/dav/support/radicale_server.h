@@ -13,7 +13,7 @@
 namespace quillet::dav::testing {
 
 struct RadicaleSettings {
-  bool authenticate = false;  // htpasswd with one user, kUser / kPassword
+  bool authenticate = false;    // htpasswd with one user, kUser / kPassword
   std::string certificateFile;  // TLS when set, with keyFile
   std::string keyFile;
 };

@@ -17,13 +17,12 @@ TestCertificate makeTestCertificate(const std::string& folder) {
   TestCertificate made{folder + "/ca.pem", folder + "/server.pem", folder + "/server.key", {}};
   const std::string q = "'" + folder + "/";
   std::ofstream(folder + "/server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n";
-  const bool ok =
-      run(std::string("openssl req -x509 ") + kKey + " -keyout " + q + "ca.key' -out " + q +
-          "ca.pem' -days 2 -subj '/CN=Quillet Test CA'") &&
-      run(std::string("openssl req ") + kKey + " -keyout " + q + "server.key' -out " + q +
-          "server.csr' -subj '/CN=127.0.0.1'") &&
-      run("openssl x509 -req -in " + q + "server.csr' -CA " + q + "ca.pem' -CAkey " + q + "ca.key' -CAcreateserial -out " +
-          q + "server.pem' -days 2 -extfile " + q + "server.ext'");
+  const bool ok = run(std::string("openssl req -x509 ") + kKey + " -keyout " + q + "ca.key' -out " + q +
+                      "ca.pem' -days 2 -subj '/CN=Quillet Test CA'") &&
+                  run(std::string("openssl req ") + kKey + " -keyout " + q + "server.key' -out " + q +
+                      "server.csr' -subj '/CN=127.0.0.1'") &&
+                  run("openssl x509 -req -in " + q + "server.csr' -CA " + q + "ca.pem' -CAkey " + q +
+                      "ca.key' -CAcreateserial -out " + q + "server.pem' -days 2 -extfile " + q + "server.ext'");
   if (!ok) made.failure = "openssl could not make the test certificate";
   return made;
 }
