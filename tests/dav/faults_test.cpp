@@ -99,6 +99,14 @@ TEST_F(Faults, APartialSyncAnswerIsReadWithItsHrefsInAnyFormAndSaysItIsPartial) 
   EXPECT_EQ(changes.removed, std::vector<std::string>{"gone.vcf"});
 }
 
+TEST_F(Faults, ServersOnThisMachineAreReachedPastAProxy) {
+  setenv("http_proxy", "http://127.0.0.1:1", 1);  // nothing listens there
+  CardDavClient client(quick());
+  const Discovery found = client.discover(server_->url("/landed/book/"));
+  unsetenv("http_proxy");
+  EXPECT_TRUE(found.status.ok()) << found.status.message;
+}
+
 TEST_F(Faults, TheProgressCallbackCancelsATransfer) {
   ConnectionOptions options = quick();
   std::int64_t received = 0;
