@@ -58,6 +58,13 @@ Discovery failedWith(DavStatus status) {
   return discovery;
 }
 
+// A server may keep the user's principal or address books on another host;
+// the password goes there only when the caller accepts it, as for a redirect.
+Discovery elsewhere(const Url& url) {
+  return failedWith(
+      {DavOutcome::RedirectRefused, 0, "The server keeps the address books on another host, " + url.origin()});
+}
+
 }  // namespace
 
 struct CardDavClient::Found {
@@ -107,6 +114,7 @@ Discovery CardDavClient::discover(std::string_view text) {
   }
   // 3. The principal names the home of the user's address books.
   std::optional<Url> home = hrefProperty(context.self, context.url, kCardDavNamespace, "addressbook-home-set");
+  Url namedBy = context.url;  // the place that named the home
   if (!home) {
     const std::optional<Url> principal =
         hrefProperty(context.self, context.url, kDavNamespace, "current-user-principal");
@@ -114,16 +122,19 @@ Discovery CardDavClient::discover(std::string_view text) {
       return failedWith(
           {DavOutcome::BadResponse, 0, "The server names no address books here (is it a CardDAV server?)"});
     }
+    if (!http_->mayMove(context.url, *principal)) return elsewhere(*principal);
     discovery.principalUrl = principal->toString();
     const Found found = propfindOne(*principal);
     if (!found.status.ok()) return failedWith(found.status);
     home = hrefProperty(found.self, found.url, kCardDavNamespace, "addressbook-home-set");
+    namedBy = found.url;
     if (!home) {
       return failedWith({DavOutcome::BadResponse, 0, "The server names no home for the user's address books"});
     }
   } else {
     discovery.principalUrl = context.url.toString();
   }
+  if (!http_->mayMove(namedBy, *home)) return elsewhere(*home);
   // 4. The address books are the home's members that say they are one.
   const HttpResponse answer = davRequest("PROPFIND", *home, "1", propfindBody(kBookProperties));
   const std::optional<Multistatus> multistatus = readMultistatus(answer, discovery.status);

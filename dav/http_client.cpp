@@ -211,6 +211,10 @@ HttpResponse HttpClient::Impl::once(const HttpRequest& request, Exchange& exchan
   return response;
 }
 
+bool HttpClient::mayMove(const Url& from, const Url& to) const {
+  return sameOrigin(from, to) || (impl_->options.acceptRedirect && impl_->options.acceptRedirect(to.toString()));
+}
+
 HttpResponse HttpClient::send(const HttpRequest& first) {
   if (!impl_->handle) return failure(DavOutcome::ConnectFailed, 0, "The HTTP library could not start", first.url);
   HttpRequest request = first;
@@ -234,8 +238,7 @@ HttpResponse HttpClient::send(const HttpRequest& first) {
       return failure(DavOutcome::BadResponse, response.code, "The server redirected to an unusable URL", request.url);
     if (hop == kMaxRedirects)
       return failure(DavOutcome::RedirectRefused, response.code, "The server redirected too many times", request.url);
-    if (!sameOrigin(*next, request.url) &&
-        !(impl_->options.acceptRedirect && impl_->options.acceptRedirect(next->toString()))) {
+    if (!mayMove(request.url, *next)) {
       return failure(DavOutcome::RedirectRefused, response.code,
                      "The server redirected to another host, " + next->origin(), request.url);
     }

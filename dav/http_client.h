@@ -41,6 +41,11 @@ class HttpClient {
 
   HttpResponse send(const HttpRequest& request);
 
+  // True when a move from `from` to `to` stays in one origin, or the
+  // caller's acceptRedirect accepts the new one. Redirects and the places a
+  // server names for the user's principal and address books go through it.
+  bool mayMove(const Url& from, const Url& to) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

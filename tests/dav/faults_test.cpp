@@ -74,6 +74,22 @@ TEST_F(Faults, ARedirectToAnotherHostIsFollowedOnlyWhenTheCallerAcceptsIt) {
   EXPECT_EQ(declining.discover(server_->url("/away/book/")).status.outcome, DavOutcome::RedirectRefused);
 }
 
+TEST_F(Faults, APrincipalOnAnotherHostIsVisitedOnlyWhenTheCallerAcceptsIt) {
+  const DavStatus refused = CardDavClient(quick()).discover(server_->url("/pointing/")).status;
+  EXPECT_EQ(refused.outcome, DavOutcome::RedirectRefused) << refused.message;
+  EXPECT_NE(refused.message.find("http://localhost:"), std::string::npos) << refused.message;
+
+  ConnectionOptions accepting = quick();
+  int asked = 0;
+  accepting.acceptRedirect = [&asked](std::string_view) { return ++asked > 0; };
+  const Discovery found = CardDavClient(accepting).discover(server_->url("/pointing/"));
+  ASSERT_TRUE(found.status.ok()) << found.status.message;
+  EXPECT_EQ(asked, 1) << "once for the new host, not again for the home it names";
+  EXPECT_EQ(found.principalUrl, "http://localhost:" + std::to_string(server_->port()) + "/landed/principal/");
+  ASSERT_EQ(found.books.size(), 1u);
+  EXPECT_EQ(found.books[0].url, "http://localhost:" + std::to_string(server_->port()) + "/landed/home/");
+}
+
 TEST_F(Faults, AnAcceptedRedirectStillNeverCarriesThePasswordUnencryptedOffThisMachine) {
   ConnectionOptions options = quick();
   options.user = "alice";

@@ -51,7 +51,8 @@ std::string bookAnswer(const std::string& path) {
          "<href>" +
          path +
          "</href><propstat><prop><resourcetype><collection/><C:addressbook/></resourcetype>"
-         "<displayname>Landed</displayname></prop><status>HTTP/1.1 200 OK</status></propstat></response>"
+         "<displayname>Landed</displayname><C:addressbook-home-set><href>/landed/home/</href>"
+         "</C:addressbook-home-set></prop><status>HTTP/1.1 200 OK</status></propstat></response>"
          "</multistatus>";
 }
 
@@ -136,6 +137,13 @@ void FaultServer::answer(int connection) {
   } else if (path.starts_with("/away/")) {
     const std::string location = "http://localhost:" + std::to_string(port_) + "/landed/" + path.substr(6);
     sendAll(connection, answerHead("301 Moved Permanently", 0, "Location: " + location + "\r\n"));
+  } else if (path.starts_with("/pointing/")) {
+    const std::string body =
+        "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\"><response><href>" + path +
+        "</href><propstat><prop><current-user-principal><href>http://localhost:" + std::to_string(port_) +
+        "/landed/principal/</href></current-user-principal></prop><status>HTTP/1.1 200 OK</status></propstat>"
+        "</response></multistatus>";
+    sendAll(connection, answerHead("207 Multi-Status", body.size()) + body);
   } else if (path.starts_with("/outward/")) {
     sendAll(connection, answerHead("301 Moved Permanently", 0, "Location: http://192.0.2.1/book/\r\n"));
   } else if (path == "/partial/book/") {

@@ -6,7 +6,9 @@
 //   /trickle/...   a large body sent a few bytes at a time
 //   /away/...      301 to the same path under /landed/ on http://localhost:PORT
 //                  (another host name for this machine)
-//   /landed/...    a 207 naming the path an address book
+//   /landed/...    a 207 naming the path an address book and /landed/home/
+//                  its addressbook-home-set
+//   /pointing/...  a 207 naming the principal http://localhost:PORT/landed/principal/
 //   /outward/...   301 to plain http on 192.0.2.1 (off this machine)
 //   /partial/book/ a sync-collection answer cut short (507 on the collection),
 //                  its hrefs written relative, absolute, encoded, outside the
