@@ -22,10 +22,12 @@ bool isCollection(const DavResponse& response) {
 }
 
 // The member name of a response's href inside the collection the answer came
-// from; nothing for the collection itself and for anything outside it.
+// from; nothing for the collection itself and for anything outside it. Only
+// the path counts: a server behind a proxy may write absolute hrefs with its
+// own inside name, and every later request goes to the caller's URL anyway.
 std::optional<std::string> responseMember(const HttpResponse& answer, const DavResponse& response) {
   const std::optional<Url> href = resolveHref(answer.finalUrl, response.href);
-  if (!href || !sameOrigin(*href, answer.finalUrl)) return std::nullopt;
+  if (!href) return std::nullopt;
   return memberName(answer.finalUrl.path, href->path);
 }
 

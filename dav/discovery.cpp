@@ -135,13 +135,19 @@ Discovery CardDavClient::discover(std::string_view text) {
     discovery.principalUrl = context.url.toString();
   }
   if (!http_->mayMove(namedBy, *home)) return elsewhere(*home);
-  // 4. The address books are the home's members that say they are one.
+  // 4. The address books are the home's members that say they are one. Each
+  // is reached where the home answered, whatever host its href names (a
+  // proxied server may write its inside name).
   const HttpResponse answer = davRequest("PROPFIND", *home, "1", propfindBody(kBookProperties));
   const std::optional<Multistatus> multistatus = readMultistatus(answer, discovery.status);
   if (!multistatus) return discovery;
   for (const DavResponse& response : multistatus->responses) {
     const std::optional<Url> href = resolveHref(answer.finalUrl, response.href);
-    if (href && isAddressBook(response)) discovery.books.push_back(bookFrom(response, *href));
+    if (!href || !isAddressBook(response)) continue;
+    Url book = answer.finalUrl;
+    book.path = href->path;
+    book.query.clear();
+    discovery.books.push_back(bookFrom(response, book));
   }
   return discovery;
 }

@@ -107,11 +107,13 @@ TEST_F(Faults, APartialSyncAnswerIsReadWithItsHrefsInAnyFormAndSaysItIsPartial) 
   ASSERT_TRUE(changes.status.ok()) << changes.status.message;
   EXPECT_TRUE(changes.truncated);
   EXPECT_EQ(changes.syncToken, "http://fault/sync/2");
-  ASSERT_EQ(changes.changed.size(), 2u);
+  ASSERT_EQ(changes.changed.size(), 3u);
   EXPECT_EQ(changes.changed[0].name, "a.vcf");
   EXPECT_EQ(changes.changed[0].etag, "\"ea\"");
   EXPECT_EQ(changes.changed[1].name, "b c.vcf");
   EXPECT_EQ(changes.changed[1].etag, "\"eb\"");
+  EXPECT_EQ(changes.changed[2].name, "proxied.vcf");
+  EXPECT_EQ(changes.changed[2].etag, "\"ep\"");
   EXPECT_EQ(changes.removed, std::vector<std::string>{"gone.vcf"});
 }
 

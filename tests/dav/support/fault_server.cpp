@@ -46,10 +46,13 @@ std::string answerHead(const std::string& status, std::size_t length, const std:
          "\r\nConnection: close\r\n" + extra + "\r\n";
 }
 
+// The home's answer names the book the way a server behind a proxy does: an
+// absolute href with the server's inside host name.
 std::string bookAnswer(const std::string& path) {
+  const std::string href = path == "/landed/home/" ? "http://internal.example:5232" + path : path;
   return "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:carddav\"><response>"
          "<href>" +
-         path +
+         href +
          "</href><propstat><prop><resourcetype><collection/><C:addressbook/></resourcetype>"
          "<displayname>Landed</displayname><C:addressbook-home-set><href>/landed/home/</href>"
          "</C:addressbook-home-set></prop><status>HTTP/1.1 200 OK</status></propstat></response>"
@@ -66,8 +69,7 @@ std::string partialSyncAnswer(int port) {
   return "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\"><sync-token>http://fault/sync/2</sync-token>" +
          okEtag("a.vcf", "ea") + okEtag(self + "/partial/book/b%20c.vcf", "eb") +
          "<response><href>/partial/book/gone.vcf</href><status>HTTP/1.1 404 Not Found</status></response>" +
-         okEtag("/elsewhere/x.vcf", "ex") +
-         okEtag("http://localhost:" + std::to_string(port) + "/partial/book/foreign.vcf", "ef") +
+         okEtag("/elsewhere/x.vcf", "ex") + okEtag("http://internal.example:5232/partial/book/proxied.vcf", "ep") +
          "<response><href>/partial/book/</href><status>HTTP/1.1 507 Insufficient Storage</status></response>"
          "</multistatus>";
 }

@@ -7,12 +7,13 @@
 //   /away/...      301 to the same path under /landed/ on http://localhost:PORT
 //                  (another host name for this machine)
 //   /landed/...    a 207 naming the path an address book and /landed/home/
-//                  its addressbook-home-set
+//                  its addressbook-home-set; /landed/home/ itself is named by
+//                  an absolute href on a proxied server's inside host
 //   /pointing/...  a 207 naming the principal http://localhost:PORT/landed/principal/
 //   /outward/...   301 to plain http on 192.0.2.1 (off this machine)
 //   /partial/book/ a sync-collection answer cut short (507 on the collection),
 //                  its hrefs written relative, absolute, encoded, outside the
-//                  collection and on another host
+//                  collection and with a proxied server's inside host name
 // Requests are served one connection at a time on a thread of its own.
 #pragma once
 
