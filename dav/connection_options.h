@@ -39,7 +39,8 @@ struct ConnectionOptions {
   // fails with the new host named. Redirects within one origin are followed.
   std::function<bool(std::string_view newUrl)> acceptRedirect;
 
-  // Called while data moves; returning false cancels the operation.
+  // Called while a request runs (at least once a second), with the bytes of
+  // that request; returning false cancels the operation.
   std::function<bool(const TransferProgress&)> progress;
 };
 
