@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,7 @@ RadicaleServer::RadicaleServer(RadicaleSettings settings) : settings_(std::move(
   const std::string log = folder_.file("radicale.log");
   pid_ = fork();
   if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // a test program that crashes leaves no server behind
     std::freopen(log.c_str(), "w", stdout);
     std::freopen(log.c_str(), "a", stderr);
     std::vector<char*> argv;
