@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/ascii.h"
+
 namespace quillet::dav {
 namespace {
 
@@ -9,6 +11,7 @@ namespace {
 // have on the servers that store each resource as a file.
 constexpr std::size_t kMaxSafeBytes = 200;
 constexpr std::string_view kExtension = ".vcf";
+constexpr std::string_view kUuidUrnPrefix = "urn:uuid:";
 
 bool isSafe(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
@@ -31,9 +34,13 @@ std::string hashText(std::string_view text) {
 }  // namespace
 
 std::string resourceNameForUid(std::string_view uid) {
-  bool allSafe = !uid.empty() && uid.size() <= kMaxSafeBytes && uid.front() != '.';
+  std::string_view kept = uid;
+  if (kept.size() > kUuidUrnPrefix.size() &&
+      base::equalsIgnoringCase(kept.substr(0, kUuidUrnPrefix.size()), kUuidUrnPrefix))
+    kept.remove_prefix(kUuidUrnPrefix.size());
+  bool allSafe = !kept.empty() && kept.size() <= kMaxSafeBytes && kept.front() != '.';
   std::string name;
-  for (char c : uid) {
+  for (char c : kept) {
     if (name.size() == kMaxSafeBytes) {
       allSafe = false;
       break;

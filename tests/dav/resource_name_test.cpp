@@ -18,10 +18,16 @@ bool allSafe(const std::string& name) {
 TEST(ResourceName, SafeUidsAreKeptAndOthersAreMadeSafeAndDistinct) {
   EXPECT_EQ(resourceNameForUid("4f2a-99@example.org"), "4f2a-99@example.org.vcf");
   EXPECT_EQ(resourceNameForUid("A+b_c.d"), "A+b_c.d.vcf");
+  EXPECT_EQ(resourceNameForUid("urn:uuid:0f8e36a2-9b1c-4d57-8a3e-2c6b1f9d4e70"),
+            "0f8e36a2-9b1c-4d57-8a3e-2c6b1f9d4e70.vcf");
+  EXPECT_EQ(resourceNameForUid("URN:UUID:ABC-1"), "ABC-1.vcf");
 
   const std::string unsafe[] = {"",
-                                "urn:uuid:1234",
-                                "urn_uuid_1234",  // safe, but must not meet the one above
+                                "urn:uuid:",
+                                "urn:uuid:a b",
+                                "a b",  // the hash is of the whole UID
+                                "urn:isbn:1234",
+                                "urn_isbn_1234",  // safe, but must not meet the one above
                                 "urn/uuid/1234",
                                 "../../etc/passwd",
                                 ".hidden",
@@ -39,7 +45,7 @@ TEST(ResourceName, SafeUidsAreKeptAndOthersAreMadeSafeAndDistinct) {
     EXPECT_EQ(resourceNameForUid(uid), name) << "stable for " << uid;
     EXPECT_TRUE(names.insert(name).second) << "two UIDs share " << name;
   }
-  EXPECT_TRUE(resourceNameForUid("urn:uuid:1234").starts_with("urn_uuid_1234-"));
+  EXPECT_TRUE(resourceNameForUid("urn:isbn:1234").starts_with("urn_isbn_1234-"));
 }
 
 }  // namespace
