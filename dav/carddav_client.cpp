@@ -35,6 +35,22 @@ std::string etagOf(const DavResponse& response) {
   return trimmedCopy(response.propertyText(kDavNamespace, "getetag").value_or(""));
 }
 
+// One resource of a multiget answer; a response without the card's text (a
+// 404 for it, or a server that left it out) is the missing card.
+CardResource cardFrom(const DavResponse& response, const std::string& name) {
+  CardResource card;
+  card.name = name;
+  const std::optional<std::string> data = response.propertyText(kCardDavNamespace, "address-data");
+  if (response.status >= 300 || !data) {
+    const int code = response.status >= 300 ? response.status : 404;
+    card.status = {outcomeForHttpStatus(code), code, "The server did not send " + name};
+    return card;
+  }
+  card.etag = etagOf(response);
+  card.vcard = *data;
+  return card;
+}
+
 // A change or deletion needs the ETag the caller last saw; without one the
 // condition cannot be stated, which the caller meets as it meets a 412: by
 // fetching the server's card.
@@ -109,8 +125,9 @@ MultigetResult CardDavClient::multiget(std::string_view bookUrl, const std::vect
   const std::optional<Url> url = callerUrl(bookUrl, result.status);
   if (!url) return result;
   std::map<std::string, CardResource> found;
-  for (std::size_t start = 0; start < names.size(); start += std::max<std::size_t>(batchSize, 1)) {
-    const std::size_t end = std::min(names.size(), start + std::max<std::size_t>(batchSize, 1));
+  const std::size_t step = std::max<std::size_t>(batchSize, 1);
+  for (std::size_t start = 0; start < names.size(); start += step) {
+    const std::size_t end = std::min(names.size(), start + step);
     std::vector<std::string> hrefs;
     for (std::size_t i = start; i < end; ++i) hrefs.push_back(memberUrl(*url, names[i]).path);
     const HttpResponse answer = davRequest("REPORT", *url, "1", multigetBody(hrefs, {kEtag, kAddressData}));
@@ -118,18 +135,7 @@ MultigetResult CardDavClient::multiget(std::string_view bookUrl, const std::vect
     if (!multistatus) return result;
     for (const DavResponse& response : multistatus->responses) {
       std::optional<std::string> name = responseMember(answer, response);
-      if (!name) continue;
-      CardResource card;
-      card.name = *name;
-      const std::optional<std::string> data = response.propertyText(kCardDavNamespace, "address-data");
-      if (response.status >= 300 || !data) {
-        const int code = response.status >= 300 ? response.status : 404;
-        card.status = {outcomeForHttpStatus(code), code, "The server did not send " + *name};
-      } else {
-        card.etag = etagOf(response);
-        card.vcard = *data;
-      }
-      found[*name] = std::move(card);
+      if (name) found[*name] = cardFrom(response, *name);
     }
   }
   for (const std::string& name : names) {
