@@ -2,10 +2,10 @@
 
 namespace quillet::sync {
 
-ConflictDecision resolveConflict(std::chrono::sys_seconds localChanged,
-                                 std::optional<std::chrono::sys_seconds> serverRev, std::chrono::sys_seconds now) {
+ConflictDecision resolveConflict(cards::Stamp localChanged, std::optional<cards::Stamp> serverRev, cards::Stamp now) {
   if (!serverRev) return {false, false};
-  return {*serverRev >= localChanged, *serverRev > now + kClockAheadLimit};
+  const cards::Stamp limit{now.date + kClockAheadDays, now.time};
+  return {*serverRev >= localChanged, *serverRev > limit};
 }
 
 }  // namespace quillet::sync

@@ -1,9 +1,11 @@
 // Which version stays of a card changed on both sides since the last sync:
-// the later by the card's changed stamp here and the server card's REV.
+// the later by the card's changed stamp here and the server card's REV
+// (read into a local stamp, as every stamp of a card is).
 #pragma once
 
-#include <chrono>
 #include <optional>
+
+#include "cards/records.h"
 
 namespace quillet::sync {
 
@@ -16,14 +18,13 @@ struct ConflictDecision {
   friend bool operator==(const ConflictDecision&, const ConflictDecision&) = default;
 };
 
-// How far a REV may be ahead of now before it is taken for a clock problem:
-// time zones and a drifting clock stay well inside a day.
-inline constexpr std::chrono::hours kClockAheadLimit{24};
+// How many days a REV may be ahead of now before it is taken for a clock
+// problem: time zones and a drifting clock stay well inside one.
+inline constexpr int kClockAheadDays = 1;
 
-// `localChanged` and `serverRev` in UTC. A server card without REV is older
-// than any change here; at equal times the server's version stays, since it
-// is the one the other devices have already.
-ConflictDecision resolveConflict(std::chrono::sys_seconds localChanged,
-                                 std::optional<std::chrono::sys_seconds> serverRev, std::chrono::sys_seconds now);
+// A server card without REV is older than any change here; at equal stamps
+// the server's version stays, since it is the one the other devices already
+// have. A REV far ahead still wins (it is later), and is named.
+ConflictDecision resolveConflict(cards::Stamp localChanged, std::optional<cards::Stamp> serverRev, cards::Stamp now);
 
 }  // namespace quillet::sync

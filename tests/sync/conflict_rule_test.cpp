@@ -6,26 +6,24 @@
 namespace quillet::sync {
 namespace {
 
-using std::chrono::hours;
-using std::chrono::minutes;
-using std::chrono::sys_days;
-using std::chrono::sys_seconds;
-
-TEST(ConflictRule, TheLaterVersionStaysAndAFarFutureRevIsAClockProblem) {
-  const sys_seconds now = sys_days{std::chrono::year{2027} / 1 / 2} + hours{12};
-  const sys_seconds local = now - hours{2};
+TEST(ConflictRule, TheLaterVersionStaysAndARevMoreThanADayAheadIsAClockProblem) {
+  // Stamps: days and hundredths of a second (plus one) since midnight.
+  const cards::Stamp now{80000, 4320001};    // 12:00
+  const cards::Stamp local{80000, 3600001};  // 10:00 the same day
   struct Case {
     const char* what;
-    std::optional<sys_seconds> rev;
+    std::optional<cards::Stamp> rev;
     ConflictDecision decision;
   };
   const Case cases[] = {
       {"no REV: older than any change here", std::nullopt, {false, false}},
-      {"server older", local - minutes{1}, {false, false}},
-      {"server later", local + minutes{1}, {true, false}},
+      {"server older", cards::Stamp{80000, 3594001}, {false, false}},
+      {"server a day older, later in the day", cards::Stamp{79999, 8000001}, {false, false}},
+      {"server later", cards::Stamp{80000, 3606001}, {true, false}},
       {"same moment: the server's stays", local, {true, false}},
-      {"server ahead of now, within a day", now + hours{23}, {true, false}},
-      {"server more than a day ahead", now + hours{25}, {true, true}},
+      {"server ahead of now, within a day", cards::Stamp{80001, 4310001}, {true, false}},
+      {"server exactly a day ahead", cards::Stamp{80001, 4320001}, {true, false}},
+      {"server more than a day ahead", cards::Stamp{80001, 4330001}, {true, true}},
   };
   for (const Case& c : cases) EXPECT_EQ(resolveConflict(local, c.rev, now), c.decision) << c.what;
 }
