@@ -12,8 +12,8 @@ namespace {
 // most likely the same contact, written by another copy of this card file.
 PlannedStep firstStepFor(const LocalCard& card, const ServerListing& server) {
   const std::string name = dav::resourceNameForUid(card.uid);
-  const auto there = server.find(name);
-  if (there != server.end()) return {Step::Resolve, card.created, name, there->second};
+  const auto there = server.etags.find(name);
+  if (there != server.etags.end()) return {Step::Resolve, card.created, name, there->second};
   return {Step::PushNew, card.created, name, {}};
 }
 
@@ -21,24 +21,30 @@ PlannedStep firstStepFor(const LocalCard& card, const ServerListing& server) {
 std::optional<PlannedStep> stepFor(const LocalCard& card, const ServerListing& server) {
   const cards::ServerState& last = card.server;
   if (last.resource.empty()) return firstStepFor(card, server);
-  const auto there = server.find(last.resource);
-  if (there == server.end()) {
+  const std::optional<std::string> there = server.etagOf(last.resource, last.etag);
+  if (!there) {
     if (card.tombstone) return PlannedStep{Step::Forget, card.created, last.resource, {}};
     if (card.changed) return PlannedStep{Step::PushNew, card.created, last.resource, {}};
     return PlannedStep{Step::DeleteHere, card.created, last.resource, {}};
   }
-  const bool changedThere = there->second != last.etag;
+  const bool changedThere = *there != last.etag;
   if (card.tombstone) {
-    if (changedThere) return PlannedStep{Step::PullChanged, card.created, last.resource, there->second};
+    if (changedThere) return PlannedStep{Step::PullChanged, card.created, last.resource, *there};
     return PlannedStep{Step::DeleteOnServer, card.created, last.resource, last.etag};
   }
   if (changedThere)
-    return PlannedStep{card.changed ? Step::Resolve : Step::PullChanged, card.created, last.resource, there->second};
+    return PlannedStep{card.changed ? Step::Resolve : Step::PullChanged, card.created, last.resource, *there};
   if (card.changed) return PlannedStep{Step::PushChanged, card.created, last.resource, last.etag};
   return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::string> ServerListing::etagOf(const std::string& name, const std::string& synced) const {
+  if (const auto it = etags.find(name); it != etags.end()) return it->second;
+  if (complete || removed.count(name)) return std::nullopt;
+  return synced;
+}
 
 std::vector<PlannedStep> planSync(const std::vector<LocalCard>& cards, const ServerListing& server) {
   std::vector<PlannedStep> steps;
@@ -48,7 +54,7 @@ std::vector<PlannedStep> planSync(const std::vector<LocalCard>& cards, const Ser
     known.insert(step ? step->resource : card.server.resource);
     if (step) steps.push_back(std::move(*step));
   }
-  for (const auto& [name, etag] : server)
+  for (const auto& [name, etag] : server.etags)
     if (!known.count(name)) steps.push_back({Step::PullNew, {}, name, etag});
   return steps;
 }

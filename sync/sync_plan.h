@@ -15,7 +15,9 @@
 //   deleted there, changed here              PushNew: the edit wins, the card goes back
 //   deleted on both sides                    Forget the tombstone
 //   a card never synced                      PushNew under its UID's resource name,
-//                                            Resolve when the server has that name
+//                                            Resolve when the server names it (a
+//                                            delta may not: the PUT's If-None-Match
+//                                            then fails, and the caller resolves)
 //   a resource no card knows                 PullNew
 // A card never synced whose UID a resource of another name carries (made by
 // a phone) is the same contact: once the new resources are fetched,
@@ -24,6 +26,8 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +47,19 @@ struct LocalCard {
   bool changed = false;
 };
 
-// The server's resources now: resource name to ETag.
-using ServerListing = std::map<std::string, std::string>;
+// What the server says of its resources: every one with its ETag (a full
+// listing, `complete`), or only what changed since the last sync token
+// (sync-collection): the new and changed ones with their ETags and the
+// removed ones. In a delta, a resource not named is as it was last synced.
+struct ServerListing {
+  std::map<std::string, std::string> etags;
+  std::set<std::string> removed;  // a delta's only
+  bool complete = true;
+
+  // The resource's ETag now, the synced one when a delta does not name it,
+  // or nothing when the server no longer has it.
+  std::optional<std::string> etagOf(const std::string& name, const std::string& synced) const;
+};
 
 enum class Step {
   PullNew,

@@ -43,15 +43,24 @@ TEST(SyncPlan, EachCombinationOfChangesHasItsStep) {
       {"deleted on both sides", true, true, false, std::nullopt, Step::Forget, ""},
   };
   for (const Case& c : cases) {
-    ServerListing server;
-    if (c.serverEtag) server[kResource] = *c.serverEtag;
-    const std::vector<PlannedStep> steps = planSync({cardFor(c)}, server);
-    if (!c.step) {
-      EXPECT_TRUE(steps.empty()) << c.what;
-      continue;
+    // The same facts as a full listing and as a sync-collection delta, in
+    // which an unchanged resource is not named and a removed one is.
+    ServerListing full;
+    ServerListing delta;
+    delta.complete = false;
+    if (c.serverEtag) full.etags[kResource] = *c.serverEtag;
+    if (c.serverEtag && *c.serverEtag != kSynced) delta.etags[kResource] = *c.serverEtag;
+    if (!c.serverEtag) delta.removed.insert(kResource);
+    for (const ServerListing* server : {&full, &delta}) {
+      const std::string form = server->complete ? " (full listing)" : " (delta)";
+      const std::vector<PlannedStep> steps = planSync({cardFor(c)}, *server);
+      if (!c.step) {
+        EXPECT_TRUE(steps.empty()) << c.what << form;
+        continue;
+      }
+      ASSERT_EQ(steps.size(), 1u) << c.what << form;
+      EXPECT_EQ(steps[0], (PlannedStep{*c.step, kCreated, kResource, c.etag})) << c.what << form;
     }
-    ASSERT_EQ(steps.size(), 1u) << c.what;
-    EXPECT_EQ(steps[0], (PlannedStep{*c.step, kCreated, kResource, c.etag})) << c.what;
   }
 }
 
@@ -59,7 +68,8 @@ TEST(SyncPlan, NewCardsGoUpUnderTheirUidsNameAndNewResourcesComeDown) {
   LocalCard made{{80001, 100}, "urn:uuid:5e0c-77", {}, false, true};
   LocalCard other{{80002, 100}, "b@example.org", {}, false, true};
   LocalCard synced{kCreated, "anna", {kResource, kSynced, "digest"}, false, false};
-  const ServerListing server = {
+  ServerListing server;
+  server.etags = {
       {kResource, kSynced},
       {"from-phone.vcf", "\"p1\""},
       {dav::resourceNameForUid("b@example.org"), "\"b9\""},  // another copy of this card file put it
@@ -92,7 +102,9 @@ TEST(SyncPlan, UidsPairCardsNeverSyncedWithResourcesOfOtherNames) {
 TEST(SyncPlan, APairedCardIsResolvedAndItsResourceIsNoLongerNew) {
   // After matchByUid the caller gives the card the resource with no ETag.
   LocalCard paired{{1, 1}, "uid-a", {"phone-1.vcf", "", ""}, false, true};
-  const std::vector<PlannedStep> steps = planSync({paired}, {{"phone-1.vcf", "\"p1\""}});
+  ServerListing server;
+  server.etags = {{"phone-1.vcf", "\"p1\""}};
+  const std::vector<PlannedStep> steps = planSync({paired}, server);
   EXPECT_EQ(steps, (std::vector<PlannedStep>{{Step::Resolve, {1, 1}, "phone-1.vcf", "\"p1\""}}));
 }
 
