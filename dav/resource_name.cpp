@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/ascii.h"
+#include "base/fnv_hash.h"
 
 namespace quillet::dav {
 namespace {
@@ -16,19 +17,6 @@ constexpr std::string_view kUuidUrnPrefix = "urn:uuid:";
 bool isSafe(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          c == '.' || c == '@' || c == '+';
-}
-
-// 64-bit FNV-1a: stable across runs and machines, which is all a name needs.
-std::string hashText(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
-  return out;
 }
 
 }  // namespace
@@ -54,7 +42,7 @@ std::string resourceNameForUid(std::string_view uid) {
   }
   if (!allSafe) {
     if (!name.empty() && name.front() == '.') name.front() = '_';
-    name += (name.empty() ? "" : "-") + hashText(uid);
+    name += (name.empty() ? "" : "-") + base::fnv1a64Hex(uid);
   }
   return name + std::string(kExtension);
 }
