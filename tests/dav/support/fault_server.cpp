@@ -146,6 +146,15 @@ void FaultServer::answer(int connection) {
         "/landed/principal/</href></current-user-principal></prop><status>HTTP/1.1 200 OK</status></propstat>"
         "</response></multistatus>";
     sendAll(connection, answerHead("207 Multi-Status", body.size()) + body);
+  } else if (path == "/nosync/book/") {
+    if (request.starts_with("REPORT ")) {
+      const std::string body = "<html><body>Reports are not supported</body></html>";
+      sendAll(connection, answerHead("403 Forbidden", body.size()) + body);
+    } else {
+      const std::string body = "<?xml version=\"1.0\"?><multistatus xmlns=\"DAV:\">" + okEtag(path, "eb") +
+                               okEtag(path + "x.vcf", "ex") + "</multistatus>";
+      sendAll(connection, answerHead("207 Multi-Status", body.size()) + body);
+    }
   } else if (path.starts_with("/outward/")) {
     sendAll(connection, answerHead("301 Moved Permanently", 0, "Location: http://192.0.2.1/book/\r\n"));
   } else if (path == "/partial/book/") {

@@ -11,6 +11,8 @@
 //                  an absolute href on a proxied server's inside host
 //   /pointing/...  a 207 naming the principal http://localhost:PORT/landed/principal/
 //   /outward/...   301 to plain http on 192.0.2.1 (off this machine)
+//   /nosync/book/  an address book without sync-collection (REPORT is 403)
+//                  holding x.vcf
 //   /partial/book/ a sync-collection answer cut short (507 on the collection),
 //                  its hrefs written relative, absolute, encoded, outside the
 //                  collection and with a proxied server's inside host name
