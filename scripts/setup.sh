@@ -5,11 +5,13 @@ set -euo pipefail
 
 # The install test also renders the man pages (man-db, groff-base) and runs
 # quillet-tool's shell completion in zsh; it types files as the desktop does
-# (update-mime-database, gio).
+# (update-mime-database, gio). The CardDAV client builds on libcurl and
+# libxml2; its tests start Radicale with an htpasswd file (apache2-utils) and
+# a TLS certificate made by openssl.
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
           libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh
           libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils shared-mime-info
-          libglib2.0-bin)
+          libglib2.0-bin libcurl4-openssl-dev libxml2-dev radicale apache2-utils openssl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
