@@ -6,7 +6,6 @@
 
 #include "base/fixed_text.h"
 #include "cards/card_uid.h"
-#include "dav/resource_name.h"
 #include "interchange/server_card.h"
 #include "sync/card_writes.h"
 #include "sync/conflict_rule.h"
@@ -53,7 +52,10 @@ class Syncer {
       return failed("this card file is kept in step with " + book.url + ", not " + settings_.bookUrl);
     std::vector<LocalCard> cards;
     if (!local(readLocalCards(file_, details_, cards), "Can't Read Card File")) return false;
-    for (const LocalCard& card : cards) cards_[card.created] = card;
+    // A card from before UIDs, not loaded since, gets its UID now: it names
+    // the card's resource, and is kept with the card's first server state.
+    for (LocalCard& card : cards)
+      if (card.uid.empty() && !card.tombstone) minted_[card.created] = card.uid = cards::MintUid();
     ServerSide side = readServerSide(client_, settings_.bookUrl, book.syncToken);
     if (!side.status.ok()) return failed(side.status.message);
     std::vector<PlannedStep> steps = planSync(cards, side.listing);
@@ -213,15 +215,11 @@ class Syncer {
   }
 
   // `etag` empty: a first PUT (If-None-Match); otherwise If-Match it.
-  bool push(cards::Stamp created, std::string resource, const std::string& etag) {
+  bool push(cards::Stamp created, const std::string& resource, const std::string& etag) {
     std::optional<cards::CardRecord> card;
     cards::CardDetails details;
     if (!local(writes_.live(created, card), "Can't Read Card File") || !card) return !card;
-    if (!local(writes_.details(created, details), "Can't Read Card Details")) return false;
-    if (details.uid.empty()) {  // a card from before UIDs, not loaded since
-      details.uid = cards::MintUid();
-      resource = dav::resourceNameForUid(details.uid);
-    }
+    if (!readDetails(created, details)) return false;
     const std::string text = interchange::serverCardText(*card, details, settings_.version);
     dav::WriteResult w = etag.empty() ? client_.create(settings_.bookUrl, resource, text)
                                       : client_.update(settings_.bookUrl, resource, text, etag);
@@ -272,7 +270,7 @@ class Syncer {
     cards::CardDetails details;
     if (!local(writes_.live(created, card), "Can't Read Card File")) return false;
     if (!card) return pullChanged(created, resource, serverEtag);
-    if (!local(writes_.details(created, details), "Can't Read Card Details")) return false;
+    if (!readDetails(created, details)) return false;
     cards::CardRecord theirs = serverRecord(server, created);
     cards::CardDetails theirDetails = server.mapped.details;
     theirDetails.uid = details.uid;
@@ -306,6 +304,16 @@ class Syncer {
     record.setChanged(server.changed.value_or(settings_.now));
     record.DELETED = 0;
     return record;
+  }
+
+  // The card's details, with the UID given to it by this sync when it had none.
+  bool readDetails(cards::Stamp created, cards::CardDetails& details) {
+    if (!local(writes_.details(created, details), "Can't Read Card Details")) return false;
+    if (details.uid.empty()) {
+      const auto minted = minted_.find(created);
+      details.uid = minted != minted_.end() ? minted->second : cards::MintUid();
+    }
+    return true;
   }
 
   // The server's version becomes the card's live one (the live one, if
@@ -370,7 +378,7 @@ class Syncer {
   const SyncSettings& settings_;
   SyncOutcome& out_;
   CardWrites writes_;
-  std::map<cards::Stamp, LocalCard> cards_;
+  std::map<cards::Stamp, std::string> minted_;  // UIDs given by this sync
   std::map<std::string, dav::CardResource> fetched_;
   std::string localError_;
 };

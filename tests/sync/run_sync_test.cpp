@@ -180,6 +180,23 @@ TEST_F(SyncTest, TwoCardFilesKeptInStepThroughTheServer) {
   EXPECT_EQ(serverEtags(book), before);
 }
 
+// Cards from before UIDs (no details row) get one of their own from their
+// first sync, each naming a resource of its own, and are in step after it.
+TEST_F(SyncTest, CardsWithoutAUidGetOneEachAndAResourceEach) {
+  const std::string book = makeBook("no-uid");
+  TestCardFile file;
+  file.add({makeCard("Kemp", "", "", 0, "", "", "", {70000, 1}, earlier(1)),
+            makeCard("Lowe", "", "", 0, "", "", "", {70000, 2}, earlier(1))});
+  syncOk(file, book);
+  EXPECT_EQ(serverEtags(book).size(), 2u);
+  cards::CardDetails kemp;
+  ASSERT_TRUE(file.details.read({70000, 1}, kemp).ok());
+  EXPECT_EQ(kemp.uid.rfind(cards::kMintedUidPrefix, 0), 0u) << kemp.uid;
+  const SyncOutcome idle = sync(file, book);
+  ASSERT_TRUE(idle.ok) << idle.error;
+  EXPECT_FALSE(idle.summary.changedAnything()) << summaryText(idle.summary, false);
+}
+
 // A card changed in both card files since their last sync: the later
 // change stays, the other is the card's older, deleted version, named.
 TEST_F(SyncTest, ChangedOnBothSidesTheLaterStays) {

@@ -17,5 +17,6 @@ int importCommand(const std::vector<std::string>& args);
 int exportCommand(const std::vector<std::string>& args);
 int queryCommand(const std::vector<std::string>& args);
 int duplicatesCommand(const std::vector<std::string>& args);
+int syncCommand(const std::vector<std::string>& args);
 
 }  // namespace quillet::tool

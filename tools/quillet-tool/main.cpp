@@ -24,5 +24,6 @@ int main(int argc, char** argv) {
   if (command == "export") return quillet::tool::exportCommand(args);
   if (command == "query") return quillet::tool::queryCommand(args);
   if (command == "duplicates") return quillet::tool::duplicatesCommand(args);
+  if (command == "sync") return quillet::tool::syncCommand(args);
   return quillet::cli::usageError(kProgramHelp, "unknown command \"" + command + "\"");
 }

@@ -1,0 +1,152 @@
+// quillet-tool sync CARDFILE [URL] [--user NAME] [--password-file FILE]
+//   [--ca-file FILE] [--follow-redirect] [--dry-run]
+// Keeps a card file in step with a CardDAV address book: the same sync the
+// window runs. The URL (the server's, or the address book's) is needed the
+// first time only; the address book found is kept in the card file's
+// details. The password comes from the file or QUILLET_DAV_PASSWORD, never
+// from the command line, and nothing of it is printed. A card file another
+// program has open is refused by its open (32) before the server is asked.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cards/details_file.h"
+#include "cards/now.h"
+#include "dav/carddav_client.h"
+#include "dav/password_source.h"
+#include "sync/run_sync.h"
+#include "tables/operation_codes.h"
+#include "tables/physical_file.h"
+#include "tools/quillet-tool/card_file.h"
+#include "tools/quillet-tool/commands.h"
+
+namespace quillet::tool {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quillet-tool sync CARDFILE [URL] [--user NAME] [--password-file FILE] [--ca-file FILE] "
+    "[--follow-redirect] [--dry-run]\n";
+
+// Exit statuses, as every command of the tool ends.
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsageStatus = 2;
+constexpr int kPassedOver = 3;
+
+struct SyncArguments {
+  std::string cardFile;
+  std::string url;
+  std::string user;
+  std::optional<std::string> passwordFile;
+  std::string caFile;
+  bool followRedirect = false;
+  bool dryRun = false;
+};
+
+int usage(const std::string& why) {
+  std::fprintf(stderr, "quillet-tool sync: %s\n%s", why.c_str(), kUsage);
+  return kUsageStatus;
+}
+
+int failed(const std::string& why) {
+  std::fprintf(stderr, "quillet-tool sync: %s\n", why.c_str());
+  return kFailed;
+}
+
+// Nothing when the words are a sync's; otherwise why not.
+std::optional<std::string> parse(const std::vector<std::string>& args, SyncArguments& out) {
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    const auto value = [&](std::string& into) -> std::optional<std::string> {
+      if (i + 1 == args.size()) return word + " needs a value";
+      into = args[++i];
+      return std::nullopt;
+    };
+    std::optional<std::string> problem;
+    if (word == "--user") problem = value(out.user);
+    else if (word == "--password-file") problem = value(out.passwordFile.emplace());
+    else if (word == "--ca-file") problem = value(out.caFile);
+    else if (word == "--follow-redirect") out.followRedirect = true;
+    else if (word == "--dry-run") out.dryRun = true;
+    else if (word == "--password" || word.rfind("--password=", 0) == 0)
+      return "a password is never taken from the command line: use --password-file FILE or " +
+             std::string(dav::kPasswordVariable);
+    else if (word.rfind("--", 0) == 0) return "unknown option " + word;
+    else positional.push_back(word);
+    if (problem) return problem;
+  }
+  if (positional.empty()) return "no card file given";
+  if (positional.size() > 2) return "too many arguments";
+  out.cardFile = positional[0];
+  if (positional.size() == 2) out.url = positional[1];
+  if (out.passwordFile && out.user.empty()) return "--password-file needs --user";
+  return std::nullopt;
+}
+
+// The address book `url` names: itself, or the only one the server's
+// discovery finds there.
+std::optional<std::string> findBook(dav::CardDavClient& client, const std::string& url, std::string& book) {
+  const dav::Discovery found = client.discover(url);
+  if (!found.status.ok()) return found.status.message;
+  for (const dav::AddressBook& b : found.books)
+    if (b.url == url) return book = b.url, std::nullopt;
+  if (found.books.size() == 1) return book = found.books.front().url, std::nullopt;
+  if (found.books.empty()) return "no address book found at " + url;
+  std::string names = "several address books at " + url + "; name one:";
+  for (const dav::AddressBook& b : found.books)
+    names += "\n  " + b.url + (b.displayName.empty() ? "" : " (" + b.displayName + ")");
+  return names;
+}
+
+}  // namespace
+
+int syncCommand(const std::vector<std::string>& args) {
+  SyncArguments a;
+  if (std::optional<std::string> problem = parse(args, a)) return usage(*problem);
+
+  dav::ConnectionOptions options;
+  options.user = a.user;
+  options.caFile = a.caFile;
+  if (a.followRedirect) options.acceptRedirect = [](std::string_view) { return true; };
+  if (!a.user.empty()) {
+    const dav::PasswordSource password = dav::choosePassword(a.passwordFile, dav::passwordFromEnvironment());
+    if (!password.ok) return failed(password.error);
+    options.password = password.password;
+  }
+
+  CardFile file(a.cardFile);
+  if (!file.run(tables::kOpenTable, "Can't Open Card File", a.dryRun ? tables::kModeReadDenyWrite
+                                                                     : tables::kModeOpenDenyWrite))
+    return kFailed;
+  cards::DetailsFile details(file.declaration());
+  if (!details.open(!a.dryRun).ok()) {
+    reportPosted("Can't Open Card Details");
+    return kFailed;
+  }
+  cards::AddressBookState kept;
+  if (!details.readAddressBook(kept).ok()) {
+    reportPosted("Can't Read Card Details");
+    return kFailed;
+  }
+  if (kept.url.empty() && a.url.empty()) return usage("no URL: the first sync of a card file names the server");
+
+  dav::CardDavClient client(std::move(options));
+  sync::SyncSettings settings;
+  settings.bookUrl = kept.url;
+  if (settings.bookUrl.empty() || (a.url != kept.url && !a.url.empty())) {
+    if (std::optional<std::string> problem = findBook(client, a.url, settings.bookUrl)) return failed(*problem);
+  }
+  settings.now = cards::now();
+  settings.dryRun = a.dryRun;
+  const sync::SyncOutcome outcome = sync::runSync(file, details, client, settings);
+  details.release();
+  const bool closed = file.run(tables::kCloseTable, "Can't Close File");
+
+  std::fputs(sync::summaryText(outcome.summary, a.dryRun).c_str(), stdout);
+  if (!outcome.ok) return failed(outcome.error);
+  if (!closed) return kFailed;
+  return outcome.summary.passedOver.empty() ? kDone : kPassedOver;
+}
+
+}  // namespace quillet::tool
