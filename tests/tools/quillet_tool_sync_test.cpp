@@ -18,6 +18,7 @@
 #include "tables/physical_file.h"
 #include "tests/dav/support/fault_server.h"
 #include "tests/dav/support/radicale_suite.h"
+#include "tests/dav/support/test_certificate.h"
 #include "tests/support/card_file_fixture.h"
 #include "tests/tools/support/ksftool_runner.h"
 
@@ -144,6 +145,41 @@ TEST_F(QuilletToolSync, RefusalsTouchNeitherSide) {
   }
   // Nothing kept: the first sync still needs its URL.
   EXPECT_EQ(sync("cards.qlt").status, 2);
+}
+
+// Over TLS with a private authority's certificate: trusted through
+// --ca-file, refused without it.
+class QuilletToolSyncTls : public QuilletToolSync {
+ protected:
+  static void SetUpTestSuite() {
+    if (!RadicaleServer::installed()) return;
+    certificate_ = dav::testing::makeTestCertificate(folder_.path());
+    if (!certificate_.failure.empty()) return failSetup(certificate_.failure);
+    startServer(
+        {.authenticate = true, .certificateFile = certificate_.certificateFile, .keyFile = certificate_.keyFile});
+  }
+  static dav::testing::TempFolder folder_;
+  static dav::testing::TestCertificate certificate_;
+};
+dav::testing::TempFolder QuilletToolSyncTls::folder_;
+dav::testing::TestCertificate QuilletToolSyncTls::certificate_;
+
+TEST_F(QuilletToolSyncTls, TheServerIsTrustedThroughTheCaFileOnly) {
+  ASSERT_EQ(server().baseUrl().substr(0, 8), "https://");
+  dav::ConnectionOptions trusted = userOptions();
+  trusted.caFile = certificate_.caFile;
+  const std::string book = server().baseUrl() + "/" + RadicaleServer::kUser + "/secure/";
+  ASSERT_TRUE(dav::CardDavClient(trusted).makeAddressBook(book, "Secure").ok());
+  ASSERT_EQ(tool({"new", dir.file("cards.qlt")}).status, 0);
+  ASSERT_EQ(tool({"sample", dir.file("cards.qlt"), "4"}).status, 0);
+
+  const RunResult refused = sync("cards.qlt", {book});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("certificate"), std::string::npos) << refused.err;
+  const RunResult done = sync("cards.qlt", {book, "--ca-file", certificate_.caFile});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_NE(done.out.find("To the server: added 4"), std::string::npos) << done.out;
+  EXPECT_EQ(dav::CardDavClient(trusted).listEtags(book).resources.size(), 4u);
 }
 
 }  // namespace
