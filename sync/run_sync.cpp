@@ -195,6 +195,7 @@ class Syncer {
     if (!readable(s.resource, server)) return true;
     const cards::Stamp created = writes_.claimStamp(server.created, settings_.now);
     if (!keepServerVersion(created, false, server, s.resource, r.etag.empty() ? s.etag : r.etag)) return false;
+    out_.pulled.insert(created);
     ++out_.summary.pulledNew;
     return true;
   }

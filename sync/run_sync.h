@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct SyncOutcome {
   bool ok = false;
   std::string error;  // when not ok: what failed; the summary holds what completed
   SyncSummary summary;
+  std::set<cards::Stamp> pulled;  // the cards this sync added from the server
 };
 
 // `cardFile` and `details` open for writing. A card file kept in step with

@@ -13,7 +13,9 @@
 #include "cards/card_uid.h"
 #include "cards/details_settle.h"
 #include "cards/now.h"
+#include "locale/collation.h"
 #include "sync/card_writes.h"
+#include "sync/first_sync_merge.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -195,6 +197,42 @@ TEST_F(SyncTest, CardsWithoutAUidGetOneEachAndAResourceEach) {
   const SyncOutcome idle = sync(file, book);
   ASSERT_TRUE(idle.ok) << idle.error;
   EXPECT_FALSE(idle.summary.changedAnything()) << summaryText(idle.summary, false);
+}
+
+// The first sync of a card file that held cards with a book that held
+// contacts: a contact of another UID that is probably the same person as a
+// card here is merged with it, and the next sync leaves one resource of
+// it; duplicates that were all here before stay as they are.
+TEST_F(SyncTest, AFirstSyncMergesWhatIsOnePersonOnBothSides) {
+  const std::string book = makeBook("first-merge");
+  dav::CardDavClient phone(userOptions());
+  ASSERT_TRUE(phone.create(book, "quinn.vcf", vcardText("phone-quinn", "Quinn")).status.ok());
+  TestCardFile laptop;
+  laptop.add({makeCard("Mora", "", "", 0, "", "", "from the laptop", {70000, 50}, earlier(5))});
+  syncOk(laptop, book);
+  TestCardFile file;
+  file.add({makeCard("Mora", "", "", 0, "", "", "met at work", {70000, 1}, earlier(1)),
+            makeCard("Pike", "", "", 0, "", "", "one", {70000, 2}, earlier(1)),
+            makeCard("Pike", "", "", 0, "", "", "two", {70000, 3}, earlier(1))});
+
+  const SyncOutcome first = sync(file, book);
+  ASSERT_TRUE(first.ok) << first.error;
+  std::vector<std::string> merged;
+  ASSERT_TRUE(mergeFirstSyncDuplicates(file.handle(), file.details, first.pulled, locale::userCollation(), "",
+                                       cards::now(), merged)
+                  .ok())
+      << tables::errorText();
+  EXPECT_EQ(merged, std::vector<std::string>{"Mora <- Mora"});
+  const SyncOutcome second = sync(file, book);
+  ASSERT_TRUE(second.ok) << second.error;
+  EXPECT_EQ(second.summary.deletedOnServer, 1);
+  EXPECT_EQ(second.summary.pushedChanged, 1);
+
+  EXPECT_EQ(liveCards(file), (std::vector<std::string>{"Mora|||||from the laptop\r\nmet at work", "Pike|||||one",
+                                                       "Pike|||||two", "Quinn|||||"}));
+  EXPECT_EQ(serverEtags(book).size(), 4u);
+  syncOk(laptop, book);
+  EXPECT_EQ(liveCards(laptop), liveCards(file));
 }
 
 // A card changed in both card files since their last sync: the later

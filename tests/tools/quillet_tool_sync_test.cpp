@@ -126,6 +126,8 @@ TEST_F(QuilletToolSync, RefusalsTouchNeitherSide) {
        "never taken from the command line"},
       {"a password file others may read", {"sync", dir.file("cards.qlt"), book, "--user", user, "--password-file", readable},
        1, "chmod 600"},
+      {"a merge of what a dry run would bring",
+       {"sync", dir.file("cards.qlt"), book, "--dry-run", "--merge-duplicates"}, 2, "not with --dry-run"},
       {"no URL the first time", {"sync", dir.file("cards.qlt"), "--user", user, "--password-file", passwordFile}, 2,
        "no URL"},
       {"a card file open in the program", {"sync", openFile, book, "--user", user, "--password-file", passwordFile}, 1,

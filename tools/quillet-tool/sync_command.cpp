@@ -1,11 +1,14 @@
 // quillet-tool sync CARDFILE [URL] [--user NAME] [--password-file FILE]
-//   [--ca-file FILE] [--follow-redirect] [--dry-run]
+//   [--ca-file FILE] [--follow-redirect] [--dry-run] [--merge-duplicates]
 // Keeps a card file in step with a CardDAV address book: the same sync the
 // window runs. The URL (the server's, or the address book's) is needed the
 // first time only; the address book found is kept in the card file's
 // details. The password comes from the file or QUILLET_DAV_PASSWORD, never
 // from the command line, and nothing of it is printed. A card file another
 // program has open is refused by its open (32) before the server is asked.
+// With --merge-duplicates, the first sync merges each group of probable
+// duplicates that holds a card from the server and one from here, and a
+// second sync sends the merged cards.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +17,9 @@
 #include "cards/now.h"
 #include "dav/carddav_client.h"
 #include "dav/password_source.h"
+#include "locale/collation.h"
+#include "locale/phone_layout.h"
+#include "sync/first_sync_merge.h"
 #include "sync/run_sync.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
@@ -25,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quillet-tool sync CARDFILE [URL] [--user NAME] [--password-file FILE] [--ca-file FILE] "
-    "[--follow-redirect] [--dry-run]\n";
+    "[--follow-redirect] [--dry-run] [--merge-duplicates]\n";
 
 // Exit statuses, as every command of the tool ends.
 constexpr int kDone = 0;
@@ -41,6 +47,7 @@ struct SyncArguments {
   std::string caFile;
   bool followRedirect = false;
   bool dryRun = false;
+  bool mergeDuplicates = false;
 };
 
 int usage(const std::string& why) {
@@ -69,6 +76,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, SyncArgum
     else if (word == "--ca-file") problem = value(out.caFile);
     else if (word == "--follow-redirect") out.followRedirect = true;
     else if (word == "--dry-run") out.dryRun = true;
+    else if (word == "--merge-duplicates") out.mergeDuplicates = true;
     else if (word == "--password" || word.rfind("--password=", 0) == 0)
       return "a password is never taken from the command line: use --password-file FILE or " +
              std::string(dav::kPasswordVariable);
@@ -81,6 +89,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, SyncArgum
   out.cardFile = positional[0];
   if (positional.size() == 2) out.url = positional[1];
   if (out.passwordFile && out.user.empty()) return "--password-file needs --user";
+  if (out.mergeDuplicates && out.dryRun) return "--merge-duplicates merges what a first sync brings: not with --dry-run";
   return std::nullopt;
 }
 
@@ -130,6 +139,8 @@ int syncCommand(const std::vector<std::string>& args) {
     return kFailed;
   }
   if (kept.url.empty() && a.url.empty()) return usage("no URL: the first sync of a card file names the server");
+  if (a.mergeDuplicates && !kept.url.empty())
+    return usage("--merge-duplicates is for the first sync of a card file; this one syncs with " + kept.url);
 
   dav::CardDavClient client(std::move(options));
   sync::SyncSettings settings;
@@ -139,11 +150,26 @@ int syncCommand(const std::vector<std::string>& args) {
   }
   settings.now = cards::now();
   settings.dryRun = a.dryRun;
-  const sync::SyncOutcome outcome = sync::runSync(file, details, client, settings);
+  sync::SyncOutcome outcome = sync::runSync(file, details, client, settings);
+  std::fputs(sync::summaryText(outcome.summary, a.dryRun).c_str(), stdout);
+  std::vector<std::string> merged;
+  if (outcome.ok && a.mergeDuplicates) {
+    if (!sync::mergeFirstSyncDuplicates(file, details, outcome.pulled, locale::userCollation(), locale::phoneRegion(),
+                                        cards::now(), merged)
+             .ok()) {
+      reportPosted("Can't Merge Cards");
+      return kFailed;
+    }
+    if (!merged.empty()) {
+      std::puts("Merged as one person (kept <- merged into it):");
+      for (const std::string& line : merged) std::printf("  %s\n", line.c_str());
+      settings.now = cards::now();
+      outcome = sync::runSync(file, details, client, settings);
+      std::fputs(sync::summaryText(outcome.summary, false).c_str(), stdout);
+    }
+  }
   details.release();
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
-
-  std::fputs(sync::summaryText(outcome.summary, a.dryRun).c_str(), stdout);
   if (!outcome.ok) return failed(outcome.error);
   if (!closed) return kFailed;
   return outcome.summary.passedOver.empty() ? kDone : kPassedOver;
