@@ -19,6 +19,7 @@
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "storage/os/fault_file_system.h"
 #include "tests/dav/support/fault_server.h"
 #include "tests/dav/support/radicale_suite.h"
 #include "tests/support/card_file_fixture.h"
@@ -377,6 +378,33 @@ TEST_F(SyncTest, AStoppedSyncRunAgainEqualsOneRunThrough) {
     };
   };
   for (std::size_t step : {0u, 6u, 5u, 2u}) EXPECT_EQ(quillet::testing::InChild(stopAt(step)), 0) << step;
+  // The power cut at a write of the card file's commits, a disk that fills.
+  const auto withFault = [&](storage::FaultPlan plan) {
+    return [&, plan] {
+      open(file);
+      storage::installFaultPlan(plan);
+      SyncSettings settings;
+      settings.stepsPerTransaction = 4;
+      _exit(sync(file, book, settings).ok ? 0 : 1);
+    };
+  };
+  EXPECT_EQ(quillet::testing::InChild(withFault({storage::FaultPlan::Kind::kPowerCut, 9, 0})),
+            storage::kPowerCutExitStatus);
+  EXPECT_EQ(quillet::testing::InChild(withFault({storage::FaultPlan::Kind::kFullDisk, 30, 0})), 1);
+  // The network gone: every request after the first few fails.
+  EXPECT_EQ(quillet::testing::InChild([&] {
+              open(file);
+              dav::ConnectionOptions options = userOptions();
+              int calls = 0;
+              options.progress = [&](const dav::TransferProgress&) { return ++calls < 12; };
+              dav::CardDavClient client(options);
+              SyncSettings settings;
+              settings.bookUrl = book;
+              settings.now = cards::now();
+              settings.stepsPerTransaction = 4;
+              _exit(runSync(file.handle(), file.details, client, settings).ok ? 0 : 1);
+            }),
+            1);
   srand(7);
   for (int run = 0; run < 3; ++run) {
     const pid_t child = fork();
