@@ -45,6 +45,47 @@ RecordNode* nextInSubtree(StorageFile& file, PageBuffer& page, const RecordNode&
   return above != nullptr ? nextInSubtree(file, childByNumber(file, level, aboveNumber), r) : nullptr;
 }
 
+// Smallest key above `r` in leaf n, searched in its stored image unless the
+// leaf is cached decoded. A leaf searched so twice in a row is being walked
+// through: it is decoded then, and later steps use its tree.
+const RecordNode* nextInLeaf(StorageFile& file, std::int32_t n, const RecordNode& r) {
+  PageCache& cache = file.cache;
+  const bool walked = cache.imageNextLeaf == n;
+  cache.imageNextLeaf.reset();
+  if (walked) return ceilingAboveNode(childByNumber(file, 1, n).tree, r);
+  // A leaf read just now was checked, its area expanded into the scratch.
+  const bool read = findCachedPage(cache, n) == nullptr;
+  PageBuffer& leaf = getPageImage(file, n);
+  if (leaf.level != 0) fileDamaged(*file.disk, tree_error::kChildLevel);
+  if (leaf.tree != nullptr) return ceilingAboveNode(leaf.tree, r);
+  RecordNode* found = nullptr;
+  if (const int code = nextInPageImage(leaf.image, r.key(), cache.lookupScratch, found, read); code != 0)
+    fileDamaged(*file.disk, code);
+  cache.lookupResult.reset(found);
+  cache.imageNextLeaf = n;
+  return found;
+}
+
+// nextInSubtree for reading only: leaves are searched by nextInLeaf.
+const RecordNode* lookupNextBelow(StorageFile& file, PageBuffer& page, const RecordNode& r) {
+  if (page.level == 0) return ceilingAboveNode(page.tree, r);
+  RecordNode* floor = floorNode(page.tree, r);
+  RecordNode* above = ceilingAboveNode(page.tree, r);
+  const std::uint8_t level = page.level;
+  const std::int32_t floorNumber = floor != nullptr ? floor->childPageNumber() : 0;
+  const std::int32_t aboveNumber = above != nullptr ? above->childPageNumber() : 0;
+  if (level == 1) {
+    if (floor != nullptr)
+      if (const RecordNode* found = nextInLeaf(file, floorNumber, r)) return found;
+    // Past the end of a leaf, as a walk through the leaves goes: the next
+    // one is decoded for the steps that follow.
+    return above != nullptr ? ceilingAboveNode(childByNumber(file, level, aboveNumber).tree, r) : nullptr;
+  }
+  if (floor != nullptr)
+    if (const RecordNode* found = lookupNextBelow(file, childByNumber(file, level, floorNumber), r)) return found;
+  return above != nullptr ? lookupNextBelow(file, childByNumber(file, level, aboveNumber), r) : nullptr;
+}
+
 // Moves the tree of a root page into a new page below it, leaving the root
 // with the one separator of that page. Returns the new page.
 PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
@@ -166,6 +207,11 @@ RecordNode* findNext(StorageFile& file, const RecordNode& record) {
     if (RecordNode* next = inPageSuccessor(const_cast<RecordNode*>(&record))) return next;
   PageBuffer* root = rootForSearch(file);
   return root != nullptr ? nextInSubtree(file, *root, record) : nullptr;
+}
+
+const RecordNode* lookupNext(StorageFile& file, const RecordNode& key) {
+  PageBuffer* root = rootForSearch(file);
+  return root != nullptr ? lookupNextBelow(file, *root, key) : nullptr;
 }
 
 void insertRecord(StorageFile& file, RecordNode* record) {

@@ -72,6 +72,10 @@ PageBuffer& getRoot(StorageFile& file);
 // of a cached page, its in-page successor is tried first.
 [[nodiscard]] RecordNode* findNext(StorageFile& file, const RecordNode& record);
 
+// The record with the smallest key above `key`'s, for reading only, as
+// lookupRecord: leaves that are not cached are searched in their images.
+[[nodiscard]] const RecordNode* lookupNext(StorageFile& file, const RecordNode& key);
+
 // Gives the record with `key`'s key the bytes `data`: in place when the
 // length stays, else by deleting and inserting it; inserts it when there is
 // none. Reading-only mode is tree_error::kInsertReadingOnly.
