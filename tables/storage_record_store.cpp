@@ -27,7 +27,7 @@ std::optional<StoredRecord> StorageRecordStore::findExact(const Bytes& key) {
 }
 
 std::optional<StoredRecord> StorageRecordStore::findNext(const Bytes& key) {
-  return copied(storage::findNext(file_, *probe(key)));
+  return copied(storage::lookupNext(file_, *probe(key)));
 }
 
 std::optional<StoredRecord> StorageRecordStore::findPrevious(const Bytes& key) {
