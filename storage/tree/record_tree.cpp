@@ -86,6 +86,22 @@ const RecordNode* lookupNextBelow(StorageFile& file, PageBuffer& page, const Rec
   return above != nullptr ? lookupNextBelow(file, childByNumber(file, level, aboveNumber), r) : nullptr;
 }
 
+// The page at `level` whose range holds `key`.
+PageBuffer& pageAtLevel(StorageFile& file, const RecordNode& key, std::uint8_t level) {
+  PageBuffer* page = &getRoot(file);
+  if (page->level < level) internalError(tree_error::kChildLevel);
+  while (page->level > level) page = &childPage(file, *page, floorNode(page->tree, key));
+  return *page;
+}
+
+// Inserts `record` into `page`, splitting it when it grows beyond its limits.
+void placeInPage(StorageFile& file, PageBuffer& page, RecordNode* record) {
+  insertIntoPage(record, page.tree);
+  markModified(page);
+  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
+  splitPage(file, page);
+}
+
 // Moves the tree of a root page into a new page below it, leaving the root
 // with the one separator of that page. Returns the new page.
 PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
@@ -221,6 +237,27 @@ void insertRecord(StorageFile& file, RecordNode* record) {
   insertAtLevel(file, record, 0);
 }
 
+bool insertNewRecord(StorageFile& file, RecordNode* record) {
+  if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
+  if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
+  PageBuffer& leaf = pageAtLevel(file, *record, 0);
+  const RecordNode* f = floorNode(leaf.tree, *record);
+  if (f != nullptr && compareKeys(*f, *record) == 0) return false;
+  file.log.modified = true;
+  placeInPage(file, leaf, record);
+  return true;
+}
+
+RecordNode* findForChange(StorageFile& file, const RecordNode& key) {
+  if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
+  PageBuffer* leaf = nullptr;
+  RecordNode* found = findExact(file, key, leaf);
+  if (found == nullptr) return nullptr;
+  markModified(*leaf);
+  file.log.modified = true;
+  return found;
+}
+
 void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data) {
   if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
   PageBuffer* leaf = nullptr;
@@ -246,13 +283,7 @@ void deleteRecord(StorageFile& file, RecordNode* node) {
 }
 
 void insertAtLevel(StorageFile& file, RecordNode* record, std::uint8_t level) {
-  PageBuffer* page = &getRoot(file);
-  if (page->level < level) internalError(tree_error::kChildLevel);
-  while (page->level > level) page = &childPage(file, *page, floorNode(page->tree, *record));
-  insertIntoPage(record, page->tree);
-  markModified(*page);
-  page->sizeEstimate = static_cast<std::uint16_t>(page->sizeEstimate + recordEstimate(*record, level));
-  splitPage(file, *page);
+  placeInPage(file, pageAtLevel(file, *record, level), record);
 }
 
 void insertSeparator(StorageFile& file, PageBuffer& page) {

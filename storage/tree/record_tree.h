@@ -84,6 +84,13 @@ void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::
 // the tree is kErrEqualKeyInPage (page_tree.h), reading-only mode
 // kInsertReadingOnly, a key longer than page_format::kMaxKeyLength kKeyTooLong.
 void insertRecord(StorageFile& file, RecordNode* record);
+// insertRecord unless a record with the same key is stored: false then, and
+// `record` stays the caller's. One descent of the tree for both.
+[[nodiscard]] bool insertNewRecord(StorageFile& file, RecordNode* record);
+// The record with `key`'s key, its leaf marked modified, for its data bytes
+// to be changed in place (the length stays); null when there is none.
+// Reading-only mode is tree_error::kInsertReadingOnly.
+[[nodiscard]] RecordNode* findForChange(StorageFile& file, const RecordNode& key);
 // Removes a node returned by a find or cursor and frees it; null does
 // nothing; reading-only mode is kDeleteReadingOnly.
 void deleteRecord(StorageFile& file, RecordNode* node);
