@@ -94,9 +94,9 @@ PageBuffer& pageAtLevel(StorageFile& file, const RecordNode& key, std::uint8_t l
   return *page;
 }
 
-// Inserts `record` into `page`, splitting it when it grows beyond its limits.
-void placeInPage(StorageFile& file, PageBuffer& page, RecordNode* record) {
-  insertIntoPage(record, page.tree);
+// Brings `page` up to date after `record` went into its tree, splitting it
+// when it grows beyond its limits.
+void noteInserted(StorageFile& file, PageBuffer& page, const RecordNode* record) {
   markModified(page);
   page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
   splitPage(file, page);
@@ -241,10 +241,9 @@ bool insertNewRecord(StorageFile& file, RecordNode* record) {
   if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
   if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
   PageBuffer& leaf = pageAtLevel(file, *record, 0);
-  const RecordNode* f = floorNode(leaf.tree, *record);
-  if (f != nullptr && compareKeys(*f, *record) == 0) return false;
+  if (!insertNewIntoPage(record, leaf.tree)) return false;
   file.log.modified = true;
-  placeInPage(file, leaf, record);
+  noteInserted(file, leaf, record);
   return true;
 }
 
@@ -283,7 +282,9 @@ void deleteRecord(StorageFile& file, RecordNode* node) {
 }
 
 void insertAtLevel(StorageFile& file, RecordNode* record, std::uint8_t level) {
-  placeInPage(file, pageAtLevel(file, *record, level), record);
+  PageBuffer& page = pageAtLevel(file, *record, level);
+  insertIntoPage(record, page.tree);
+  noteInserted(file, page, record);
 }
 
 void insertSeparator(StorageFile& file, PageBuffer& page) {
