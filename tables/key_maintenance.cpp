@@ -1,7 +1,9 @@
 #include "tables/key_maintenance.h"
 
+#include "tables/counters.h"
 #include "tables/error_codes.h"
 #include "tables/index_key.h"
+#include "tables/pending_counters.h"
 #include "tables/record_store.h"
 #include "tables/table_attachment.h"
 #include "tables/table_format.h"
@@ -47,11 +49,11 @@ uint16_t maintainStored(TableState& state, const KeyInfo& key, Image newImage, I
   if (before && after && before->key == after->key) return kOk;
   int net = 0;
   if (after) {
-    if (std::optional<StoredRecord> existing = store.findExact(after->key)) {
-      if (!isEntryOf(key, *existing, r)) return kCreatesDuplicateKey;
-    } else {
-      store.insert(after->key, after->data);
+    if (store.insertNew(after->key, after->data)) {
       ++net;
+    } else {
+      std::optional<StoredRecord> existing = store.findExact(after->key);
+      if (!existing || !isEntryOf(key, *existing, r)) return kCreatesDuplicateKey;
     }
   }
   if (before) {
@@ -63,9 +65,9 @@ uint16_t maintainStored(TableState& state, const KeyInfo& key, Image newImage, I
   }
   if (net != 0) {
     uint8_t owner = static_cast<uint8_t>(key.number);
-    Counter c = readCounter(store, state.tableNumber, owner);
-    c.count = static_cast<uint32_t>(static_cast<int64_t>(c.count) + net);
-    writeCounter(store, state.tableNumber, owner, c);
+    (void)changeTableCounter(
+        state, store, owner,
+        [net](Counter& c) { c.count = static_cast<uint32_t>(static_cast<int64_t>(c.count) + net); }, true);
   }
   return kOk;
 }
@@ -92,20 +94,6 @@ uint16_t maintainRange(TableState& state, size_t keys, Image newImage, Image old
 
 uint16_t maintainKeys(TableState& state, Image newImage, Image oldImage, uint32_t r, bool append) {
   return maintainRange(state, state.description.keys.size(), newImage, oldImage, r, append);
-}
-
-std::optional<Counter> findCounter(RecordStore& store, const TableNumber& t, uint8_t owner) {
-  std::optional<StoredRecord> r = store.findExact(counterKey(t, owner));
-  if (!r) return std::nullopt;
-  return parseCounter(r->data).value_or(Counter{});
-}
-
-Counter readCounter(RecordStore& store, const TableNumber& t, uint8_t owner) {
-  return findCounter(store, t, owner).value_or(Counter{});
-}
-
-void writeCounter(RecordStore& store, const TableNumber& t, uint8_t owner, const Counter& c) {
-  store.replace(counterKey(t, owner), counterData(c));
 }
 
 }  // namespace quillet::tables

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
+#include "tables/counters.h"
 #include "tables/record_keys.h"
 
 namespace quillet::tables {
@@ -24,12 +26,5 @@ using Image = std::optional<std::span<const uint8_t>>;
 // are restored.
 [[nodiscard]] uint16_t maintainKeys(TableState& state, Image newImage, Image oldImage, uint32_t r,
                                     bool append);
-
-// The counter record of `owner` (kKindDataRecord or a key number): none
-// when it is missing, a zero counter when its data is damaged.
-std::optional<Counter> findCounter(RecordStore& store, const TableNumber& t, uint8_t owner);
-// The same, a zero counter when missing.
-Counter readCounter(RecordStore& store, const TableNumber& t, uint8_t owner);
-void writeCounter(RecordStore& store, const TableNumber& t, uint8_t owner, const Counter& c);
 
 }  // namespace quillet::tables

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "base/byte_order.h"
@@ -36,6 +37,22 @@ class RecordStore {
   virtual void replace(const Bytes& key, const Bytes& data) {
     erase(key);
     insert(key, data);
+  }
+  // Inserts the record unless one with this key is stored; false then, and
+  // nothing changed.
+  virtual bool insertNew(const Bytes& key, const Bytes& data) {
+    if (findExact(key)) return false;
+    insert(key, data);
+    return true;
+  }
+  // Gives the record with this key the data `change` makes of its data;
+  // false, and nothing changed, when there is none.
+  virtual bool change(const Bytes& key, const std::function<void(Bytes&)>& change) {
+    std::optional<StoredRecord> found = findExact(key);
+    if (!found) return false;
+    change(found->data);
+    replace(key, found->data);
+    return true;
   }
   // The next value of the file's id counter.
   virtual uint32_t nextId() = 0;

@@ -5,6 +5,7 @@
 #include "tables/key_maintenance.h"
 #include "tables/memo_segments.h"
 #include "tables/operation_registry.h"
+#include "tables/pending_counters.h"
 #include "tables/physical_file.h"
 #include "tables/record_image.h"
 #include "tables/table_attachment.h"
@@ -32,10 +33,8 @@ uint16_t storeNewRecord(TableState& state, bool append) {
   store.insert(dataRecordKey(state.tableNumber, r), storedImage(state, buffer));
   state.currentRecord = r;
   state.tableFlags &= ~kFlagMemosNotLoaded;  // the new record's memos are the buffers
-  std::optional<Counter> c = findCounter(store, state.tableNumber, kKindDataRecord);
-  if (!c) return kAccessDenied;
-  ++c->count;
-  writeCounter(store, state.tableNumber, kKindDataRecord, *c);
+  if (!changeTableCounter(state, store, kKindDataRecord, [](Counter& c) { ++c.count; }, false))
+    return kAccessDenied;
   return writeMemos(store, state.tableNumber, r, state.description.memos, false, state.oem());
 }
 

@@ -35,6 +35,10 @@ class StoragePhysicalFile : public PhysicalFile {
   void insert(const Bytes& key, const Bytes& data) override { records_.insert(key, data); }
   bool erase(const Bytes& key) override { return records_.erase(key); }
   void replace(const Bytes& key, const Bytes& data) override { records_.replace(key, data); }
+  bool insertNew(const Bytes& key, const Bytes& data) override { return records_.insertNew(key, data); }
+  bool change(const Bytes& key, const std::function<void(Bytes&)>& change) override {
+    return records_.change(key, change);
+  }
   uint32_t nextId() override { return records_.nextId(); }
   uint16_t flush() override { return static_cast<uint16_t>(storage::flush(file_)); }
   void enterSharedMode() override { storage::enterSharedMode(file_); }

@@ -1,5 +1,7 @@
 #include "tables/storage_record_store.h"
 
+#include <cstring>
+
 #include "storage/storage_file.h"
 #include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
@@ -27,7 +29,7 @@ std::optional<StoredRecord> StorageRecordStore::findExact(const Bytes& key) {
 }
 
 std::optional<StoredRecord> StorageRecordStore::findNext(const Bytes& key) {
-  return copied(storage::findNext(file_, *probe(key)));
+  return copied(storage::lookupNext(file_, *probe(key)));
 }
 
 std::optional<StoredRecord> StorageRecordStore::findPrevious(const Bytes& key) {
@@ -49,6 +51,28 @@ bool StorageRecordStore::erase(const Bytes& key) {
 
 void StorageRecordStore::replace(const Bytes& key, const Bytes& data) {
   storage::replaceData(file_, *probe(key), std::span<const uint8_t>(data.data(), data.size()));
+}
+
+bool StorageRecordStore::insertNew(const Bytes& key, const Bytes& data) {
+  storage::RecordPtr record(storage::makeRecord(std::span<const uint8_t>(key.data(), key.size()),
+                                                std::span<const uint8_t>(data.data(), data.size())));
+  if (!storage::insertNewRecord(file_, record.get())) return false;
+  (void)record.release();  // the engine's now
+  return true;
+}
+
+bool StorageRecordStore::change(const Bytes& key, const std::function<void(Bytes&)>& change) {
+  storage::RecordPtr k = probe(key);
+  storage::RecordNode* node = storage::findForChange(file_, *k);
+  if (node == nullptr) return false;
+  Bytes data = bytesOf(node->data());
+  change(data);
+  if (data.size() == node->dataLength()) {
+    if (!data.empty()) std::memcpy(node->bytes() + node->keyLength, data.data(), data.size());
+  } else {
+    storage::replaceData(file_, *k, std::span<const uint8_t>(data.data(), data.size()));
+  }
+  return true;
 }
 
 uint32_t StorageRecordStore::nextId() {

@@ -20,6 +20,8 @@ class StorageRecordStore : public RecordStore {
   void insert(const Bytes& key, const Bytes& data) override;
   bool erase(const Bytes& key) override;
   void replace(const Bytes& key, const Bytes& data) override;
+  bool insertNew(const Bytes& key, const Bytes& data) override;
+  bool change(const Bytes& key, const std::function<void(Bytes&)>& change) override;
   uint32_t nextId() override;
 
   storage::StorageFile& file() { return file_; }

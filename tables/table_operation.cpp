@@ -11,6 +11,7 @@
 #include "tables/open_files.h"
 #include "tables/operation_codes.h"
 #include "tables/operations.h"
+#include "tables/pending_counters.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
 #include "tables/record_store.h"
@@ -111,10 +112,12 @@ void settleDamage(TableState& state, uint16_t code) {
   try {
     storage::DamageGuard guard;
     if (code == kCommitTransaction && (state.fileState & kStateTransaction)) {
+      dropPendingCounters(nullptr);
       fileBackend().endTransaction();
       state.fileState &= ~kStateTransaction;
     }
     if (PhysicalFile* file = attachedFile(state)) {
+      dropPendingCounters(file);
       file->discardChanges();
       file->enterSharedMode();
     }
@@ -150,6 +153,8 @@ Outcome runOperation(uint16_t code, TableState& state, TableDeclaration& table, 
   Outcome out;
   try {
     storage::DamageGuard guard;
+    // Adds keep their counters pending; anything else may read them.
+    if (code != kAddRecord) writePendingCounters(state);
     OperationHandler handler = operationRow(code) ? operationHandler(code) : nullptr;
     OperationContext op{state, table, args, std::move(texts), 0, {}};
     out.result = handler ? handler(op) : uint16_t{kUnsupportedFunction};

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/byte_order.h"
 #include "tables/bytes.h"
+#include "tables/counters.h"
 #include "tables/operation_codes.h"
 #include "tables/record_keys.h"
 #include "tables/table_description.h"
@@ -74,6 +76,9 @@ struct TableState {
   // What an open table holds besides: its physical file entry, the stores
   // of its dynamic indexes, its held record (table_attachment.h).
   std::unique_ptr<TableAttachment> attachment;
+  // Counters changed by the adds of a transaction, not yet written
+  // (pending_counters.h).
+  std::vector<PendingCounter> pendingCounters;
 
   bool isOpen() const { return fileState & kStateOpen; }
   bool oem() const;

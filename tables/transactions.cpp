@@ -5,6 +5,7 @@
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_registry.h"
+#include "tables/pending_counters.h"
 #include "tables/physical_file.h"
 #include "tables/process_state.h"
 #include "tables/table_attachment.h"
@@ -60,6 +61,7 @@ uint16_t joinTransaction(OperationContext& op) {
 }
 
 uint16_t commitTransaction(OperationContext& op) {
+  writeAllPendingCounters();
   uint16_t rc = fileBackend().commitTransaction();
   op.state.control->enterSharedMode();
   // A failed commit ends the transaction too (its changes are dropped), so
@@ -69,6 +71,7 @@ uint16_t commitTransaction(OperationContext& op) {
 }
 
 uint16_t rollbackTransaction(OperationContext&) {
+  dropPendingCounters(nullptr);
   fileBackend().endTransaction();
   return kOk;
 }

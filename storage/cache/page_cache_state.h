@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "storage/cache/page_hash.h"
@@ -49,6 +50,8 @@ struct PageCache {
   // Scratch of lookups in stored images, and the record found last.
   std::vector<std::uint8_t> lookupScratch;
   RecordPtr lookupResult;
+  // The leaf whose image the last lookupNext searched (record_tree.h).
+  std::optional<std::int32_t> imageNextLeaf;
 };
 
 }  // namespace quillet::storage

@@ -56,9 +56,14 @@ std::size_t treeEstimate(const RecordNode* tree, std::uint8_t level) {
 
 int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t sizeEstimate,
                     PageImage& image) {
+  // The plain and the coded form are built in buffers kept for the next
+  // page; only the image itself is allocated, at its size (a flush holds
+  // the images of all its pages at once).
+  thread_local PageImage plain;
+  thread_local PageImage coded;
   const std::size_t count = tree->count;
   const std::size_t h = recordAreaStart(level, count);
-  PageImage plain(h, 0);
+  plain.assign(h, 0);
   plain.reserve(std::max<std::size_t>(sizeEstimate, h));
   const RecordNode* prev = nullptr;
   for (RecordNode* r = firstNode(const_cast<RecordNode*>(tree)); r != nullptr; r = inPageSuccessor(r)) {
@@ -68,29 +73,27 @@ int encodePageImage(const RecordNode* tree, std::uint8_t level, std::uint16_t si
   const std::size_t plainSize = plain.size();
   if (plainSize > sizeEstimate) return pf::kErrorOverEstimate;
 
-  PageImage coded(plainSize - h + pf::kCodingSlack);
+  if (coded.size() < plainSize - h + pf::kCodingSlack) coded.resize(plainSize - h + pf::kCodingSlack);
   const std::size_t codedLength = compressRecords(coded.data(), plain.data() + h, plainSize - h);
-  std::size_t storedSize = h + codedLength;
-  if (roundToBlocks(plainSize) > roundToBlocks(storedSize)) {
-    plain.resize(h);
-    plain.insert(plain.end(), coded.begin(), coded.begin() + codedLength);
-  } else {
-    storedSize = plainSize;
-  }
+  const bool useCoded = roundToBlocks(plainSize) > roundToBlocks(h + codedLength);
+  const std::size_t storedSize = useCoded ? h + codedLength : plainSize;
   const std::size_t imageLength = roundToBlocks(storedSize);
   if (imageLength > pf::kMaxImageSize) return pf::kErrorImageTooLong;
-  plain.resize(imageLength, pf::kFiller);
-  // Room was made for the plain records; a coded image needs far less, and
-  // a flush holds the images of all its pages at once.
-  plain.shrink_to_fit();
+  PageImage out(imageLength, pf::kFiller);
+  std::memcpy(out.data(), plain.data(), h);
+  if (useCoded) {
+    std::memcpy(out.data() + h, coded.data(), codedLength);
+  } else {
+    std::memcpy(out.data() + h, plain.data() + h, plainSize - h);
+  }
 
-  storeLe32(plain.data() + pf::kHomeAddressOffset, 0);
-  storeLe16(plain.data() + pf::kStoredSizeOffset, static_cast<std::uint16_t>(storedSize));
-  storeLe16(plain.data() + pf::kPlainSizeOffset, static_cast<std::uint16_t>(plainSize));
-  storeLe16(plain.data() + pf::kSizeEstimateOffset, static_cast<std::uint16_t>(sizeEstimate));
-  storeLe16(plain.data() + pf::kRecordCountOffset, static_cast<std::uint16_t>(count));
-  plain[pf::kLevelOffset] = level;
-  image = std::move(plain);
+  storeLe32(out.data() + pf::kHomeAddressOffset, 0);
+  storeLe16(out.data() + pf::kStoredSizeOffset, static_cast<std::uint16_t>(storedSize));
+  storeLe16(out.data() + pf::kPlainSizeOffset, static_cast<std::uint16_t>(plainSize));
+  storeLe16(out.data() + pf::kSizeEstimateOffset, static_cast<std::uint16_t>(sizeEstimate));
+  storeLe16(out.data() + pf::kRecordCountOffset, static_cast<std::uint16_t>(count));
+  out[pf::kLevelOffset] = level;
+  image = std::move(out);
   return 0;
 }
 

@@ -80,6 +80,9 @@ struct RecordArea {
 [[nodiscard]] int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch);
 [[nodiscard]] int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
                                   PageImage& scratch, RecordNode*& found, bool expanded = false);
+// The same for the record with the smallest key above `key`.
+[[nodiscard]] int nextInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
+                                  PageImage& scratch, RecordNode*& found, bool expanded = false);
 // Copies the first record of a checked image into `found` (null when the
 // page holds none). 0 or the codec's error code.
 [[nodiscard]] int firstInPageImage(std::span<const std::uint8_t> image, PageImage& scratch, RecordNode*& found);

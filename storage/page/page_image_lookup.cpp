@@ -35,8 +35,20 @@ int checkPageImage(std::span<const std::uint8_t> image, PageImage& scratch) {
   return checkRecordArea(area, nullptr);
 }
 
-int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
-                    PageImage& scratch, RecordNode*& found, bool expanded) {
+namespace {
+
+// The walker's current record, copied out.
+RecordNode* copyOut(const FrameWalker& walker) {
+  RecordNode* r = newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
+  walker.copyTo(r->bytes());
+  return r;
+}
+
+// Walks a checked image to the first record whose key compares with `key`
+// as `wanted` says (0: equal, 1: above), copying it into `found`; stops at
+// the first key that is not below `key`.
+int walkToKey(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key, PageImage& scratch,
+              RecordNode*& found, bool expanded, int wanted) {
   found = nullptr;
   RecordArea area;
   if (const int code = openRecordArea(image, scratch, area, expanded); code != 0) return code;
@@ -44,14 +56,23 @@ int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::ui
   for (std::size_t i = 0; i < area.count; ++i) {
     if (const int code = walker.next(); code != 0) return code;
     const int c = compareKeys(walker.key(), key);
-    if (c < 0) continue;
-    if (c == 0) {
-      found = newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
-      walker.copyTo(found->bytes());
-    }
+    if (c < 0 || (c == 0 && wanted > 0)) continue;
+    if (c == 0 || wanted > 0) found = copyOut(walker);
     return 0;
   }
   return 0;
+}
+
+}  // namespace
+
+int findInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
+                    PageImage& scratch, RecordNode*& found, bool expanded) {
+  return walkToKey(image, key, scratch, found, expanded, 0);
+}
+
+int nextInPageImage(std::span<const std::uint8_t> image, std::span<const std::uint8_t> key,
+                    PageImage& scratch, RecordNode*& found, bool expanded) {
+  return walkToKey(image, key, scratch, found, expanded, 1);
 }
 
 int firstInPageImage(std::span<const std::uint8_t> image, PageImage& scratch, RecordNode*& found) {
@@ -61,8 +82,7 @@ int firstInPageImage(std::span<const std::uint8_t> image, PageImage& scratch, Re
   if (area.count == 0) return 0;
   FrameWalker walker(area.bytes, area.start, area.end);
   if (const int code = walker.next(); code != 0) return code;
-  found = newRecord(walker.keyLength(), walker.totalLength() - walker.keyLength());
-  walker.copyTo(found->bytes());
+  found = copyOut(walker);
   return 0;
 }
 

@@ -47,17 +47,37 @@ std::size_t runEnd(const std::uint8_t* in, std::size_t j, std::size_t n, std::ui
   return j;
 }
 
+// The first position from i on where four equal bytes begin, or n. Eight
+// bytes at a time: x marks each byte equal to its successor, and a run
+// begins where three such marks follow each other; the five positions of a
+// word whose marks all lie inside it are tried at once.
+std::size_t runStart(const std::uint8_t* in, std::size_t i, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t firstFive = 0x0000008080808080ULL;
+    for (; n - i >= 8; i += 5) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      const std::uint64_t x = word ^ (word >> 8);
+      const std::uint64_t equal = ~(((x & low7) + low7) | x | low7);  // 0x80 where x's byte is 0
+      if (const std::uint64_t runs = equal & (equal >> 8) & (equal >> 16) & firstFive; runs != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(runs) / 8);
+    }
+  }
+  for (; n - i >= 4; ++i)
+    if (in[i] == in[i + 1] && in[i] == in[i + 2] && in[i] == in[i + 3]) return i;
+  return n;
+}
+
 }  // namespace
 
 std::size_t compressRecords(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
   std::size_t i = 0, lit = 0, o = 0;
   bool coded = false;
-  while (i != n) {
-    const std::size_t j = runEnd(in, i + 1, n, in[i]);
-    if (j - i < 4) {
-      i = j;
-      continue;
-    }
+  // Each run found begins a maximal run: the first from lit on, or the byte
+  // after a run, which differs from it.
+  while ((i = runStart(in, i, n)) != n) {
+    const std::size_t j = runEnd(in, i + 4, n, in[i]);
     const std::size_t literal = i + 1 - lit;  // the run's first byte ends the literal
     o += putNumber(out + o, literal);
     std::memcpy(out + o, in + lit, literal);

@@ -63,19 +63,31 @@ void fixNode(RecordNode* n) {
   if (!isSentinel(n->right)) n->right->parent = n;
 }
 
-void insertIntoPage(RecordNode* x, RecordNode*& slot) {
+namespace {
+
+// insertIntoPage's descent; false, with the tree untouched, at an equal key.
+bool placeIntoPage(RecordNode* x, RecordNode*& slot) {
   RecordNode* t = slot;
   if (isSentinel(t)) {
     x->left = x->right = t;
     slot = x;
     fixNode(x);
-    return;
+    return true;
   }
   const int c = compareKeys(*x, *t);
-  if (c == 0) internalError(kErrEqualKeyInPage);
-  insertIntoPage(x, c > 0 ? t->right : t->left);
+  if (c == 0) return false;
+  if (!placeIntoPage(x, c > 0 ? t->right : t->left)) return false;
   rebalance(slot);
+  return true;
 }
+
+}  // namespace
+
+void insertIntoPage(RecordNode* x, RecordNode*& slot) {
+  if (!placeIntoPage(x, slot)) internalError(kErrEqualKeyInPage);
+}
+
+bool insertNewIntoPage(RecordNode* x, RecordNode*& slot) { return placeIntoPage(x, slot); }
 
 RecordNode* extractExtreme(RecordNode* t, bool greatest) {
   RecordNode*& next = side(t, greatest);

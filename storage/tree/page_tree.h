@@ -31,6 +31,9 @@ inline constexpr int kErrNodeNotInPage = 775;     // removeFromPage of a node th
 // Places x under `slot` (a page's tree root, or a node's left or right link).
 // An equal key already in the tree is kErrEqualKeyInPage.
 void insertIntoPage(RecordNode* x, RecordNode*& slot);
+// The same, but an equal key already in the tree leaves it untouched and is
+// false.
+[[nodiscard]] bool insertNewIntoPage(RecordNode* x, RecordNode*& slot);
 
 // Unlinks n from the tree under `slot`; n is not freed. A tree that does not
 // hold n is kErrNodeNotInPage. The new root's parent is cleared.

@@ -45,6 +45,63 @@ RecordNode* nextInSubtree(StorageFile& file, PageBuffer& page, const RecordNode&
   return above != nullptr ? nextInSubtree(file, childByNumber(file, level, aboveNumber), r) : nullptr;
 }
 
+// Smallest key above `r` in leaf n, searched in its stored image unless the
+// leaf is cached decoded. A leaf searched so twice in a row is being walked
+// through: it is decoded then, and later steps use its tree.
+const RecordNode* nextInLeaf(StorageFile& file, std::int32_t n, const RecordNode& r) {
+  PageCache& cache = file.cache;
+  const bool walked = cache.imageNextLeaf == n;
+  cache.imageNextLeaf.reset();
+  if (walked) return ceilingAboveNode(childByNumber(file, 1, n).tree, r);
+  // A leaf read just now was checked, its area expanded into the scratch.
+  const bool read = findCachedPage(cache, n) == nullptr;
+  PageBuffer& leaf = getPageImage(file, n);
+  if (leaf.level != 0) fileDamaged(*file.disk, tree_error::kChildLevel);
+  if (leaf.tree != nullptr) return ceilingAboveNode(leaf.tree, r);
+  RecordNode* found = nullptr;
+  if (const int code = nextInPageImage(leaf.image, r.key(), cache.lookupScratch, found, read); code != 0)
+    fileDamaged(*file.disk, code);
+  cache.lookupResult.reset(found);
+  cache.imageNextLeaf = n;
+  return found;
+}
+
+// nextInSubtree for reading only: leaves are searched by nextInLeaf.
+const RecordNode* lookupNextBelow(StorageFile& file, PageBuffer& page, const RecordNode& r) {
+  if (page.level == 0) return ceilingAboveNode(page.tree, r);
+  RecordNode* floor = floorNode(page.tree, r);
+  RecordNode* above = ceilingAboveNode(page.tree, r);
+  const std::uint8_t level = page.level;
+  const std::int32_t floorNumber = floor != nullptr ? floor->childPageNumber() : 0;
+  const std::int32_t aboveNumber = above != nullptr ? above->childPageNumber() : 0;
+  if (level == 1) {
+    if (floor != nullptr)
+      if (const RecordNode* found = nextInLeaf(file, floorNumber, r)) return found;
+    // Past the end of a leaf, as a walk through the leaves goes: the next
+    // one is decoded for the steps that follow.
+    return above != nullptr ? ceilingAboveNode(childByNumber(file, level, aboveNumber).tree, r) : nullptr;
+  }
+  if (floor != nullptr)
+    if (const RecordNode* found = lookupNextBelow(file, childByNumber(file, level, floorNumber), r)) return found;
+  return above != nullptr ? lookupNextBelow(file, childByNumber(file, level, aboveNumber), r) : nullptr;
+}
+
+// The page at `level` whose range holds `key`.
+PageBuffer& pageAtLevel(StorageFile& file, const RecordNode& key, std::uint8_t level) {
+  PageBuffer* page = &getRoot(file);
+  if (page->level < level) internalError(tree_error::kChildLevel);
+  while (page->level > level) page = &childPage(file, *page, floorNode(page->tree, key));
+  return *page;
+}
+
+// Brings `page` up to date after `record` went into its tree, splitting it
+// when it grows beyond its limits.
+void noteInserted(StorageFile& file, PageBuffer& page, const RecordNode* record) {
+  markModified(page);
+  page.sizeEstimate = static_cast<std::uint16_t>(page.sizeEstimate + recordEstimate(*record, page.level));
+  splitPage(file, page);
+}
+
 // Moves the tree of a root page into a new page below it, leaving the root
 // with the one separator of that page. Returns the new page.
 PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
@@ -168,11 +225,36 @@ RecordNode* findNext(StorageFile& file, const RecordNode& record) {
   return root != nullptr ? nextInSubtree(file, *root, record) : nullptr;
 }
 
+const RecordNode* lookupNext(StorageFile& file, const RecordNode& key) {
+  PageBuffer* root = rootForSearch(file);
+  return root != nullptr ? lookupNextBelow(file, *root, key) : nullptr;
+}
+
 void insertRecord(StorageFile& file, RecordNode* record) {
   if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
   if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
   file.log.modified = true;
   insertAtLevel(file, record, 0);
+}
+
+bool insertNewRecord(StorageFile& file, RecordNode* record) {
+  if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
+  if (record->keyLength > page_format::kMaxKeyLength) internalError(tree_error::kKeyTooLong);
+  PageBuffer& leaf = pageAtLevel(file, *record, 0);
+  if (!insertNewIntoPage(record, leaf.tree)) return false;
+  file.log.modified = true;
+  noteInserted(file, leaf, record);
+  return true;
+}
+
+RecordNode* findForChange(StorageFile& file, const RecordNode& key) {
+  if (file.mode.readingOnly) internalError(tree_error::kInsertReadingOnly);
+  PageBuffer* leaf = nullptr;
+  RecordNode* found = findExact(file, key, leaf);
+  if (found == nullptr) return nullptr;
+  markModified(*leaf);
+  file.log.modified = true;
+  return found;
 }
 
 void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::uint8_t> data) {
@@ -200,13 +282,9 @@ void deleteRecord(StorageFile& file, RecordNode* node) {
 }
 
 void insertAtLevel(StorageFile& file, RecordNode* record, std::uint8_t level) {
-  PageBuffer* page = &getRoot(file);
-  if (page->level < level) internalError(tree_error::kChildLevel);
-  while (page->level > level) page = &childPage(file, *page, floorNode(page->tree, *record));
-  insertIntoPage(record, page->tree);
-  markModified(*page);
-  page->sizeEstimate = static_cast<std::uint16_t>(page->sizeEstimate + recordEstimate(*record, level));
-  splitPage(file, *page);
+  PageBuffer& page = pageAtLevel(file, *record, level);
+  insertIntoPage(record, page.tree);
+  noteInserted(file, page, record);
 }
 
 void insertSeparator(StorageFile& file, PageBuffer& page) {

@@ -72,6 +72,10 @@ PageBuffer& getRoot(StorageFile& file);
 // of a cached page, its in-page successor is tried first.
 [[nodiscard]] RecordNode* findNext(StorageFile& file, const RecordNode& record);
 
+// The record with the smallest key above `key`'s, for reading only, as
+// lookupRecord: leaves that are not cached are searched in their images.
+[[nodiscard]] const RecordNode* lookupNext(StorageFile& file, const RecordNode& key);
+
 // Gives the record with `key`'s key the bytes `data`: in place when the
 // length stays, else by deleting and inserting it; inserts it when there is
 // none. Reading-only mode is tree_error::kInsertReadingOnly.
@@ -80,6 +84,13 @@ void replaceData(StorageFile& file, const RecordNode& key, std::span<const std::
 // the tree is kErrEqualKeyInPage (page_tree.h), reading-only mode
 // kInsertReadingOnly, a key longer than page_format::kMaxKeyLength kKeyTooLong.
 void insertRecord(StorageFile& file, RecordNode* record);
+// insertRecord unless a record with the same key is stored: false then, and
+// `record` stays the caller's. One descent of the tree for both.
+[[nodiscard]] bool insertNewRecord(StorageFile& file, RecordNode* record);
+// The record with `key`'s key, its leaf marked modified, for its data bytes
+// to be changed in place (the length stays); null when there is none.
+// Reading-only mode is tree_error::kInsertReadingOnly.
+[[nodiscard]] RecordNode* findForChange(StorageFile& file, const RecordNode& key);
 // Removes a node returned by a find or cursor and frees it; null does
 // nothing; reading-only mode is kDeleteReadingOnly.
 void deleteRecord(StorageFile& file, RecordNode* node);

@@ -75,6 +75,22 @@ TEST(PageTreeTest, InsertionsBalanceByCounts) {
   }
 }
 
+// An insert unless present takes a new key as insertIntoPage does and
+// leaves the tree as it was at a key it holds.
+TEST(PageTreeTest, InsertUnlessPresentLeavesTheTreeAtAnEqualKey) {
+  TestPage page;
+  for (const char* k : {"b", "a", "c", "e"}) page.insert(k);
+  const std::string before = page.shape();
+  for (const char* k : {"a", "e", "c"}) {
+    RecordPtr again(record(k, "other"));
+    EXPECT_FALSE(insertNewIntoPage(again.get(), page.root)) << k;
+    EXPECT_EQ(page.shape(), before) << k;
+  }
+  EXPECT_TRUE(insertNewIntoPage(record("d"), page.root));
+  EXPECT_EQ(page.shape(), "c(a(-,b),d(-,e))");
+  EXPECT_EQ(checkPageTree(page.root), "");
+}
+
 TEST(PageTreeTest, DecodedShapeHasTheMedianAtTheRoot) {
   struct Case {
     std::string keys, shape;

@@ -96,16 +96,23 @@ TEST_F(RecordTreeFileTest, PagesAreReadAndDecodedOnDemand) {
   EXPECT_EQ(stats.height, 2u);
 }
 
-// A leaf that is not cached is searched in its stored image, coded or
-// plain, and stays cached as that image until a change needs its records.
-TEST_F(RecordTreeFileTest, LookupsSearchStoredLeavesWithoutDecodingThem) {
+// Page 1 below kRoot with records "", "c", "f" and "j", its record area
+// run-length coded.
+PageImage codedLeftLeaf() {
   tree_test::TestPage coded;
   coded.insert("");
   for (const char* key : {"c", "f", "j"}) coded.insert(key, std::string(150, *key));
   PageImage left;
-  ASSERT_EQ(encodePageImage(coded.root, 0, static_cast<std::uint16_t>(treeEstimate(coded.root, 0)), left), 0);
-  ASSERT_LT(loadLe16(left.data() + 4), loadLe16(left.data() + 6)) << "the record area is coded";
+  EXPECT_EQ(encodePageImage(coded.root, 0, static_cast<std::uint16_t>(treeEstimate(coded.root, 0)), left), 0);
   setImageHomeAddress(left, pageOffset(1));
+  return left;
+}
+
+// A leaf that is not cached is searched in its stored image, coded or
+// plain, and stays cached as that image until a change needs its records.
+TEST_F(RecordTreeFileTest, LookupsSearchStoredLeavesWithoutDecodingThem) {
+  const PageImage left = codedLeftLeaf();
+  ASSERT_LT(loadLe16(left.data() + 4), loadLe16(left.data() + 6)) << "the record area is coded";
   open({pageImage(kRoot, 0), left, pageImage(kRight, 2)});
   ASSERT_EQ(findCachedPage(file_.cache, 1), nullptr);
 
@@ -129,6 +136,38 @@ TEST_F(RecordTreeFileTest, LookupsSearchStoredLeavesWithoutDecodingThem) {
   EXPECT_NE(leaf->tree, nullptr) << "decoded for a search that returns its node";
   RecordPtr probe(tree_test::record("c"));
   EXPECT_EQ(lookupRecord(file_, *probe), c);
+}
+
+// Successor lookups search leaves that are not cached in their stored
+// images. A walk through the leaves decodes them: a leaf asked twice in a
+// row, and the next leaf when a leaf holds nothing above the key (the keys
+// asked first alternate between the leaves and stay inside them).
+TEST_F(RecordTreeFileTest, SuccessorLookupsSearchStoredLeavesUntilTheyAreWalked) {
+  open({pageImage(kRoot, 0), codedLeftLeaf(), pageImage(kRight, 2)});
+
+  auto next = [&](const char* key) {
+    RecordPtr probe(tree_test::record(key));
+    const RecordNode* r = lookupNext(file_, *probe);
+    return r == nullptr ? std::string("none") : tree_test::keyText(*r);
+  };
+  auto decoded = [&](std::int32_t n) {
+    PageBuffer* leaf = findCachedPage(file_.cache, n);
+    return leaf != nullptr && leaf->tree != nullptr;
+  };
+  const std::pair<const char*, const char*> asked[] = {
+      {"b", "c"}, {"m", "z"}, {"c", "f"}, {"z", "none"}, {"", "c"}, {"mm", "z"}, {"f", "j"},
+  };
+  for (const auto& [key, expected] : asked) EXPECT_EQ(next(key), expected) << key;
+  for (std::int32_t n : {1, 2}) {
+    ASSERT_NE(findCachedPage(file_.cache, n), nullptr);
+    EXPECT_FALSE(decoded(n)) << "leaf " << n;
+  }
+  EXPECT_EQ(next("c"), "f");
+  EXPECT_TRUE(decoded(1)) << "asked twice in a row";
+  EXPECT_FALSE(decoded(2));
+  EXPECT_EQ(next("jj"), "m");
+  EXPECT_TRUE(decoded(2)) << "reached past the end of leaf 1";
+  EXPECT_EQ(next("m"), "z");
 }
 
 // More pages than the cache keeps clean: pages leave the cache while the
@@ -205,6 +244,7 @@ TEST_F(RecordTreeFileDeathTest, DamagedFilesAreReportedNeverTrusted) {
     RecordPtr probe(tree_test::record(c.probe));
     EXPECT_DEATH((void)findExact(file, *probe), c.report);
     EXPECT_DEATH((void)lookupRecord(file, *probe), c.report);
+    EXPECT_DEATH((void)lookupNext(file, *probe), c.report);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -113,17 +114,22 @@ TEST_F(RecordTreeTest, SearchesFindExactPreviousAndNext) {
 
 // Data of the same length is written into the stored record; other data
 // replaces it; a missing record is inserted. Each reaches the disk.
+// A file of records a, b and c ("old a" ...), flushed and opened again in f.
+void reopenWithOldRecords(testing::OpenFile& f, const std::string& path) {
+  {
+    testing::OpenFile first;
+    ASSERT_EQ(first.open(path, testing::kCreateDenyWrite), 0);
+    for (const char* k : {"a", "b", "c"}) testing::put(*first, k, std::string("old ") + k);
+    ASSERT_EQ(flush(*first), 0);
+  }
+  ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+}
+
 TEST(RecordReplaceTest, ReplacesDataInPlaceWhenTheLengthStays) {
   testing::ScratchDir dir;
   const std::string path = dir.file("replace.ksf");
-  {
-    testing::OpenFile f;
-    ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
-    for (const char* k : {"a", "b", "c"}) testing::put(*f, k, std::string("old ") + k);
-    ASSERT_EQ(flush(*f), 0);
-  }
   testing::OpenFile f;
-  ASSERT_EQ(f.open(path, testing::kCreateDenyWrite), 0);
+  ASSERT_NO_FATAL_FAILURE(reopenWithOldRecords(f, path));
   RecordPtr probeA(record("a"));
   const RecordNode* a = findExact(*f, *probeA);
   const auto replace = [&](const char* key, const std::string& data) {
@@ -143,6 +149,29 @@ TEST(RecordReplaceTest, ReplacesDataInPlaceWhenTheLengthStays) {
   EXPECT_EQ(testing::records(*again), (std::map<std::string, std::string>{
                                           {"a", "new a"}, {"b", "longer data of b"}, {"c", "old c"}, {"d", "added"}}));
   EXPECT_EQ(checkRecordTree(*again), "");
+}
+
+// A change in place reaches the disk through the leaf it marks modified; a
+// key that is not stored changes nothing.
+TEST(RecordReplaceTest, ChangesFoundForChangeAreFlushed) {
+  testing::ScratchDir dir;
+  const std::string path = dir.file("change.ksf");
+  testing::OpenFile f;
+  ASSERT_NO_FATAL_FAILURE(reopenWithOldRecords(f, path));
+  RecordPtr missing(record("bb"));
+  EXPECT_EQ(findForChange(*f, *missing), nullptr);
+  EXPECT_FALSE(f->log.modified);
+  EXPECT_EQ(f->cache.dirtyCount, 0u);
+  RecordPtr probe(record("b"));
+  RecordNode* b = findForChange(*f, *probe);
+  ASSERT_NE(b, nullptr);
+  std::memcpy(b->bytes() + b->keyLength, "new b", 5);
+  ASSERT_EQ(flush(*f), 0);
+  f.close();
+  testing::OpenFile again;
+  ASSERT_EQ(again.open(path, testing::kCreateDenyWrite), 0);
+  EXPECT_EQ(testing::records(*again),
+            (std::map<std::string, std::string>{{"a", "old a"}, {"b", "new b"}, {"c", "old c"}}));
 }
 
 // A large commit keeps the leaves it is no longer filling as their images;
@@ -276,6 +305,9 @@ TEST_F(RecordTreeDeathTest, MisuseEndsInInternalErrors) {
   deleteRecord(file_, nullptr);
   file_.mode.readingOnly = true;
   EXPECT_DEATH(insert("b"), "line 1204");
+  EXPECT_DEATH((void)insertNewRecord(file_, record("b")), "line 1204");
+  RecordPtr probe(record("a"));
+  EXPECT_DEATH((void)findForChange(file_, *probe), "line 1204");
   EXPECT_DEATH(deleteRecord(file_, exact("a")), "line 1213");
 }
 
@@ -341,8 +373,16 @@ void RecordTreeTest::runModel(unsigned seed, const ModelProfile& profile) {
         model.erase(it);
       } else if (model.count(key) == 0) {
         const std::string data = profile.data(rng);
-        insert(key, data);
+        if (rng() % 2 == 0) {
+          insert(key, data);
+        } else {
+          ASSERT_TRUE(insertNewRecord(file_, record(key, data))) << key;
+        }
         model[key] = data;
+      } else {
+        // Refused for a key already stored: the record stays ours, the stored one as it was.
+        RecordPtr again(record(key, "other data"));
+        ASSERT_FALSE(insertNewRecord(file_, again.get())) << key;
       }
     }
     TreeStats stats;
@@ -361,6 +401,9 @@ void RecordTreeTest::runModel(unsigned seed, const ModelProfile& profile) {
       ASSERT_EQ(previous(key), below == model.begin() ? "none" : std::prev(below)->first);
       auto above = model.upper_bound(key);
       ASSERT_EQ(next(key), above == model.end() ? "none" : above->first);
+      RecordPtr probeNext(record(key));
+      const RecordNode* n = lookupNext(file_, *probeNext);
+      ASSERT_EQ(n ? keyText(*n) : "none", above == model.end() ? "none" : above->first);
     }
   }
   std::vector<std::string> keys;

@@ -55,6 +55,32 @@ TEST(RunLengthTest, CodesRunsOfFourOrMore) {
   }
 }
 
+// Runs of three and four or more at every place against the coder's
+// eight-byte steps, in bytes that otherwise never repeat.
+TEST(RunLengthTest, RunsAreFoundWhereverTheyFall) {
+  for (std::size_t at = 0; at < 20; ++at) {
+    for (std::size_t length : {3, 4, 5, 9}) {
+      SCOPED_TRACE("run of " + std::to_string(length) + " at " + std::to_string(at));
+      Bytes in;
+      for (std::size_t k = 0; k < at; ++k) in.push_back(static_cast<std::uint8_t>(k));
+      in.insert(in.end(), length, 0xEE);
+      for (std::size_t k = 0; k < 11; ++k) in.push_back(static_cast<std::uint8_t>(0x40 + k));
+      std::size_t n = 0;
+      const Bytes coded = compress(in, &n);
+      if (length < 4) {
+        EXPECT_EQ(n, in.size());
+        continue;
+      }
+      Bytes expected{static_cast<std::uint8_t>(at + 1)};
+      expected.insert(expected.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at + 1));
+      expected.push_back(static_cast<std::uint8_t>(length - 1));
+      expected.push_back(11);
+      expected.insert(expected.end(), in.end() - 11, in.end());
+      EXPECT_EQ(coded, expected);
+    }
+  }
+}
+
 TEST(RunLengthTest, InputWithoutRunIsReportedUncoded) {
   for (const Bytes& in : {Bytes{}, Bytes{1, 1, 1, 2, 2, 2, 3}, Bytes{5}}) {
     std::size_t n = 0;

@@ -45,6 +45,32 @@ TEST_F(StorageRecordStoreTest, FindsInsertsAndErases) {
   EXPECT_FALSE(store.findNext(dataRecordKey(t, 3)));
 }
 
+// The one-step insert and change of the tree agree with the ones every
+// store has (the in-memory store's).
+TEST_F(StorageRecordStoreTest, InsertUnlessStoredAndChangeInOneStep) {
+  testing::MemoryStore memory;
+  for (RecordStore* s : std::initializer_list<RecordStore*>{&store, &memory}) {
+    SCOPED_TRACE(s == &store ? "tree" : "memory");
+    const Bytes a{'a'}, b{'b'}, c{'c'};
+    EXPECT_TRUE(s->insertNew(a, Bytes{1, 2}));
+    EXPECT_FALSE(s->insertNew(a, Bytes{9}));
+    EXPECT_EQ(s->findExact(a)->data, (Bytes{1, 2}));
+    EXPECT_TRUE(s->insertNew(b, Bytes{3}));
+    const std::pair<Bytes, Bytes> changes[] = {
+        {Bytes{1, 2}, Bytes{7, 8}}, {Bytes{7, 8}, Bytes{7, 8, 9}}, {Bytes{7, 8, 9}, Bytes{}}};
+    for (const auto& [before, after] : changes) {
+      EXPECT_TRUE(s->change(a, [&](Bytes& data) {
+        EXPECT_EQ(data, before);
+        data = after;
+      }));
+      EXPECT_EQ(s->findExact(a)->data, after);
+    }
+    EXPECT_FALSE(s->change(c, [](Bytes& data) { data = Bytes{5}; }));
+    EXPECT_FALSE(s->findExact(c));
+    EXPECT_EQ(s->findExact(b)->data, Bytes{3});
+  }
+}
+
 TEST_F(StorageRecordStoreTest, DefinitionStoredAndCompared) {
   testing::SampleTable sample;
   for (int i = 0; i < 30; ++i) sample.declaration.keys.push_back(sample.declaration.keys[0]);

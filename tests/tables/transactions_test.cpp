@@ -8,6 +8,7 @@
 #include "support/people_table.h"
 #include "support/storage_backend_wrapper.h"
 #include "tables/operation_codes.h"
+#include "tables/table_check.h"
 #include "tables/table_declaration.h"
 #include "tables/transactions.h"
 
@@ -27,6 +28,22 @@ class FailingCommit : public StorageBackendWrapper {
     real().endTransaction();
     return 5;
   }
+};
+
+// The page storage, keeping a copy of a file as the first commit left it.
+class CopyAtCommit : public StorageBackendWrapper {
+ public:
+  CopyAtCommit(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+  uint16_t commitTransaction() override {
+    const uint16_t rc = real().commitTransaction();
+    if (!copied_) std::filesystem::copy_file(from_, to_, std::filesystem::copy_options::overwrite_existing);
+    copied_ = true;
+    return rc;
+  }
+
+ private:
+  std::string from_, to_;
+  bool copied_ = false;
 };
 
 class Transactions : public ::testing::Test {
@@ -73,6 +90,67 @@ TEST_F(Transactions, CommitWritesEverythingAtOnce) {
   t.op(kCloseTable);
   t.op(kOpenTable, kModeOpenDenyWrite);
   EXPECT_EQ(t.ids(), (std::vector<int32_t>{1, 2, 10}));
+}
+
+// The counts a transaction's adds change are kept until they are needed:
+// every other operation, the commit and a rollback see them right, for two
+// tables of one file, with an add refused as a duplicate among them.
+TEST_F(Transactions, CountsChangedByAddsHoldThroughOperationsCommitAndRollBack) {
+  PeopleTable a(folder.file("two\\!alpha"));
+  PeopleTable b(folder.file("two\\!beta"));
+  for (PeopleTable* p : {&a, &b}) {
+    p->createWith(1);
+    ASSERT_EQ(posted(), 0);
+  }
+  auto expectCounts = [&](int32_t inA, int32_t inB) {
+    for (auto [p, n] : {std::pair{&a, inA}, std::pair{&b, inB}}) {
+      EXPECT_EQ(p->op(kRecordCount), n);
+      EXPECT_EQ(p->op(kKeyEntryCount, 0, kIdKey), n);
+      EXPECT_EQ(p->op(kKeyEntryCount, 0, kNameKey), n);
+      EXPECT_EQ(checkTable(p->declaration), std::vector<std::string>{});
+    }
+  };
+  begin({&a.declaration, &b.declaration});
+  ASSERT_EQ(posted(), 0);
+  struct Add {
+    PeopleTable* table;
+    int32_t id;
+    uint16_t posted;
+  } adds[] = {{&a, 10, 0}, {&b, 20, 0}, {&a, 10, 40}, {&a, 11, 0}};
+  for (const Add& add : adds) {
+    add.table->set(add.id, "Person " + std::to_string(add.id));
+    add.table->op(kAddRecord);
+    EXPECT_EQ(posted(), add.posted) << add.id;
+  }
+  CopyAtCommit copying(folder.file("two.KSF"), folder.file("committed.KSF"));
+  setFileBackend(&copying);
+  commitTransactions();
+  setFileBackend(nullptr);
+  ASSERT_EQ(posted(), 0);
+  // The one commit of the transaction holds every table's counts.
+  for (const char* name : {"committed\\!alpha", "committed\\!beta"}) {
+    PeopleTable committed(folder.file(name));
+    committed.op(kOpenTable, kModeOpenDenyWrite);
+    ASSERT_EQ(posted(), 0) << name;
+    EXPECT_EQ(committed.op(kRecordCount), std::string(name).ends_with("alpha") ? 3 : 2) << name;
+    EXPECT_EQ(checkTable(committed.declaration), std::vector<std::string>{}) << name;
+    committed.op(kCloseTable);
+  }
+  EXPECT_EQ(a.ids(kIdKey), (std::vector<int32_t>{1, 10, 11}));
+  expectCounts(3, 2);
+  for (PeopleTable* p : {&a, &b}) {
+    p->op(kCloseTable);
+    p->op(kOpenTable, kModeOpenDenyWrite);
+  }
+  expectCounts(3, 2);
+
+  begin({&a.declaration, &b.declaration});
+  a.set(12, "Twelve");
+  a.op(kAddRecord);
+  expectCounts(4, 2);
+  rollBackTransactions();
+  expectCounts(3, 2);
+  for (PeopleTable* p : {&a, &b}) p->op(kCloseTable);
 }
 
 TEST_F(Transactions, AFailedCommitIsReportedAndEndsTheTransaction) {
