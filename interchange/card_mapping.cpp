@@ -2,6 +2,9 @@
 
 #include "base/fixed_text.h"
 #include "base/utf8.h"
+#include "interchange/content_line.h"
+#include "interchange/kept_properties.h"
+#include "interchange/property_lines.h"
 #include "interchange/text_codec.h"
 
 namespace quillet::interchange {
@@ -90,33 +93,145 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   }
 }
 
+CardNames cardNames(std::string_view lastName, std::string_view firstName, std::string_view companyName,
+                    std::string_view fullName, bool listByCompany) {
+  CardNames n{oneLine(lastName), oneLine(firstName), oneLine(companyName), std::nullopt};
+  const std::string full = oneLine(fullName);
+  if (n.last.empty() && n.first.empty()) {
+    // An organisation's full name is its own, never a person's to split.
+    if (listByCompany && n.company.empty())
+      n.company = full;
+    else if (listByCompany && !full.empty() && full != n.company)
+      n.nameLine = "Name: " + full;
+    else if (!full.empty() && full != n.company)
+      splitFullName(full, n.last, n.first);
+  } else if (!full.empty() && full != joinName(n.first, n.last) && full != n.company &&
+             full != n.last + ", " + n.first) {
+    n.nameLine = "Name: " + full;  // titles, middle names, another order
+  }
+  return n;
+}
+
+std::string fieldText(std::string_view value, std::size_t size) {
+  const std::string line = oneLine(value);
+  return std::string(base::clip(std::string_view(line).substr(0, base::utf8PrefixLength(line, size))));
+}
+
+namespace {
+
+// The contents, line by line while they fit; what does not fit is kept in
+// the details: the property that shows a line, marked hidden, or the whole
+// note when it is cut.
+class ContentsBuilder {
+ public:
+  ContentsBuilder(cards::CardDetails& details, std::size_t room) : details_(details), room_(room) {}
+
+  void note(std::string_view whole) {
+    const std::string_view note = base::clip(whole);
+    for (std::string_view line : splitLines(note)) {
+      if (noteCut_ || !fits(line)) {
+        noteCut_ = true;
+        continue;
+      }
+      add(line);
+    }
+    if (!noteCut_) return;
+    // As much of it as fits shows; all of it is kept.
+    const std::size_t left = room_ - std::min(room_, contents_.size() + (contents_.empty() ? 0 : kLineBreak.size()));
+    std::string rest(withCrLf(note).substr(contents_.size()));
+    if (!contents_.empty() && rest.starts_with(kLineBreak)) rest.erase(0, kLineBreak.size());
+    rest.resize(base::utf8PrefixLength(rest, left));
+    if (const std::string_view shown = base::clip(rest); !shown.empty()) add(shown);
+    details_.properties.push_back("NOTE:" + escapeText(whole));
+  }
+
+  void line(const std::string& line) {
+    if (fits(line)) {
+      add(line);
+      return;
+    }
+    const KeptProperties kept(details_.properties);
+    for (std::size_t i = 0; i < kept.properties().size(); ++i) {
+      if (kept.properties()[i].hidden || kept.shownLine(i) != line) continue;
+      details_.properties[keptIndex(i)] = hiddenLine(kept.properties()[i].line);
+      return;
+    }
+    if (std::optional<LineProperty> p = propertyFromLine(line)) {
+      ContentLine c;
+      c.name = p->name;
+      std::vector<std::string> types = p->types;
+      if (!p->ownLabel.empty()) types.push_back(p->ownLabel);
+      if (!types.empty()) c.parameters.push_back({"TYPE", types});
+      c.value = p->value(Semicolon::Escaped);
+      details_.properties.push_back(hiddenLine(c));
+      return;
+    }
+    ContentLine c;
+    c.name = "NOTE";
+    c.value = escapeText(line);
+    details_.properties.push_back(hiddenLine(c));
+  }
+
+  const std::string& contents() const { return contents_; }
+
+ private:
+  bool fits(std::string_view line) const {
+    return contents_.size() + (contents_.empty() ? 0 : kLineBreak.size()) + line.size() <= room_;
+  }
+  void add(std::string_view line) {
+    if (!contents_.empty()) contents_ += kLineBreak;
+    contents_ += line;
+  }
+  // The details line of kept property `i`: lines that are no property are skipped there.
+  std::size_t keptIndex(std::size_t i) const {
+    for (std::size_t at = 0; at < details_.properties.size(); ++at)
+      if (parseContentLine({0, details_.properties[at]}) && i-- == 0) return at;
+    return details_.properties.size();
+  }
+
+  cards::CardDetails& details_;
+  std::size_t room_;
+  std::string contents_;
+  bool noteCut_ = false;
+};
+
+bool keeps(const cards::CardDetails& details, std::string_view name) {
+  const KeptProperties kept(details.properties);
+  for (const KeptProperty& p : kept.properties())
+    if (p.line.name == name) return true;
+  return false;
+}
+
+}  // namespace
+
 MappedCard cardFromContact(const Contact& c) {
   MappedCard m;
+  m.details = c.details;
   cards::ClearRecord(m.record);
   cards::CardRecord& r = m.record;
   std::vector<std::string> extras;
 
-  std::string last = oneLine(c.lastName), first = oneLine(c.firstName);
-  std::string company = oneLine(c.company);
-  const std::string full = oneLine(c.formattedName);
-  if (last.empty() && first.empty()) {
-    // An organisation's full name is its own, never a person's to split.
-    if (c.listByCompany && company.empty())
-      company = full;
-    else if (c.listByCompany && !full.empty() && full != company)
-      extras.push_back("Name: " + full);
-    else if (!full.empty() && full != company)
-      splitFullName(full, last, first);
-    // A phone's entry that is only a number is listed by the number.
-    if (full.empty() && company.empty() && !c.phones.empty()) last = oneLine(c.phones[0].number);
-  } else if (!full.empty() && full != joinName(first, last) && full != company &&
-             full != last + ", " + first) {
-    extras.push_back("Name: " + full);  // titles, middle names, another order
+  CardNames names = cardNames(c.lastName, c.firstName, c.company, c.formattedName, c.listByCompany);
+  if (names.nameLine) extras.push_back(*names.nameLine);
+  if (names.last.empty() && names.first.empty() && names.company.empty()) {
+    // A phone's entry that is only a number is listed by the number, one
+    // with only an e-mail address by the address.
+    if (!c.phones.empty()) {
+      names.last = oneLine(c.phones[0].number);
+    } else {
+      for (const std::string& e : c.extras)
+        if (e.starts_with("Email")) {
+          names.last = oneLine(e.substr(e.find(": ") + 2));
+          break;
+        }
+    }
   }
-  assign(r.LASTNAME, last, "Last name", m.cut);
-  assign(r.FIRSTNAME, first, "First name", m.cut);
-  assign(r.COMPANY, company, "Company", m.cut);
-  r.LISTBYCOMPANY = c.listByCompany || (last.empty() && first.empty() && !company.empty()) ? 1 : 0;
+  std::vector<std::string_view> cut;
+  assign(r.LASTNAME, names.last, "Last name", cut);
+  assign(r.FIRSTNAME, names.first, "First name", cut);
+  assign(r.COMPANY, names.company, "Company", cut);
+  r.LISTBYCOMPANY =
+      c.listByCompany || (names.last.empty() && names.first.empty() && !names.company.empty()) ? 1 : 0;
 
   // Phone lines while they fit; the others below the note.
   std::string phones;
@@ -133,21 +248,29 @@ MappedCard cardFromContact(const Contact& c) {
   }
   base::assignFixed(r.PHONES, phones);
 
-  if (!c.categories.empty()) assign(r.CATEGORY, oneLine(c.categories[0]), "Category", m.cut);
+  if (!c.categories.empty()) assign(r.CATEGORY, oneLine(c.categories[0]), "Category", cut);
   if (c.categories.size() > 1) {
     std::string more;
     for (std::size_t i = 1; i < c.categories.size(); ++i) more += (i > 1 ? ", " : "") + oneLine(c.categories[i]);
     extras.push_back("Categories: " + more);
   }
 
-  std::string contents = withCrLf(base::clip(c.note));
-  for (const std::string& e : c.extras) extras.push_back(oneLine(e));
-  for (const std::string& e : extras) contents += (contents.empty() ? "" : std::string(kLineBreak)) + e;
-  assign(r.CONTENTS, contents, "Contents", m.cut);
+  ContentsBuilder contents(m.details, sizeof r.CONTENTS);
+  contents.note(c.note);
+  for (const std::string& e : extras) contents.line(e);
+  for (const std::string& e : c.extras) contents.line(oneLine(e));
+  base::assignFixed(r.CONTENTS, contents.contents());
+
+  // A field cut is a loss only when no kept property holds it whole.
+  for (std::string_view field : cut) {
+    const bool kept = field == "Category" ? keeps(m.details, "CATEGORIES")
+                      : field == "Company" ? keeps(m.details, "ORG") || keeps(m.details, "FN")
+                                           : keeps(m.details, "N") || keeps(m.details, "FN");
+    if (!kept) m.cut.push_back(field);
+  }
 
   cards::BuildListKeys(r);
   m.listed = !base::isBlank(base::textOf(r.NAMEKEY)) || !base::isBlank(base::textOf(r.COMPANYKEY));
-  m.details = c.details;
   return m;
 }
 

@@ -2,10 +2,13 @@
 // folder's README.
 //
 // What the card has no field for goes into the contents below the note as
-// readable lines; a value longer than its field is cut on a character
-// boundary and the field named in `cut`.
+// readable lines. A line that does not fit the contents is kept in the
+// details instead (its property marked hidden); a value longer than its
+// field is cut on a character boundary, and the field named in `cut` when
+// no kept property holds it whole.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +28,19 @@ Phone phoneFromLine(std::string_view line);
 
 // Lines of a text broken by CR LF, LF or CR.
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// The names a card takes from a contact's names, company and full name;
+// `nameLine` is the "Name: ..." line for a full name the names do not give.
+struct CardNames {
+  std::string last, first, company;
+  std::optional<std::string> nameLine;
+};
+CardNames cardNames(std::string_view last, std::string_view first, std::string_view company,
+                    std::string_view full, bool listByCompany);
+
+// `value` as a field of `size` bytes holds it: one line, cut on a
+// character boundary, trailing blanks gone.
+std::string fieldText(std::string_view value, std::size_t size);
 
 struct MappedCard {
   cards::CardRecord record;            // list keys built; stamps zero, DELETED 0

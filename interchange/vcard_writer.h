@@ -11,10 +11,10 @@
 #include <string>
 
 #include "interchange/contact.h"
+#include "interchange/kept_syntax.h"
 
 namespace quillet::interchange {
 
-enum class VCardVersion { V30, V40 };
 
 // Appends one BEGIN:VCARD ... END:VCARD entry for `contact` to `out`.
 void appendVCard(std::string& out, const Contact& contact, VCardVersion version);

@@ -1,0 +1,91 @@
+#include "interchange/kept_properties.h"
+
+#include "base/ascii.h"
+#include "interchange/card_mapping.h"
+#include "interchange/phone_labels.h"
+#include "interchange/text_codec.h"
+
+namespace quillet::interchange {
+
+namespace {
+
+std::string oneLineText(std::string_view escaped) {
+  std::string text(trimmed(unescapeText(escaped)));
+  for (char& ch : text)
+    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  return text;
+}
+
+}  // namespace
+
+KeptProperties::KeptProperties(const std::vector<std::string>& lines) {
+  for (const std::string& text : lines) {
+    std::optional<ContentLine> c = parseContentLine({0, text});
+    if (!c) continue;  // not a property: nothing to write back
+    if (c->name == "X-ABLABEL") labels_[base::lowerAscii(c->group)] = labelFromAppleLabel(unescapeText(c->value));
+    const bool hidden = isHidden(*c);
+    properties_.push_back({std::move(*c), hidden});
+  }
+}
+
+std::string KeptProperties::phoneLine(std::size_t i) const {
+  const ContentLine& c = properties_[i].line;
+  std::string number = oneLineText(c.value);
+  if (c.hasValue("VALUE", "uri") && number.starts_with("tel:")) number.erase(0, 4);
+  std::string label = typeLabel(c, labels_);
+  for (char& ch : label)
+    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  return interchange::phoneLine({std::string(trimmed(label)), number});
+}
+
+std::optional<std::string> KeptProperties::shownLine(std::size_t i) const {
+  const ContentLine& c = properties_[i].line;
+  if (c.name == "FN") return "Name: " + oneLineText(c.value);
+  if (c.name == "ORG") {
+    const std::string more = partsFrom(c.value, 1);
+    if (more.empty()) return std::nullopt;
+    return "Department: " + more;
+  }
+  if (c.name == "TEL") {
+    const Phone p = phoneFromLine(phoneLine(i));
+    return (p.label.empty() ? "Phone" : "Phone (" + p.label + ")") + ": " + p.number;
+  }
+  return readableLine(c, labels_);
+}
+
+bool isHidden(const ContentLine& c) { return c.parameter(kHiddenParameter) != nullptr; }
+
+std::string hiddenLine(const ContentLine& line) {
+  ContentLine c = line;
+  if (!isHidden(c)) c.parameters.push_back({std::string(kHiddenParameter), {"1"}});
+  return contentLineText(c);
+}
+
+std::string keptLine(const ContentLine& read, std::string_view decodedValue) {
+  ContentLine c = read;
+  c.value = decodedValue;
+  std::erase_if(c.parameters, [](const Parameter& p) {
+    return p.name == "CHARSET" || (p.name == "ENCODING" && p.values.size() == 1 &&
+                                   base::equalsIgnoringCase(p.values[0], "QUOTED-PRINTABLE"));
+  });
+  return contentLineText(c);
+}
+
+std::string valuePart(std::string_view value, std::size_t index) {
+  const std::vector<std::string_view> parts = splitEscaped(value, ';');
+  return index < parts.size() ? oneLineText(parts[index]) : std::string();
+}
+
+std::string partsFrom(std::string_view value, std::size_t index) {
+  const std::vector<std::string_view> parts = splitEscaped(value, ';');
+  std::string out;
+  for (std::size_t i = index; i < parts.size(); ++i) {
+    const std::string text = oneLineText(parts[i]);
+    if (text.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace quillet::interchange
