@@ -93,6 +93,34 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   }
 }
 
+namespace {
+
+// Names that differ only in their blanks are the same name.
+bool sameName(std::string_view a, std::string_view b) {
+  auto next = [](std::string_view& t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  };
+  next(a);
+  next(b);
+  while (!a.empty() && !b.empty()) {
+    const bool blankA = a.front() == ' ', blankB = b.front() == ' ';
+    if (blankA != blankB) return false;
+    if (blankA) {
+      next(a);
+      next(b);
+      continue;
+    }
+    if (a.front() != b.front()) return false;
+    a.remove_prefix(1);
+    b.remove_prefix(1);
+  }
+  next(a);
+  next(b);
+  return a.empty() && b.empty();
+}
+
+}  // namespace
+
 CardNames cardNames(std::string_view lastName, std::string_view firstName, std::string_view companyName,
                     std::string_view fullName, bool listByCompany) {
   CardNames n{oneLine(lastName), oneLine(firstName), oneLine(companyName), std::nullopt};
@@ -105,8 +133,8 @@ CardNames cardNames(std::string_view lastName, std::string_view firstName, std::
       n.nameLine = "Name: " + full;
     else if (!full.empty() && full != n.company)
       splitFullName(full, n.last, n.first);
-  } else if (!full.empty() && full != joinName(n.first, n.last) && full != n.company &&
-             full != n.last + ", " + n.first) {
+  } else if (!full.empty() && !sameName(full, joinName(n.first, n.last)) && !sameName(full, n.company) &&
+             !sameName(full, n.last + ", " + n.first)) {
     n.nameLine = "Name: " + full;  // titles, middle names, another order
   }
   return n;
@@ -118,6 +146,12 @@ std::string fieldText(std::string_view value, std::size_t size) {
 }
 
 namespace {
+
+// A property made here in the form the reader keeps one in.
+ContentLine keptForm(const ContentLine& c) {
+  std::optional<ContentLine> kept = parseContentLine({0, keptLine(c, c.value)});
+  return kept ? *kept : c;
+}
 
 // The contents, line by line while they fit; what does not fit is kept in
 // the details: the property that shows a line, marked hidden, or the whole
@@ -152,8 +186,14 @@ class ContentsBuilder {
     }
     const KeptProperties kept(details_.properties);
     for (std::size_t i = 0; i < kept.properties().size(); ++i) {
-      if (kept.properties()[i].hidden || kept.shownLine(i) != line) continue;
-      details_.properties[keptIndex(i)] = hiddenLine(kept.properties()[i].line);
+      const KeptProperty& p = kept.properties()[i];
+      if (p.hidden) continue;
+      // The line of a full name, department or further categories only
+      // tells what the names, company or category field hold in full.
+      if (p.line.name == "CATEGORIES" && line.starts_with("Categories: ")) return;
+      if (kept.shownLine(i) != line) continue;
+      if (p.line.name == "FN" || p.line.name == "ORG") return;
+      details_.properties[keptIndex(i)] = hiddenLine(p.line);
       return;
     }
     if (std::optional<LineProperty> p = propertyFromLine(line)) {
@@ -163,13 +203,13 @@ class ContentsBuilder {
       if (!p->ownLabel.empty()) types.push_back(p->ownLabel);
       if (!types.empty()) c.parameters.push_back({"TYPE", types});
       c.value = p->value(Semicolon::Escaped);
-      details_.properties.push_back(hiddenLine(c));
+      details_.properties.push_back(hiddenLine(keptForm(c)));
       return;
     }
     ContentLine c;
     c.name = "NOTE";
     c.value = escapeText(line);
-    details_.properties.push_back(hiddenLine(c));
+    details_.properties.push_back(hiddenLine(keptForm(c)));
   }
 
   const std::string& contents() const { return contents_; }
@@ -207,6 +247,7 @@ bool keeps(const cards::CardDetails& details, std::string_view name) {
 MappedCard cardFromContact(const Contact& c) {
   MappedCard m;
   m.details = c.details;
+  m.notKept = c.notKept;
   cards::ClearRecord(m.record);
   cards::CardRecord& r = m.record;
   std::vector<std::string> extras;

@@ -47,6 +47,7 @@ struct MappedCard {
   std::vector<std::string_view> cut;   // display names of the fields cut
   bool listed = false;                 // has a list text, so the card list shows it
   cards::CardDetails details;          // what the card's fields cannot hold, for the details file
+  std::vector<std::string> notKept;    // what neither holds, for the summary
 };
 
 MappedCard cardFromContact(const Contact& contact);

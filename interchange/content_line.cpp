@@ -208,7 +208,9 @@ std::string escapeText(std::string_view value, Semicolon semicolon) {
 }
 
 std::string contentLineText(const ContentLine& c) {
-  std::string out = c.group.empty() ? c.name : c.group + "." + c.name;
+  // Apple's group label is read in any case and written as Apple writes it.
+  const std::string name = c.name == "X-ABLABEL" ? "X-ABLabel" : c.name;
+  std::string out = c.group.empty() ? name : c.group + "." + name;
   for (const Parameter& p : c.parameters) {
     out += ';' + p.name;
     for (std::size_t i = 0; i < p.values.size(); ++i) {

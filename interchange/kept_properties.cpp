@@ -28,15 +28,17 @@ KeptProperties::KeptProperties(const std::vector<std::string>& lines) {
   }
 }
 
-std::string KeptProperties::phoneLine(std::size_t i) const {
+Phone KeptProperties::phone(std::size_t i) const {
   const ContentLine& c = properties_[i].line;
   std::string number = oneLineText(c.value);
-  if (c.hasValue("VALUE", "uri") && number.starts_with("tel:")) number.erase(0, 4);
+  if (c.hasValue("VALUE", "uri") && number.starts_with("tel:")) number = trimmed(number.substr(4));
   std::string label = typeLabel(c, labels_);
   for (char& ch : label)
     if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
-  return interchange::phoneLine({std::string(trimmed(label)), number});
+  return {std::string(trimmed(label)), number};
 }
+
+std::string KeptProperties::phoneLine(std::size_t i) const { return interchange::phoneLine(phone(i)); }
 
 std::optional<std::string> KeptProperties::shownLine(std::size_t i) const {
   const ContentLine& c = properties_[i].line;
@@ -47,7 +49,7 @@ std::optional<std::string> KeptProperties::shownLine(std::size_t i) const {
     return "Department: " + more;
   }
   if (c.name == "TEL") {
-    const Phone p = phoneFromLine(phoneLine(i));
+    const Phone p = phone(i);
     return (p.label.empty() ? "Phone" : "Phone (" + p.label + ")") + ": " + p.number;
   }
   return readableLine(c, labels_);
@@ -63,10 +65,25 @@ std::string hiddenLine(const ContentLine& line) {
 
 std::string keptLine(const ContentLine& read, std::string_view decodedValue) {
   ContentLine c = read;
-  c.value = decodedValue;
+  c.value.clear();
+  // Quoted-printable may hold line breaks: escaped, as a text's are in 3.0 and 4.0.
+  for (std::size_t i = 0; i < decodedValue.size(); ++i) {
+    const char ch = decodedValue[i];
+    if (ch != '\r' && ch != '\n') {
+      c.value += ch;
+      continue;
+    }
+    if (ch == '\r' && i + 1 < decodedValue.size() && decodedValue[i + 1] == '\n') ++i;
+    c.value += "\\n";
+  }
+  // The value is decoded now: its character set and encoding go, and so
+  // does any other mention of quoted-printable, which would make a reader
+  // take the line's folds for soft breaks.
   std::erase_if(c.parameters, [](const Parameter& p) {
-    return p.name == "CHARSET" || (p.name == "ENCODING" && p.values.size() == 1 &&
-                                   base::equalsIgnoringCase(p.values[0], "QUOTED-PRINTABLE"));
+    if (p.name == "CHARSET" || base::lowerAscii(p.name).find("quoted-printable") != std::string::npos) return true;
+    for (const std::string& v : p.values)
+      if (base::lowerAscii(v).find("quoted-printable") != std::string::npos) return true;
+    return false;
   });
   return contentLineText(c);
 }

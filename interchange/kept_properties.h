@@ -37,7 +37,8 @@ class KeptProperties {
   // The contents line property `i` shows beyond its field, if any:
   // "Email (Home): ...", "Name: <FN>", "Department: ...", "Phone (Work): ...".
   std::optional<std::string> shownLine(std::size_t i) const;
-  // The phone line of kept TEL `i`: "Work: 555-0100".
+  // Kept TEL `i` as the card's phone, and its phone line "Work: 555-0100".
+  Phone phone(std::size_t i) const;
   std::string phoneLine(std::size_t i) const;
 
  private:

@@ -1,6 +1,7 @@
 #include "interchange/vcard_reader.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,8 +82,9 @@ bool readableParameters(ContentLine& c, Version version, std::optional<Problem>&
 }
 
 bool binary(const ContentLine& c) {
+  const bool media = c.name == "PHOTO" || c.name == "LOGO" || c.name == "SOUND" || c.name == "KEY";
   return c.hasValue("ENCODING", "BASE64") || c.hasValue("ENCODING", "B") ||
-         (c.hasValue("VALUE", "uri") && c.value.starts_with("data:"));
+         ((media || c.hasValue("VALUE", "uri")) && c.value.starts_with("data:"));
 }
 
 // Groups every contact of an address book is in, not categories of the user.
@@ -100,7 +102,13 @@ class EntryReader {
     std::vector<std::pair<ContentLine, bool>> decoded;  // and whether it is binary data
     for (const ContentLine& p : e_.properties) {
       if (binary(p)) {
-        decoded.emplace_back(p, true);  // pictures, sounds and keys, kept as they stand
+        // Pictures, sounds and keys, kept as they stand while they are text.
+        ContentLine line = p;
+        std::optional<Problem> problem;
+        if (base::invalidUtf8At(line.value) || !readableParameters(line, version_, problem))
+          c_.notKept.push_back(p.name + " (not text)");
+        else if (std::optional<ContentLine> kept = parseContentLine({p.line, keptLine(line, line.value)}))
+          decoded.emplace_back(std::move(*kept), true);
         continue;
       }
       std::optional<Problem> problem;
@@ -114,8 +122,10 @@ class EntryReader {
       decoded.emplace_back(std::move(*kept), false);
     }
     for (const auto& [line, data] : decoded) data ? keep(line) : take(line);
+    // The company's further parts first, wherever ORG stands in the entry.
+    c_.extras.insert(c_.extras.begin(), departments_.begin(), departments_.end());
     // A card of ours keeps a category of the user's that has such a name.
-    if (!c_.created) std::erase_if(c_.categories, isSystemGroup);
+    if (!c_.created && std::erase_if(c_.categories, isSystemGroup) > 0) keepSystemGroupsHidden();
     if (exactChanged_ && c_.changed && formatStamp(*exactChanged_, StampStyle::Basic) ==
                                            formatStamp(*c_.changed, StampStyle::Basic))
       c_.changed = exactChanged_;  // REV was not rewritten by another program
@@ -123,6 +133,29 @@ class EntryReader {
   }
 
  private:
+  // The address book's own groups go back to it in a CATEGORIES of their
+  // own that the card does not show: read back, they stay out of its category.
+  void keepSystemGroupsHidden() {
+    std::string groups;
+    for (std::string& line : c_.details.properties) {
+      std::optional<ContentLine> c = parseContentLine({0, line});
+      if (!c || c->name != "CATEGORIES" || isHidden(*c)) continue;
+      std::string rest;
+      for (std::string_view part : splitEscaped(c->value, ','))
+        (isSystemGroup(std::string(trimmed(unescapeText(part)))) ? groups : rest) += std::string(part) + ",";
+      if (!rest.empty()) rest.pop_back();
+      c->value = rest;
+      line = rest.empty() ? std::string() : contentLineText(*c);
+    }
+    std::erase(c_.details.properties, std::string());
+    if (groups.empty()) return;
+    groups.pop_back();
+    ContentLine hidden;
+    hidden.name = "CATEGORIES";
+    hidden.value = groups;
+    c_.details.properties.push_back(hiddenLine(hidden));
+  }
+
   void keep(const ContentLine& p) { c_.details.properties.push_back(contentLineText(p)); }
 
   void take(const ContentLine& p) {
@@ -133,16 +166,19 @@ class EntryReader {
     } else if (n == "VERSION" || n == "PRODID" || n == "X-QUILLET-LIST-BY-COMPANY") {
       // The file's own, written anew.
       if (n == "X-QUILLET-LIST-BY-COMPANY" && trimmed(value) == "1") c_.listByCompany = true;
-    } else if (n == "N") {
-      c_.lastName = valuePart(value, 0);
-      c_.firstName = valuePart(value, 1);
-      keep(p);
-    } else if (n == "FN") {
-      c_.formattedName = trimmed(unescapeText(value));
-      keep(p);
-    } else if (n == "ORG") {
-      c_.company = valuePart(value, 0);
-      addExtra("Department", "", partsFrom(value, 1));
+    } else if (n == "N" || n == "FN" || n == "ORG") {
+      // The first of each names the card; any further one is kept as it stands.
+      if (!named_.insert(n).second) {
+        // not the first
+      } else if (n == "N") {
+        c_.lastName = valuePart(value, 0);
+        c_.firstName = valuePart(value, 1);
+      } else if (n == "FN") {
+        c_.formattedName = trimmed(unescapeText(value));
+      } else {
+        c_.company = valuePart(value, 0);
+        if (std::string more = partsFrom(value, 1); !more.empty()) departments_.push_back("Department: " + more);
+      }
       keep(p);
     } else if (n == "TEL") {
       std::string number(trimmed(unescapeText(value)));
@@ -178,17 +214,12 @@ class EntryReader {
     }
   }
 
-  void addExtra(std::string_view label, const std::string& type, const std::string& value) {
-    if (value.empty()) return;
-    std::string line(label);
-    if (!type.empty()) line += " (" + type + ")";
-    c_.extras.push_back(line + ": " + value);
-  }
-
   const Entry& e_;
   Contact& c_;
   Version version_;
   GroupLabels groupLabels_;
+  std::vector<std::string> departments_;
+  std::set<std::string> named_;  // N, FN and ORG once read
   std::optional<cards::Stamp> exactChanged_;
 };
 

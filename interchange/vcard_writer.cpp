@@ -11,6 +11,7 @@
 #include "interchange/phone_labels.h"
 #include "interchange/property_lines.h"
 #include "interchange/stamp_text.h"
+#include "interchange/text_codec.h"
 
 namespace quillet::interchange {
 
@@ -71,18 +72,26 @@ class Plan {
     property(out, "BEGIN", "VCARD");
     property(out, "VERSION", v4_ ? "4.0" : "3.0");
     if (organisation && v4_) property(out, "KIND", "org");
+    const std::string& last = freshNames_ ? freshNames_->last : c_.lastName;
+    const std::string& first = freshNames_ ? freshNames_->first : c_.firstName;
+    const std::string& company = freshNames_ ? freshNames_->company : c_.company;
+    std::string fn = c_.formattedName;
+    if (freshNames_)
+      fn = last.empty() && first.empty() ? company : std::string(trimmed(first + " " + last));
+    else if (organisation && org_)
+      fn = valuePart(line(*org_).value, 0);  // the company whole, as ORG gives it
     if (fn_)
       writeKept(out, *fn_);
     else if (!hiddenFn_)
-      property(out, "FN", escapeText(c_.formattedName, v4_ ? Semicolon::AsIs : Semicolon::Escaped));
+      property(out, "FN", escapeText(fn, v4_ ? Semicolon::AsIs : Semicolon::Escaped));
     if (n_)
       writeKept(out, *n_);
     else
-      property(out, "N", escapeText(c_.lastName) + ";" + escapeText(c_.firstName) + ";;;");
-    if (org_ && !orgInBlock_)
+      property(out, "N", escapeText(last) + ";" + escapeText(first) + ";;;");
+    if (org_)
       writeKept(out, *org_);
-    else if (!org_ && !hiddenOrg_ && !c_.company.empty())
-      property(out, "ORG", escapeText(c_.company));
+    else if (!org_ && !hiddenOrg_ && !company.empty())
+      property(out, "ORG", escapeText(company));
     if (organisation && !v4_) property(out, "X-ABSHOWAS", "COMPANY");
     if (named && c_.listByCompany) property(out, "X-QUILLET-LIST-BY-COMPANY", "1");
     for (std::size_t i = 0; i < c_.phones.size(); ++i) {
@@ -112,9 +121,10 @@ class Plan {
         writeKept(out, *b.kept);
       } else if (b.kept) {
         ContentLine c = kept_.properties()[*b.kept].line;  // the edited line, the parameters it had
+        written_[*b.kept] = true;
         c.value = b.fresh->value(Semicolon::Escaped);
         writeLine(out, c);
-        written_[*b.kept] = true;
+        writeGroupLabel(out, c);
       } else {
         freshLine(out, *b.fresh);
       }
@@ -168,11 +178,10 @@ class Plan {
                        fieldText(names.company, kCompanySize) == c_.company;
     if (!agree) return;
     n_ = n;
-    if (fn && names.nameLine)
-      nameLine_ = names.nameLine;  // FN is kept when the contents still show its line
-    else
-      fn_ = fn;
-    fnCandidate_ = fn;
+    fn_ = fn;
+    // Names the card took from FN alone are written whole, as FN gives them.
+    freshNames_ = names;
+    if (fn) nameLine_ = names.nameLine;  // taken from the contents when they show it
   }
 
   void matchPhones() {
@@ -214,9 +223,8 @@ class Plan {
            line(i).name != "NOTE";
   }
 
-  // The contents from their end: the readable lines the writer turns into
-  // properties, then the lines the names, phones and categories added
-  // there; everything before them is the note.
+  // The contents line by line: those kept properties show, the readable
+  // lines at the end the writer turns into properties, and the note.
   void scanContents() {
     if (const std::optional<std::size_t> note = first("NOTE")) {
       longNote_ = note;
@@ -233,49 +241,60 @@ class Plan {
       }
       written_[*note] = true;
     }
+    // First the lines kept properties show, wherever they are: the
+    // readable ones, and those the names, phones and categories added.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    constexpr std::size_t kSynthetic = kNone - 1;
+    std::vector<std::size_t> shownBy(lines_.size(), kNone);
+    std::vector<bool> taken(kept_.properties().size(), false);
     std::vector<std::string> synthetic;
     if (nameLine_) synthetic.push_back(*nameLine_);
+    if (department_) synthetic.push_back(*department_);
     if (categoriesLine_) synthetic.push_back(*categoriesLine_);
     for (const auto& [shown, index] : phoneLines_) synthetic.push_back(shown);
-    std::vector<std::pair<std::size_t, std::size_t>> blockLines;  // line, and kept index or npos
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t at = lines_.size();
-    bool extras = true;
-    std::vector<bool> taken(kept_.properties().size(), false);
-    while (at > 0) {
-      const std::string& l = lines_[at - 1];
-      if (extras) {
-        std::size_t match = kNone;
-        for (std::size_t i = 0; i < kept_.properties().size() && match == kNone; ++i)
-          if (keptReadable(i) && !taken[i] && kept_.shownLine(i) == l) match = i;
-        if (match == kNone && department_ && org_ && !taken[*org_] && l == *department_) match = *org_;
-        if (match != kNone || propertyFromLine(l) || editable(l)) {
-          if (match != kNone) taken[match] = true;
-          blockLines.push_back({at - 1, match});
-          --at;
-          continue;
-        }
-        extras = false;
-      }
-      if (!take(synthetic, l)) break;
-      if (nameLine_ && l == *nameLine_) fn_ = fnCandidate_;
+    for (std::size_t at = lines_.size(); at-- > 0;) {
+      const std::string& l = lines_[at];
+      // From the end both: the last line is the last property that shows it.
+      for (std::size_t i = kept_.properties().size(); i-- > 0 && shownBy[at] == kNone;)
+        if (keptReadable(i) && !taken[i] && kept_.shownLine(i) == l) shownBy[at] = i, taken[i] = true;
+      if (shownBy[at] != kNone || !take(synthetic, l)) continue;
+      shownBy[at] = kSynthetic;
       for (const auto& [shown, index] : phoneLines_)
         if (shown == l && std::find(overflowPhones_.begin(), overflowPhones_.end(), index) == overflowPhones_.end()) {
           overflowPhones_.push_back(index);
           break;
         }
-      --at;
     }
-    noteLines_ = at;
-    if (categoriesLine_ && std::find(synthetic.begin(), synthetic.end(), *categoriesLine_) != synthetic.end())
-      categoriesKept_ = false;  // its line is gone: the categories were changed
-    std::sort(overflowPhones_.begin(), overflowPhones_.end());
+    // Then the lines at the end that read as properties (the user's new
+    // or edited ones), up to the first line of the note or one the names
+    // and phones added, which come before them when read back.
+    std::size_t at = lines_.size();
+    std::vector<std::pair<std::size_t, std::size_t>> blockLines;  // line, and kept index or kNone
+    for (; at > 0; --at) {
+      const std::string& l = lines_[at - 1];
+      if (shownBy[at - 1] == kSynthetic) break;
+      if (shownBy[at - 1] == kNone && !propertyFromLine(l) && !editable(l, taken)) break;
+      blockLines.push_back({at - 1, shownBy[at - 1]});
+    }
+    // Lines before the block that kept properties show are written as them too.
+    std::vector<std::pair<std::size_t, std::size_t>> earlier;
+    std::vector<std::string> note;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (shownBy[i] == kSynthetic) continue;
+      if (shownBy[i] != kNone)
+        earlier.push_back({i, shownBy[i]});
+      else
+        note.push_back(lines_[i]);
+    }
+    blockLines.insert(blockLines.end(), earlier.rbegin(), earlier.rend());
+    const std::vector<std::string> original = std::move(lines_);
+    lines_ = std::move(note);
+    std::reverse(overflowPhones_.begin(), overflowPhones_.end());  // in the order of their lines
     for (std::size_t i : overflowPhones_) written_[i] = true;
     // Edited lines take the parameters of a kept property of the same label.
     for (auto it = blockLines.rbegin(); it != blockLines.rend(); ++it) {
-      const std::string& l = lines_[it->first];
+      const std::string l = original[it->first];
       if (it->second != kNone) {
-        if (org_ && it->second == *org_) orgInBlock_ = true;
         block_.push_back({it->second, std::nullopt});
         continue;
       }
@@ -285,6 +304,10 @@ class Plan {
           if (std::optional<std::string> shown = kept_.shownLine(i); shown && lineLabel(*shown) == lineLabel(l))
             edited = i, taken[i] = true;
       std::optional<LineProperty> fresh = propertyFromLine(l);
+      if (!fresh && !edited) {
+        lines_.push_back(l);  // its label's property was taken by another edited line
+        continue;
+      }
       if (!fresh) {
         // Its label is a kept property's own: the text after it is the value.
         LineProperty p;
@@ -294,22 +317,31 @@ class Plan {
       }
       block_.push_back({edited, fresh});
     }
+    noteLines_ = lines_.size();
   }
 
-  bool editable(const std::string& l) const {
+  bool editable(const std::string& l, const std::vector<bool>& taken) const {
     const std::string_view label = lineLabel(l);
     if (label.empty()) return false;
     for (std::size_t i = 0; i < kept_.properties().size(); ++i)
-      if (keptReadable(i))
+      if (keptReadable(i) && !taken[i])
         if (std::optional<std::string> shown = kept_.shownLine(i); shown && lineLabel(*shown) == label) return true;
     return false;
   }
 
   void writeLine(std::string& out, const ContentLine& c) { appendFolded(out, contentLineText(inVersion(c, version_))); }
 
+  // A kept property, and then the label of its group.
   void writeKept(std::string& out, std::size_t i) {
     writeLine(out, line(i));
     written_[i] = true;
+    writeGroupLabel(out, line(i));
+  }
+  void writeGroupLabel(std::string& out, const ContentLine& c) {
+    if (c.group.empty() || c.name == "X-ABLABEL") return;
+    for (std::size_t l = 0; l < kept_.properties().size(); ++l)
+      if (!written_[l] && line(l).name == "X-ABLABEL" && base::equalsIgnoringCase(line(l).group, c.group))
+        writeKept(out, l);
   }
 
   // What the card does not show: written as kept. What it showed and no
@@ -320,9 +352,7 @@ class Plan {
       if (written_[i]) continue;
       const ContentLine& c = line(i);
       const bool hidden = kept_.properties()[i].hidden;
-      if (!hidden && (c.name == "N" || c.name == "FN" || c.name == "ORG" || c.name == "TEL" ||
-                      c.name == "CATEGORIES" || c.name == "NOTE" || (hasReadableLine(c.name) && kept_.shownLine(i))))
-        continue;
+      if (!hidden && shows(i)) continue;
       if (c.name == "X-ABLABEL" && !used.contains(base::lowerAscii(c.group)) && groupHasOther(i)) continue;
       writeKept(out, i);
     }
@@ -335,13 +365,16 @@ class Plan {
         used.insert(base::lowerAscii(line(i).group));
     return used;
   }
-  // A shown property the card no longer shows.
-  bool dropped(std::size_t i) const {
+  // Whether kept property `i` is one the card shows (the first N, FN and
+  // ORG name it; every TEL and CATEGORIES, and the readable ones).
+  bool shows(std::size_t i) const {
     const ContentLine& c = line(i);
-    if (written_[i] || kept_.properties()[i].hidden) return false;
-    return c.name == "N" || c.name == "FN" || c.name == "ORG" || c.name == "TEL" || c.name == "CATEGORIES" ||
-           c.name == "NOTE" || (hasReadableLine(c.name) && kept_.shownLine(i));
+    if (c.name == "N" || c.name == "FN" || c.name == "ORG") return first(c.name) == i;
+    return c.name == "TEL" || c.name == "CATEGORIES" || c.name == "NOTE" ||
+           (hasReadableLine(c.name) && kept_.shownLine(i));
   }
+  // A shown property the card no longer shows.
+  bool dropped(std::size_t i) const { return !written_[i] && !kept_.properties()[i].hidden && shows(i); }
   bool groupHasOther(std::size_t label) const {
     for (std::size_t i = 0; i < kept_.properties().size(); ++i)
       if (i != label && line(i).name != "X-ABLABEL" && base::equalsIgnoringCase(line(i).group, line(label).group))
@@ -393,9 +426,10 @@ class Plan {
   int group_ = 0;
   std::vector<std::string> lines_;
   std::size_t noteLines_ = 0;
-  std::optional<std::size_t> n_, fn_, fnCandidate_, org_, longNote_;
-  bool hiddenFn_ = false, hiddenOrg_ = false, orgInBlock_ = false, categoriesKept_ = false, noteCovered_ = false;
+  std::optional<std::size_t> n_, fn_, org_, longNote_;
+  bool hiddenFn_ = false, hiddenOrg_ = false, categoriesKept_ = false, noteCovered_ = false;
   std::optional<std::string> nameLine_, department_, categoriesLine_;
+  std::optional<CardNames> freshNames_;
   std::vector<std::optional<std::size_t>> phoneKept_;
   std::vector<std::pair<std::string, std::size_t>> phoneLines_;
   std::vector<std::size_t> overflowPhones_;

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "base/ascii.h"
+#include "base/fixed_text.h"
 #include "interchange/card_mapping.h"
 #include "interchange/content_line.h"
 #include "interchange/stamp_text.h"
@@ -98,6 +102,15 @@ std::vector<Entry> entriesOf(std::string_view text) {
       out.back().rev = parseStamp(c->value);
       continue;
     }
+    if (c->name == "CATEGORIES") {
+      // A set: one category in several properties is the same as in one.
+      for (std::string_view part : splitEscaped(c->value, ',')) {
+        ContentLine one = *c;
+        one.value = part;
+        out.back().properties.insert(normalised(one));
+      }
+      continue;
+    }
     out.back().properties.insert(normalised(*c));
   }
   return out;
@@ -159,6 +172,202 @@ TEST(VCardRoundTrip, EverySourceGivesEveryPropertyBackInBothVersions) {
             << shown(lost) << "added:\n" << shown(added) << "exported:\n" << exported;
         if (before[i].rev) EXPECT_EQ(after[i].rev, before[i].rev) << name << " entry " << i;
       }
+    }
+  }
+}
+
+// The contents with line `from` replaced by `to` (removed when empty).
+std::function<void(cards::CardRecord&)> replacingLine(std::string from, std::string to) {
+  return [from, to](cards::CardRecord& r) {
+    if (testing::text(r.LASTNAME).empty()) return;  // the fixture's company card
+    std::string contents = testing::text(r.CONTENTS), out;
+    for (std::string_view line : splitLines(contents)) {
+      const std::string_view kept = line == from ? std::string_view(to) : line;
+      if (kept.empty()) continue;
+      out += (out.empty() ? "" : "\r\n") + std::string(kept);
+    }
+    ASSERT_NE(out, contents) << "no line " << from;
+    ASSERT_LE(out.size(), sizeof r.CONTENTS);
+    base::assignFixed(r.CONTENTS, out);
+  };
+}
+
+TEST(VCardRoundTrip, WhatTheUserChangedOnTheCardIsWhatChanges) {
+  struct Case {
+    const char* what;
+    std::size_t entry;
+    std::function<void(cards::CardRecord&)> edit;
+    std::vector<std::string> gone;   // normalised properties no longer written
+    std::vector<std::string> added;  // and those written instead
+  } cases[] = {
+      {"an edited e-mail line keeps the address's parameters", 0,
+       replacingLine("Email (Home): maria.home@example.com", "Email (Home): maria@new.example"),
+       {".EMAIL;home:maria.home@example.com"}, {".EMAIL;home:maria@new.example"}},
+      {"an e-mail with a label of its own keeps its group", 0,
+       replacingLine("Email (Club): majo@club.example", "Email (Club): majo@chess.example"),
+       {"item1.EMAIL:majo@club.example"}, {"item1.EMAIL:majo@chess.example"}},
+      {"a removed address line removes the address", 0,
+       replacingLine("Address (Home): 12 Elm Street, Springfield, IL, 62701, United States of America", ""),
+       {".ADR;home:||12 Elm Street|Springfield|IL|62701|United States of America|"}, {}},
+      {"a line the user adds is written as its property", 1,
+       [](cards::CardRecord& r) {
+         if (testing::text(r.COMPANY) != "Acme Plumbing") return;
+         base::assignFixed(r.CONTENTS, "A note of the user's\r\n" + testing::text(r.CONTENTS) +
+                                           "\r\nWeb (Work): https://acme.example");
+       },
+       {}, {".URL;work:https://acme.example", ".NOTE:A note of the user's"}},
+      {"a changed phone is written anew", 0,
+       [](cards::CardRecord& r) {
+         base::assignFixed(r.PHONES, "Mobile: +1 555-0199\r\nWork: +1 555-0102\r\nHome Fax: +1 555-0103");
+       },
+       {".TEL;cell:+1 555-0101|"}, {".TEL;cell:+1 555-0199|"}},
+      {"a renamed card has the new name; the old full name stays in the contents", 0,
+       [](cards::CardRecord& r) {
+         base::assignFixed(r.LASTNAME, "Ruiz");
+         cards::BuildListKeys(r);
+       },
+       {".N:Gonzalez-Ruiz|María|José|Dr.|PhD|", ".FN:María José Gonzalez-Ruiz",
+        ".NOTE:Met at the county fair.\nLikes green tea, not coffee."},
+       {".N:Ruiz|María||||", ".FN:María Ruiz",
+        ".NOTE:Met at the county fair.\nLikes green tea, not coffee.\nName: María José Gonzalez-Ruiz"}},
+  };
+  const std::string text = fixture("rich/google.vcf");
+  const std::vector<Entry> entries = entriesOf(text);
+  for (const Case& c : cases) {
+    const std::multiset<std::string> before = entries[c.entry].properties;
+    std::multiset<std::string> after = entriesOf(throughCards(text, VCardVersion::V30, c.edit))[c.entry].properties;
+    // The fixture has no UID, and its company's card is marked as one in 3.0.
+    std::erase_if(after, [](const std::string& p) { return p.starts_with(".UID:") || p.starts_with(".X-ABSHOWAS:"); });
+    std::multiset<std::string> gone(c.gone.begin(), c.gone.end()), added(c.added.begin(), c.added.end());
+    EXPECT_EQ(shown(minus(before, after)), shown(gone)) << c.what;
+    EXPECT_EQ(shown(minus(after, before)), shown(added)) << c.what;
+  }
+}
+
+TEST(VCardRoundTrip, TheContentsShowTheReadableLinesAndTheNoteIsTheRest) {
+  const ReadResult read = readVCards(fixture("rich/thunderbird.vcf"));
+  ASSERT_EQ(read.contacts.size(), 1u);
+  MappedCard m = cardFromContact(read.contacts[0]);
+  EXPECT_EQ(testing::text(m.record.CONTENTS),
+            "Semicolons; they separate nothing here.\r\nSecond line.\r\nName: Seán; Pádraig Ó Briain\r\n"
+            "Nickname: Paddy\r\nEmail: sean@example.ie\r\nEmail (Work): s.obriain@work.example\r\n"
+            "Email (Home): sean.home@example.ie\r\nEmail: paddy@old.example\r\n"
+            "Address (Home): 1 Main Street, Galway, H91 X2Y3, Ireland\r\n"
+            "Address (Work): Unit 7, Tech Park, Dublin, D02, Ireland\r\nTitle: Team lead; platform\r\n"
+            "Web: https://sean.example.ie");  // the birthday and anniversary kept beside it
+  EXPECT_EQ(m.details.uid, "3b4d7a2e-5a1c-4f3e-9e1a-2c3d4e5f6a7b");
+  std::string out;
+  appendVCard(out, contactFromCard(m.record, m.details), VCardVersion::V40);
+  EXPECT_NE(out.find("\r\nNOTE:Semicolons; they separate nothing here.\\nSecond line.\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nFN:Seán; Pádraig Ó Briain\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nUID:3b4d7a2e-5a1c-4f3e-9e1a-2c3d4e5f6a7b\r\n"), std::string::npos) << out;
+}
+
+TEST(VCardRoundTrip, ALongNoteShowsItsStartAndIsWrittenWhole) {
+  const ReadResult read = readVCards(fixture("rich/apple.vcf"));
+  ASSERT_EQ(read.contacts.size(), 2u);
+  const MappedCard m = cardFromContact(read.contacts[0]);
+  const std::string contents = testing::text(m.record.CONTENTS);
+  EXPECT_TRUE(contents.starts_with("Long note. We met at the harbour festival")) << contents;
+  EXPECT_GT(contents.size(), 390u);
+  std::string out;
+  appendVCard(out, contactFromCard(m.record, m.details), VCardVersion::V40);
+  const ReadResult back = readVCards(out);
+  ASSERT_EQ(back.contacts.size(), 1u);
+  EXPECT_EQ(back.contacts[0].note, read.contacts[0].note);
+  // The lines past the contents were written as their properties and
+  // read back as kept, not shown: the same card.
+  MappedCard again = cardFromContact(back.contacts[0]);
+  again.record.setCreated(m.record.created());
+  again.record.setChanged(m.record.changed());
+  EXPECT_EQ(testing::text(again.record.CONTENTS), contents);
+  EXPECT_EQ(testing::text(again.record.PHONES), testing::text(m.record.PHONES));
+  EXPECT_EQ(testing::text(again.record.NAMEKEY), testing::text(m.record.NAMEKEY));
+  EXPECT_EQ(testing::text(again.record.COMPANY), testing::text(m.record.COMPANY));
+  EXPECT_TRUE(again.record == m.record);
+}
+
+TEST(VCardRoundTrip, AContactWithOnlyAnEmailAddressIsNamedByIt) {
+  const ReadResult read = readVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL;TYPE=INTERNET:ann@example.org\r\nEND:VCARD\r\n");
+  ASSERT_EQ(read.contacts.size(), 1u);
+  const MappedCard m = cardFromContact(read.contacts[0]);
+  EXPECT_TRUE(m.listed);
+  EXPECT_EQ(testing::text(m.record.LASTNAME), "ann@example.org");
+  EXPECT_EQ(testing::text(m.record.CONTENTS), "Email: ann@example.org");
+}
+
+// Single text values leave ";" alone in 4.0 and escape it in 3.0; the
+// parts of N, ADR and ORG are ";"-separated in both; "\;" is read in all.
+TEST(VCardRoundTrip, SemicolonsAreEscapedWhereTheySeparateParts) {
+  struct Case {
+    VCardVersion version;
+    const char* line;
+  } cases[] = {
+      {VCardVersion::V40, "FN:Seán; Pádraig"},
+      {VCardVersion::V40, "NOTE:a;b\\nc"},
+      {VCardVersion::V40, "TITLE:Lead; platform"},
+      {VCardVersion::V40, "N:Ó\\;Briain;Seán;;;"},
+      {VCardVersion::V40, "ORG:Smith\\; Sons;Sales"},
+      {VCardVersion::V30, "FN:Seán\\; Pádraig"},
+      {VCardVersion::V30, "NOTE:a\\;b\\nc"},
+      {VCardVersion::V30, "TITLE:Lead\\; platform"},
+  };
+  const std::string in =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Seán\\; Pádraig\r\nN:Ó\\;Briain;Seán;;;\r\nORG:Smith\\; Sons;Sales\r\n"
+      "TITLE:Lead\\; platform\r\nNOTE:a\\;b\\nc\r\nEND:VCARD\r\n";
+  const ReadResult read = readVCards(in);
+  ASSERT_EQ(read.contacts.size(), 1u);
+  EXPECT_EQ(read.contacts[0].formattedName, "Seán; Pádraig");
+  EXPECT_EQ(read.contacts[0].lastName, "Ó;Briain");
+  EXPECT_EQ(read.contacts[0].note, "a;b\nc");
+  const MappedCard m = cardFromContact(read.contacts[0]);
+  for (const Case& c : cases) {
+    std::string out;
+    appendVCard(out, contactFromCard(m.record, m.details), c.version);
+    EXPECT_NE(out.find(std::string("\r\n") + c.line + "\r\n"), std::string::npos) << c.line << "\n" << out;
+    // And read back as the same text.
+    const ReadResult back = readVCards(out);
+    ASSERT_EQ(back.contacts.size(), 1u);
+    EXPECT_EQ(back.contacts[0].formattedName, "Seán; Pádraig");
+    EXPECT_EQ(back.contacts[0].note, "a;b\nc");
+  }
+}
+
+// Sets TZ for the life of the object.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    old_ ? setenv("TZ", old_->c_str(), 1) : unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(VCardRoundTrip, RevIsTheMomentItNamesAndIsWrittenInUtc) {
+  const TimeZone tokyo("Asia/Tokyo");
+  for (const char* rev : {"REV:20260601T120000Z", "REV:2026-06-01T14:00:00+02:00", "REV:20260601T210000+0900"}) {
+    const ReadResult read =
+        readVCards(std::string("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\r\n") + rev + "\r\nEND:VCARD\r\n");
+    ASSERT_EQ(read.contacts.size(), 1u);
+    ASSERT_TRUE(read.contacts[0].changed) << rev;
+    EXPECT_EQ(formatStamp(*read.contacts[0].changed, StampStyle::Basic), "20260601T210000") << rev;  // Tokyo's time
+    MappedCard m = cardFromContact(read.contacts[0]);
+    m.record.setChanged(*read.contacts[0].changed);
+    for (auto [version, written] : {std::pair{VCardVersion::V40, "\r\nREV:20260601T120000Z\r\n"},
+                                    std::pair{VCardVersion::V30, "\r\nREV:2026-06-01T12:00:00Z\r\n"}}) {
+      std::string out;
+      appendVCard(out, contactFromCard(m.record, m.details), version);
+      EXPECT_NE(out.find(written), std::string::npos) << rev << "\n" << out;
+      const ReadResult back = readVCards(out);
+      ASSERT_EQ(back.contacts.size(), 1u);
+      EXPECT_EQ(back.contacts[0].changed, read.contacts[0].changed);
     }
   }
 }
