@@ -19,12 +19,14 @@
 #include "interchange/text_codec.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/vcard_writer.h"
+#include "tests/interchange/support/through_cards.h"
 #include "tests/support/card_file_fixture.h"
 
 namespace quillet::interchange {
 namespace {
 
-using testing::fixture;
+using quillet::testing::fixture;
+using testing::throughCards;
 
 // Values of one text, where ";" separates nothing.
 const std::set<std::string> kSingleText = {"FN", "NOTE", "TITLE", "ROLE", "EMAIL", "URL", "NICKNAME", "BDAY",
@@ -116,25 +118,6 @@ std::vector<Entry> entriesOf(std::string_view text) {
   return out;
 }
 
-// The file read, each contact made a card with its details, and each card
-// written back: what an import and an export through a card file do.
-std::string throughCards(std::string_view text, VCardVersion version,
-                         const std::function<void(cards::CardRecord&)>& edit = {}) {
-  const ReadResult read = readVCards(text);
-  EXPECT_FALSE(read.error);
-  for (const Problem& p : read.passedOver) ADD_FAILURE() << "line " << p.line << ": " << p.text;
-  std::string out;
-  for (const Contact& c : read.contacts) {
-    MappedCard m = cardFromContact(c);
-    EXPECT_TRUE(m.cut.empty()) << c.formattedName << " " << m.cut.size();
-    m.record.setCreated({81819, 4320001});
-    m.record.setChanged(c.changed.value_or(cards::Stamp{81819, 4320001}));
-    if (edit) edit(m.record);
-    appendVCard(out, contactFromCard(m.record, m.details), version);
-  }
-  return out;
-}
-
 std::string shown(const std::multiset<std::string>& s) {
   std::string out;
   for (const std::string& p : s) out += "  " + p + "\n";
@@ -179,8 +162,8 @@ TEST(VCardRoundTrip, EverySourceGivesEveryPropertyBackInBothVersions) {
 // The contents with line `from` replaced by `to` (removed when empty).
 std::function<void(cards::CardRecord&)> replacingLine(std::string from, std::string to) {
   return [from, to](cards::CardRecord& r) {
-    if (testing::text(r.LASTNAME).empty()) return;  // the fixture's company card
-    std::string contents = testing::text(r.CONTENTS), out;
+    if (quillet::testing::text(r.LASTNAME).empty()) return;  // the fixture's company card
+    std::string contents = quillet::testing::text(r.CONTENTS), out;
     for (std::string_view line : splitLines(contents)) {
       const std::string_view kept = line == from ? std::string_view(to) : line;
       if (kept.empty()) continue;
@@ -211,8 +194,8 @@ TEST(VCardRoundTrip, WhatTheUserChangedOnTheCardIsWhatChanges) {
        {".ADR;home:||12 Elm Street|Springfield|IL|62701|United States of America|"}, {}},
       {"a line the user adds is written as its property", 1,
        [](cards::CardRecord& r) {
-         if (testing::text(r.COMPANY) != "Acme Plumbing") return;
-         base::assignFixed(r.CONTENTS, "A note of the user's\r\n" + testing::text(r.CONTENTS) +
+         if (quillet::testing::text(r.COMPANY) != "Acme Plumbing") return;
+         base::assignFixed(r.CONTENTS, "A note of the user's\r\n" + quillet::testing::text(r.CONTENTS) +
                                            "\r\nWeb (Work): https://acme.example");
        },
        {}, {".URL;work:https://acme.example", ".NOTE:A note of the user's"}},
@@ -248,7 +231,7 @@ TEST(VCardRoundTrip, TheContentsShowTheReadableLinesAndTheNoteIsTheRest) {
   const ReadResult read = readVCards(fixture("rich/thunderbird.vcf"));
   ASSERT_EQ(read.contacts.size(), 1u);
   MappedCard m = cardFromContact(read.contacts[0]);
-  EXPECT_EQ(testing::text(m.record.CONTENTS),
+  EXPECT_EQ(quillet::testing::text(m.record.CONTENTS),
             "Semicolons; they separate nothing here.\r\nSecond line.\r\nName: Seán; Pádraig Ó Briain\r\n"
             "Nickname: Paddy\r\nEmail: sean@example.ie\r\nEmail (Work): s.obriain@work.example\r\n"
             "Email (Home): sean.home@example.ie\r\nEmail: paddy@old.example\r\n"
@@ -267,7 +250,7 @@ TEST(VCardRoundTrip, ALongNoteShowsItsStartAndIsWrittenWhole) {
   const ReadResult read = readVCards(fixture("rich/apple.vcf"));
   ASSERT_EQ(read.contacts.size(), 2u);
   const MappedCard m = cardFromContact(read.contacts[0]);
-  const std::string contents = testing::text(m.record.CONTENTS);
+  const std::string contents = quillet::testing::text(m.record.CONTENTS);
   EXPECT_TRUE(contents.starts_with("Long note. We met at the harbour festival")) << contents;
   EXPECT_GT(contents.size(), 390u);
   std::string out;
@@ -280,10 +263,10 @@ TEST(VCardRoundTrip, ALongNoteShowsItsStartAndIsWrittenWhole) {
   MappedCard again = cardFromContact(back.contacts[0]);
   again.record.setCreated(m.record.created());
   again.record.setChanged(m.record.changed());
-  EXPECT_EQ(testing::text(again.record.CONTENTS), contents);
-  EXPECT_EQ(testing::text(again.record.PHONES), testing::text(m.record.PHONES));
-  EXPECT_EQ(testing::text(again.record.NAMEKEY), testing::text(m.record.NAMEKEY));
-  EXPECT_EQ(testing::text(again.record.COMPANY), testing::text(m.record.COMPANY));
+  EXPECT_EQ(quillet::testing::text(again.record.CONTENTS), contents);
+  EXPECT_EQ(quillet::testing::text(again.record.PHONES), quillet::testing::text(m.record.PHONES));
+  EXPECT_EQ(quillet::testing::text(again.record.NAMEKEY), quillet::testing::text(m.record.NAMEKEY));
+  EXPECT_EQ(quillet::testing::text(again.record.COMPANY), quillet::testing::text(m.record.COMPANY));
   EXPECT_TRUE(again.record == m.record);
 }
 
@@ -292,8 +275,8 @@ TEST(VCardRoundTrip, AContactWithOnlyAnEmailAddressIsNamedByIt) {
   ASSERT_EQ(read.contacts.size(), 1u);
   const MappedCard m = cardFromContact(read.contacts[0]);
   EXPECT_TRUE(m.listed);
-  EXPECT_EQ(testing::text(m.record.LASTNAME), "ann@example.org");
-  EXPECT_EQ(testing::text(m.record.CONTENTS), "Email: ann@example.org");
+  EXPECT_EQ(quillet::testing::text(m.record.LASTNAME), "ann@example.org");
+  EXPECT_EQ(quillet::testing::text(m.record.CONTENTS), "Email: ann@example.org");
 }
 
 // Single text values leave ";" alone in 4.0 and escape it in 3.0; the
