@@ -63,21 +63,6 @@ std::string clipped(const char (&field)[N]) {
 
 }  // namespace
 
-std::string phoneLine(const Phone& p) {
-  return p.label.empty() ? p.number : p.label + ": " + p.number;
-}
-
-Phone phoneFromLine(std::string_view line) {
-  line = trimmed(line);
-  const std::size_t colon = line.find(": ");
-  if (colon == std::string_view::npos) return {"", std::string(line)};
-  const std::string_view label = line.substr(0, colon), number = line.substr(colon + 2);
-  // Only the exact form: what phoneLine writes gives the same line back.
-  if (label.empty() || hasDigit(label) || trimmed(label) != label || trimmed(number) != number)
-    return {"", std::string(line)};
-  return {std::string(label), std::string(number)};
-}
-
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;

@@ -15,16 +15,12 @@
 
 #include "cards/records.h"
 #include "interchange/contact.h"
+#include "interchange/phone_labels.h"
 
 namespace quillet::interchange {
 
 // A card holds at most this many phone lines.
 inline constexpr std::size_t kMaxPhoneLines = 11;
-
-// "Work Fax: 555-0100", or the number alone without a label.
-std::string phoneLine(const Phone& phone);
-// The reverse: a line "Label: number" whose label holds no digit.
-Phone phoneFromLine(std::string_view line);
 
 // Lines of a text broken by CR LF, LF or CR.
 std::vector<std::string_view> splitLines(std::string_view text);

@@ -1,7 +1,6 @@
 #include "interchange/kept_properties.h"
 
 #include "base/ascii.h"
-#include "interchange/card_mapping.h"
 #include "interchange/phone_labels.h"
 #include "interchange/text_codec.h"
 

@@ -124,6 +124,7 @@ class EntryReader {
     for (const auto& [line, data] : decoded) data ? keep(line) : take(line);
     // The company's further parts first, wherever ORG stands in the entry.
     c_.extras.insert(c_.extras.begin(), departments_.begin(), departments_.end());
+    if (!c_.created) c_.created = createdStamp_;
     // A card of ours keeps a category of the user's that has such a name.
     if (!c_.created && std::erase_if(c_.categories, isSystemGroup) > 0) keepSystemGroupsHidden();
     if (exactChanged_ && c_.changed && formatStamp(*exactChanged_, StampStyle::Basic) ==
@@ -198,6 +199,8 @@ class EntryReader {
       c_.changed = parseStamp(value);
     } else if (n == "X-QUILLET-CHANGED") {
       exactChanged_ = parseStamp(value);
+    } else if (n == "X-QUILLET-CREATED") {
+      createdStamp_ = parseStamp(value);
     } else if (n == "UID") {
       c_.details.uid = trimmed(value);
       c_.created = createdFromUid(value);
@@ -221,6 +224,7 @@ class EntryReader {
   std::vector<std::string> departments_;
   std::set<std::string> named_;  // N, FN and ORG once read
   std::optional<cards::Stamp> exactChanged_;
+  std::optional<cards::Stamp> createdStamp_;  // of a card of ours with a UID of its own
 };
 
 // Hands over one complete entry; false when the sink stops the reading.

@@ -137,10 +137,15 @@ class Plan {
                  *formatUtcStamp(*c_.changed, v4_ ? StampStyle::Basic : StampStyle::Extended, true));
       }
     }
-    if (!c_.details.uid.empty())
+    if (!c_.details.uid.empty()) {
       property(out, "UID", c_.details.uid);
-    else if (c_.created)
+      // The created stamp still names the card within its card file.
+      if (c_.created && !createdFromUid(c_.details.uid))
+        if (std::optional<std::string> stamp = formatExactStamp(*c_.created, StampStyle::Basic))
+          property(out, "X-QUILLET-CREATED", *stamp);
+    } else if (c_.created) {
       if (std::optional<std::string> uid = uidForCreated(*c_.created)) property(out, "UID", *uid);
+    }
     property(out, "END", "VCARD");
   }
 
@@ -353,6 +358,11 @@ class Plan {
       const ContentLine& c = line(i);
       const bool hidden = kept_.properties()[i].hidden;
       if (!hidden && shows(i)) continue;
+      // A card has one name and company: a further N, FN or ORG (a merged
+      // card's, or a file's second) goes out only as another language's form.
+      if (!hidden && (c.name == "N" || c.name == "FN" || c.name == "ORG") &&
+          !(c.name != "N" && (c.parameter("ALTID") || c.parameter("LANGUAGE"))))
+        continue;
       if (c.name == "X-ABLABEL" && !used.contains(base::lowerAscii(c.group)) && groupHasOther(i)) continue;
       writeKept(out, i);
     }

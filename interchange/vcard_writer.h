@@ -4,8 +4,11 @@
 // Besides the standard properties the writer adds two of its own so that a
 // card comes back exactly: X-QUILLET-LIST-BY-COMPANY for a named card also
 // listed by company, and X-QUILLET-CHANGED with the changed stamp's
-// hundredths, which REV cannot carry. The UID names the created stamp. A
-// phone label of the user's own goes into an Apple-style group label.
+// hundredths, which REV cannot carry. The UID is the card's own from its
+// details, with X-QUILLET-CREATED naming its created stamp; a card without
+// one has the UID that names the created stamp. A phone label of the
+// user's own goes into an Apple-style group label. What the card's details
+// keep is written back as the card still shows it (interchange/README.md).
 #pragma once
 
 #include <string>

@@ -225,7 +225,7 @@ TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
   // A CSV row has nothing beside its columns to keep a cut value in.
   TestCardFile other;
   ImportOutcome csv = importText("Last Name,First Name,Category\r\n" + std::string(35, 'L') + ",Ann,A very long category\r\n",
-                                 FileFormat::Csv, other.declaration, other.record, kNow);
+                                 FileFormat::Csv, other.handle(), other.details, kNow);
   ASSERT_TRUE(csv.ok) << csv.error;
   EXPECT_EQ(csv.summary.cut, 1);
   EXPECT_EQ(summaryText(csv.summary), "Cards Read: 1\r\nAdded: 1\r\nUpdated: 0\r\nPassed Over: 0\r\nCut: 1\r\n"
