@@ -13,6 +13,8 @@
 
 #include "base/ascii.h"
 #include "base/fixed_text.h"
+#include "interchange/card_export.h"
+#include "interchange/card_import.h"
 #include "interchange/card_mapping.h"
 #include "interchange/content_line.h"
 #include "interchange/stamp_text.h"
@@ -154,6 +156,45 @@ TEST(VCardRoundTrip, EverySourceGivesEveryPropertyBackInBothVersions) {
             << name << " entry " << i << (version == VCardVersion::V40 ? " as 4.0" : " as 3.0") << "\nlost:\n"
             << shown(lost) << "added:\n" << shown(added) << "exported:\n" << exported;
         if (before[i].rev) EXPECT_EQ(after[i].rev, before[i].rev) << name << " entry " << i;
+      }
+    }
+  }
+}
+
+// What an import into a card file and an export from it give, the card's
+// details in the details file beside it: every property, each entry found
+// by its FN (the export is in list order).
+TEST(VCardRoundTrip, ThroughACardFileEverySourceGivesEveryPropertyBack) {
+  auto byName = [](const std::vector<Entry>& entries) {
+    std::map<std::string, std::multiset<std::string>> out;
+    for (const Entry& e : entries)
+      for (const std::string& p : e.properties)
+        if (p.starts_with(".FN:")) out[p] = e.properties;
+    return out;
+  };
+  for (const char* name : {"rich/google.vcf", "rich/apple.vcf", "rich/thunderbird.vcf", "rich/android.vcf"}) {
+    const std::string text = fixture(name);
+    for (ExportFormat format : {ExportFormat::VCard30, ExportFormat::VCard40}) {
+      quillet::testing::TestCardFile file;
+      const ImportOutcome in = importText(text, FileFormat::VCard, file.handle(), file.details, {81819, 4320001});
+      ASSERT_TRUE(in.ok) << in.error;
+      EXPECT_EQ(in.summary.cut, 0) << summaryText(in.summary);
+      const ExportOutcome out = exportCards(file.handle(), file.details, format);
+      ASSERT_TRUE(out.ok) << out.error;
+      const auto before = byName(entriesOf(text)), after = byName(entriesOf(out.text));
+      ASSERT_EQ(after.size(), before.size()) << name;
+      for (const auto& [fn, properties] : before) {
+        ASSERT_TRUE(after.contains(fn)) << name << " " << fn;
+        std::multiset<std::string> added = minus(after.at(fn), properties);
+        const bool hadUid = std::any_of(properties.begin(), properties.end(),
+                                        [](const std::string& p) { return p.starts_with(".UID:"); });
+        std::erase_if(added, [&](const std::string& p) {
+          return p.starts_with(".N:") || p.starts_with(".KIND:org") || p.starts_with(".X-ABSHOWAS:COMPANY") ||
+                 (!hadUid && p.starts_with(".UID:urn:uuid:"));  // minted by the import
+        });
+        const std::multiset<std::string> lost = minus(properties, after.at(fn));
+        EXPECT_TRUE(lost.empty() && added.empty()) << name << " " << fn << "\nlost:\n"
+                                                    << shown(lost) << "added:\n" << shown(added);
       }
     }
   }
