@@ -33,6 +33,8 @@ struct Contact {
   std::optional<cards::Stamp> changed;
   // The entry's UID and what the card's fields cannot hold.
   cards::CardDetails details;
+  // Properties the reader could not keep, named for the import's summary.
+  std::vector<std::string> notKept;
   int line = 0;  // first line of the entry in its file
 };
 

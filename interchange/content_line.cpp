@@ -190,12 +190,12 @@ std::string unescapeText(std::string_view value) {
   return out;
 }
 
-std::string escapeText(std::string_view value) {
+std::string escapeText(std::string_view value, Semicolon semicolon) {
   std::string out;
   out.reserve(value.size() + 8);
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (c == '\\' || c == ',' || c == ';') {
+    if (c == '\\' || c == ',' || (c == ';' && semicolon == Semicolon::Escaped)) {
       out += '\\', out += c;
     } else if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
@@ -204,6 +204,30 @@ std::string escapeText(std::string_view value) {
       out += c;
     }
   }
+  return out;
+}
+
+std::string contentLineText(const ContentLine& c) {
+  // Apple's group label is read in any case and written as Apple writes it.
+  const std::string name = c.name == "X-ABLABEL" ? "X-ABLabel" : c.name;
+  std::string out = c.group.empty() ? name : c.group + "." + name;
+  for (const Parameter& p : c.parameters) {
+    out += ';' + p.name;
+    for (std::size_t i = 0; i < p.values.size(); ++i) {
+      out += i ? ',' : '=';
+      std::string v;
+      for (char ch : p.values[i]) {
+        if (ch == '^') v += "^^";
+        else if (ch == '"') v += "^'";
+        else if (ch == '\n') v += "^n";
+        else if (ch != '\r') v += ch;
+      }
+      if (v.find_first_of(",;:") != std::string::npos || v.empty()) v = '"' + v + '"';
+      out += v;
+    }
+  }
+  out += ':';
+  out += c.value;
   return out;
 }
 

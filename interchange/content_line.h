@@ -83,7 +83,15 @@ std::vector<std::string_view> splitEscaped(std::string_view value, char separato
 std::string unescapeText(std::string_view value);
 
 // Escapes backslash, comma, semicolon and line breaks (any of CR LF, LF, CR).
-std::string escapeText(std::string_view value);
+// vCard 4.0 single text values (FN, NOTE, TITLE ...) leave the semicolon
+// as it stands: there it separates nothing, and readers show the backslash.
+enum class Semicolon { Escaped, AsIs };
+std::string escapeText(std::string_view value, Semicolon semicolon = Semicolon::Escaped);
+
+// The logical line of a content line: "group.NAME;PARAM=a,b:value", a
+// parameter value quoted when it holds ",", ";" or ":". Reads back with
+// parseContentLine as the same content line.
+std::string contentLineText(const ContentLine& line);
 
 // Appends `line` to `out` folded at kFoldOctets, never inside a UTF-8
 // sequence, each physical line ended by CR LF.

@@ -6,7 +6,9 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "interchange/card_mapping.h"
+#include "interchange/content_line.h"
 #include "interchange/csv.h"
+#include "interchange/kept_properties.h"
 #include "interchange/stamp_text.h"
 #include "interchange/text_codec.h"
 
@@ -72,6 +74,17 @@ constexpr std::pair<std::string_view, std::string_view> kPhoneColumns[] = {
     {"telex", "Telex"},
 };
 
+// Columns whose values read as the vCard properties of the same name: their
+// lines in the contents carry those labels, so a vCard export writes them as
+// EMAIL, TITLE, URL ... rather than in the note.
+constexpr std::pair<std::string_view, std::string_view> kPropertyColumns[] = {
+    {"e-mail address", "Email"},   {"e-mail 2 address", "Email"}, {"e-mail 3 address", "Email"},
+    {"job title", "Title"},        {"organization title", "Title"}, {"organization 1 - title", "Title"},
+    {"nickname", "Nickname"},      {"web page", "Web"},            {"website", "Web"},
+    {"birthday", "Birthday"},      {"anniversary", "Anniversary"},
+    {"title", "Prefix"},  // Outlook's "Title" is "Dr." or "Ms.", not a job title
+};
+
 // Address books have a hundred columns or so; pairing them takes a look at
 // every other column for each.
 constexpr std::size_t kMaxColumns = 4096;
@@ -110,6 +123,9 @@ std::vector<Column> columnsOf(const std::vector<std::string>& header) {
     for (const auto& [name, label] : kPhoneColumns)
       if (lower[i] == name) c.role = Role::Phone, c.label = label;
     if (c.role != Role::Extra) continue;
+    c.label = c.header;
+    for (const auto& [name, label] : kPropertyColumns)
+      if (lower[i] == name) c.label = label;
     const auto [stem, part] = pairedParts(lower[i]);
     if (stem.empty()) continue;
     if (part == "type" || part == "label") {
@@ -122,6 +138,8 @@ std::vector<Column> columnsOf(const std::vector<std::string>& header) {
       }
       const std::size_t number = stem.find_last_of(' ');  // "E-mail 1" labels as "E-mail"
       c.label = columns[i].header.substr(0, number == std::string::npos ? stem.size() : number);
+      if (base::equalsIgnoringCase(c.label, "e-mail")) c.label = "Email";
+      if (base::equalsIgnoringCase(c.label, "website")) c.label = "Web";
     } else {
       // Parts of an address that is also given formatted ("Address 1 - Street").
       for (std::size_t j = 0; j < header.size(); ++j)
@@ -219,7 +237,7 @@ class RowReader {
       case Role::Notes: c_.note = row_.fields[i]; break;
       case Role::Created: c_.created = parseStamp(v); break;
       case Role::Changed: c_.changed = parseStamp(v); break;
-      case Role::Extra: addExtra(col.header, v); break;
+      case Role::Extra: addExtra(col.label, v); break;
       case Role::PairedLabel:
       case Role::PassedOver: break;
     }
@@ -294,11 +312,29 @@ void appendCsvHeader(std::string& out) {
   appendCsvRow(out, std::vector<std::string>(kCardColumns.begin(), kCardColumns.end()));
 }
 
+namespace {
+
+// The contents and, below them, the lines kept beside the card because
+// they did not fit it: a CSV row has room for them all.
+std::string wholeContents(const Contact& c) {
+  std::string text = c.note;
+  const KeptProperties kept(c.details.properties);
+  for (std::size_t i = 0; i < kept.properties().size(); ++i) {
+    if (!kept.properties()[i].hidden) continue;
+    const ContentLine& p = kept.properties()[i].line;
+    std::optional<std::string> line = p.name == "NOTE" ? unescapeText(p.value) : kept.shownLine(i);
+    if (line && !line->empty()) (text += text.empty() ? "" : "\n") += *line;
+  }
+  return text;
+}
+
+}  // namespace
+
 void appendCsvContact(std::string& out, const Contact& c) {
   std::string phones;
   for (const Phone& p : c.phones) phones += (phones.empty() ? "" : "\r\n") + phoneLine(p);
   std::string note;
-  for (char ch : c.note) {
+  for (char ch : wholeContents(c)) {
     if (ch == '\n') note += '\r';
     note += ch;
   }

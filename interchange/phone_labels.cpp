@@ -99,4 +99,20 @@ std::string labelFromAppleLabel(std::string_view value) {
   return std::string(value);
 }
 
+std::string phoneLine(const Phone& p) {
+  return p.label.empty() ? p.number : p.label + ": " + p.number;
+}
+
+Phone phoneFromLine(std::string_view line) {
+  line = trimmed(line);
+  const std::size_t colon = line.find(": ");
+  if (colon == std::string_view::npos) return {"", std::string(line)};
+  const std::string_view label = line.substr(0, colon), number = line.substr(colon + 2);
+  // Only the exact form: what phoneLine writes gives the same line back.
+  if (label.empty() || label.find_first_of("0123456789") != std::string_view::npos || trimmed(label) != label ||
+      trimmed(number) != number)
+    return {"", std::string(line)};
+  return {std::string(label), std::string(number)};
+}
+
 }  // namespace quillet::interchange

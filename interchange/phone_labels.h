@@ -12,7 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "interchange/contact.h"
+
 namespace quillet::interchange {
+
+// A phone as a line of the card's phones: "Work Fax: 555-0100", or the
+// number alone without a label.
+std::string phoneLine(const Phone& phone);
+// The reverse: a line "Label: number" whose label holds no digit.
+Phone phoneFromLine(std::string_view line);
 
 // The label for a TEL's types; "voice", "pref", "internet" and "x-" types
 // say nothing a label needs and are left out.

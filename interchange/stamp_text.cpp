@@ -138,6 +138,34 @@ std::optional<std::string> formatExactStamp(cards::Stamp stamp, StampStyle style
   return format(stamp, style, true);
 }
 
+std::optional<std::string> formatUtcStamp(cards::Stamp stamp, StampStyle style, bool exact) {
+  const std::optional<clock::CalendarDate> d = clock::calendarDate(stamp.date);
+  if (!d) return std::nullopt;
+  if (stamp.time <= 0 || stamp.time > clock::kLastStandardTime) return format(stamp, style, false);
+  const clock::TimeOfDay t = clock::timeOfDay(stamp.time);
+  std::tm local{};
+  local.tm_year = d->year - 1900;
+  local.tm_mon = d->month - 1;
+  local.tm_mday = d->day;
+  local.tm_hour = t.hour;
+  local.tm_min = t.minute;
+  local.tm_sec = t.second;
+  local.tm_isdst = -1;  // the zone's rule for that day
+  const std::time_t moment = std::mktime(&local);
+  std::tm utc{};
+  if (moment == static_cast<std::time_t>(-1) || gmtime_r(&moment, &utc) == nullptr) return std::nullopt;
+  const clock::TimeOfDay ut{utc.tm_hour, utc.tm_min, utc.tm_sec, t.hundredths};
+  const std::int32_t date = clock::standardDate({utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday});
+  const std::int32_t time = clock::standardTime(ut);
+  if (date <= 0 || time < 0) return std::nullopt;
+  std::optional<std::string> text = format({date, time}, style, exact);
+  if (text && time == 0)  // midnight itself, which a stamp writes as no time
+    *text += std::string(style == StampStyle::Basic ? "T000000" : style == StampStyle::Extended ? "T00:00:00" : " 00:00:00") +
+             (exact ? ".00" : "");
+  if (text) *text += 'Z';
+  return text;
+}
+
 std::optional<cards::Stamp> parseStamp(std::string_view text) {
   std::optional<Parts> p = readParts(trimmed(text));
   if (!p) return std::nullopt;

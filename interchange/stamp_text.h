@@ -2,8 +2,8 @@
 // that names a card's created stamp, and the CSV columns.
 //
 // Stamps are local date and time with hundredths of a second. A stamp read
-// with a zone ("Z", "+01:00") is turned into local time; one without a zone
-// is taken as local. Time 0 (no time) is written as a date alone.
+// with a zone ("Z", "+01:00") is that moment in local time; one without a
+// zone is taken as local. vCard stamps are written in UTC. Time 0 (no time) is written as a date alone.
 #pragma once
 
 #include <optional>
@@ -26,6 +26,11 @@ std::optional<std::string> formatStamp(cards::Stamp stamp, StampStyle style);
 // The same with the hundredths: "20240115T103000.25". Exact: reads back to
 // the same stamp.
 std::optional<std::string> formatExactStamp(cards::Stamp stamp, StampStyle style);
+
+// The moment a local stamp names, in UTC with "Z": "20240115T093000Z", or
+// with the hundredths "20240115T093000.25Z". A stamp without a time is
+// its date alone.
+std::optional<std::string> formatUtcStamp(cards::Stamp stamp, StampStyle style, bool exact = false);
 
 // Reads any of the forms above, basic or extended, with or without a time,
 // fraction and zone. Nothing when the text is no date and time in 1801..2099.

@@ -1,6 +1,7 @@
 #include "interchange/vcard_reader.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "interchange/content_line.h"
+#include "interchange/kept_properties.h"
+#include "interchange/property_lines.h"
 #include "interchange/phone_labels.h"
 #include "interchange/stamp_text.h"
 #include "interchange/text_codec.h"
@@ -15,31 +18,6 @@
 namespace quillet::interchange {
 
 namespace {
-
-// Properties that hold nothing for a reader of the card: the file's own
-// bookkeeping and pictures, sounds and keys.
-constexpr std::string_view kPassedOver[] = {
-    "VERSION", "PRODID", "PHOTO", "LOGO", "SOUND", "KEY",  "SORT-STRING", "CLIENTPIDMAP",
-    "NAME",    "PROFILE", "SOURCE", "MAILER", "LABEL", "XML", "KIND", "AGENT"};
-
-// Readable labels of the properties that go into the contents. Extensions
-// ("X-") not listed here are application bookkeeping and passed over.
-struct ExtraLabel {
-  std::string_view property;
-  std::string_view label;
-};
-constexpr ExtraLabel kExtraLabels[] = {
-    {"EMAIL", "Email"},      {"ADR", "Address"},          {"URL", "Web"},
-    {"BDAY", "Birthday"},    {"ANNIVERSARY", "Anniversary"}, {"NICKNAME", "Nickname"},
-    {"TITLE", "Title"},      {"ROLE", "Role"},            {"IMPP", "Chat"},
-    {"GENDER", "Gender"},    {"RELATED", "Related"},      {"TZ", "Time zone"},
-    {"GEO", "Location"},     {"LANG", "Language"},        {"MEMBER", "Member"},
-    {"X-AIM", "AIM"},        {"X-ICQ", "ICQ"},            {"X-JABBER", "Jabber"},
-    {"X-SKYPE", "Skype"},    {"X-SKYPE-USERNAME", "Skype"}, {"X-MSN", "MSN"},
-    {"X-YAHOO", "Yahoo"},    {"X-GOOGLE-TALK", "Google Talk"}, {"X-TWITTER", "Twitter"},
-    {"X-ABRELATEDNAMES", "Related"}, {"X-ABDATE", "Date"}, {"X-ANNIVERSARY", "Anniversary"},
-    {"X-SPOUSE", "Spouse"},  {"X-ASSISTANT", "Assistant"}, {"X-MANAGER", "Manager"},
-};
 
 enum class Version { V21, V30, V40 };
 
@@ -104,44 +82,9 @@ bool readableParameters(ContentLine& c, Version version, std::optional<Problem>&
 }
 
 bool binary(const ContentLine& c) {
+  const bool media = c.name == "PHOTO" || c.name == "LOGO" || c.name == "SOUND" || c.name == "KEY";
   return c.hasValue("ENCODING", "BASE64") || c.hasValue("ENCODING", "B") ||
-         (c.hasValue("VALUE", "uri") && c.value.starts_with("data:"));
-}
-
-// Structured value parts joined for reading: "1 Main St, Springfield, USA".
-std::string joinedParts(std::string_view value) {
-  std::string out;
-  for (std::string_view part : splitEscaped(value, ';')) {
-    std::string text(trimmed(unescapeText(part)));
-    for (char& ch : text)
-      if (ch == '\n' || ch == '\r') ch = ' ';
-    if (text.empty()) continue;
-    if (!out.empty()) out += ", ";
-    out += text;
-  }
-  return out;
-}
-
-std::string typeLabel(const ContentLine& c, const std::map<std::string, std::string>& groupLabels) {
-  if (!c.group.empty()) {
-    auto it = groupLabels.find(base::lowerAscii(c.group));
-    if (it != groupLabels.end()) return it->second;
-  }
-  std::vector<std::string> types;
-  for (const Parameter& p : c.parameters)
-    if (p.name == "TYPE")
-      for (const std::string& v : p.values)  // TYPE="cell,voice" is two types
-        for (std::string_view t : splitEscaped(v, ',')) types.emplace_back(t);
-  return labelFromTypes(types);
-}
-
-std::optional<std::string_view> extraLabel(std::string_view name) {
-  for (const ExtraLabel& e : kExtraLabels)
-    if (e.property == name) return e.label;
-  if (name.starts_with("X-")) return std::nullopt;
-  for (std::string_view p : kPassedOver)
-    if (p == name) return std::nullopt;
-  return name;
+         ((media || c.hasValue("VALUE", "uri")) && c.value.starts_with("data:"));
 }
 
 // Groups every contact of an address book is in, not categories of the user.
@@ -156,22 +99,34 @@ class EntryReader {
   }
 
   std::optional<Problem> read() {
-    std::vector<std::pair<ContentLine, std::string>> decoded;
+    std::vector<std::pair<ContentLine, bool>> decoded;  // and whether it is binary data
     for (const ContentLine& p : e_.properties) {
-      if (binary(p)) continue;
+      if (binary(p)) {
+        // Pictures, sounds and keys, kept as they stand while they are text.
+        ContentLine line = p;
+        std::optional<Problem> problem;
+        if (base::invalidUtf8At(line.value) || !readableParameters(line, version_, problem))
+          c_.notKept.push_back(p.name + " (not text)");
+        else if (std::optional<ContentLine> kept = parseContentLine({p.line, keptLine(line, line.value)}))
+          decoded.emplace_back(std::move(*kept), true);
+        continue;
+      }
       std::optional<Problem> problem;
       ContentLine line = p;
       if (!readableParameters(line, version_, problem)) return problem;
       std::optional<std::string> value = decodedValue(line, version_, problem);
       if (!value) return problem;
-      if (p.name == "X-ABLABEL")
-        groupLabels_[base::lowerAscii(p.group)] = labelFromAppleLabel(unescapeText(*value));
-      else
-        decoded.emplace_back(std::move(line), std::move(*value));
+      std::optional<ContentLine> kept = parseContentLine({p.line, keptLine(line, *value)});
+      if (!kept) return Problem{p.line, "not a vCard property"};
+      if (p.name == "X-ABLABEL") groupLabels_[base::lowerAscii(p.group)] = labelFromAppleLabel(unescapeText(*value));
+      decoded.emplace_back(std::move(*kept), false);
     }
-    for (const auto& [line, value] : decoded) take(line, value);
+    for (const auto& [line, data] : decoded) data ? keep(line) : take(line);
+    // The company's further parts first, wherever ORG stands in the entry.
+    c_.extras.insert(c_.extras.begin(), departments_.begin(), departments_.end());
+    if (!c_.created) c_.created = createdStamp_;
     // A card of ours keeps a category of the user's that has such a name.
-    if (!c_.created) std::erase_if(c_.categories, isSystemGroup);
+    if (!c_.created && std::erase_if(c_.categories, isSystemGroup) > 0) keepSystemGroupsHidden();
     if (exactChanged_ && c_.changed && formatStamp(*exactChanged_, StampStyle::Basic) ==
                                            formatStamp(*c_.changed, StampStyle::Basic))
       c_.changed = exactChanged_;  // REV was not rewritten by another program
@@ -179,27 +134,64 @@ class EntryReader {
   }
 
  private:
-  void take(const ContentLine& p, const std::string& value) {
+  // The address book's own groups go back to it in a CATEGORIES of their
+  // own that the card does not show: read back, they stay out of its category.
+  void keepSystemGroupsHidden() {
+    std::string groups;
+    for (std::string& line : c_.details.properties) {
+      std::optional<ContentLine> c = parseContentLine({0, line});
+      if (!c || c->name != "CATEGORIES" || isHidden(*c)) continue;
+      std::string rest;
+      for (std::string_view part : splitEscaped(c->value, ','))
+        (isSystemGroup(std::string(trimmed(unescapeText(part)))) ? groups : rest) += std::string(part) + ",";
+      if (!rest.empty()) rest.pop_back();
+      c->value = rest;
+      line = rest.empty() ? std::string() : contentLineText(*c);
+    }
+    std::erase(c_.details.properties, std::string());
+    if (groups.empty()) return;
+    groups.pop_back();
+    ContentLine hidden;
+    hidden.name = "CATEGORIES";
+    hidden.value = groups;
+    c_.details.properties.push_back(hiddenLine(hidden));
+  }
+
+  void keep(const ContentLine& p) { c_.details.properties.push_back(contentLineText(p)); }
+
+  void take(const ContentLine& p) {
     const std::string& n = p.name;
-    if (n == "N") {
-      std::vector<std::string_view> parts = splitEscaped(value, ';');
-      c_.lastName = trimmed(unescapeText(parts[0]));
-      if (parts.size() > 1) c_.firstName = trimmed(unescapeText(parts[1]));
-    } else if (n == "FN") {
-      c_.formattedName = trimmed(unescapeText(value));
-    } else if (n == "ORG") {
-      std::vector<std::string_view> parts = splitEscaped(value, ';');
-      c_.company = trimmed(unescapeText(parts[0]));
-      if (parts.size() > 1) addExtra("Department", "", joinedParts(value.substr(parts[0].size() + 1)));
+    const std::string& value = p.value;
+    if (isHidden(p)) {
+      keep(p);  // did not fit the card it came from: still not shown
+    } else if (n == "VERSION" || n == "PRODID" || n == "X-QUILLET-LIST-BY-COMPANY") {
+      // The file's own, written anew.
+      if (n == "X-QUILLET-LIST-BY-COMPANY" && trimmed(value) == "1") c_.listByCompany = true;
+    } else if (n == "N" || n == "FN" || n == "ORG") {
+      // The first of each names the card; any further one is kept as it stands.
+      if (!named_.insert(n).second) {
+        // not the first
+      } else if (n == "N") {
+        c_.lastName = valuePart(value, 0);
+        c_.firstName = valuePart(value, 1);
+      } else if (n == "FN") {
+        c_.formattedName = trimmed(unescapeText(value));
+      } else {
+        c_.company = valuePart(value, 0);
+        if (std::string more = partsFrom(value, 1); !more.empty()) departments_.push_back("Department: " + more);
+      }
+      keep(p);
     } else if (n == "TEL") {
       std::string number(trimmed(unescapeText(value)));
       if (p.hasValue("VALUE", "uri") && number.starts_with("tel:")) number.erase(0, 4);
       if (!number.empty()) c_.phones.push_back({typeLabel(p, groupLabels_), number});
+      keep(p);
     } else if (n == "CATEGORIES") {
       for (std::string_view part : splitEscaped(value, ',')) {
         std::string cat(trimmed(unescapeText(part)));
         if (!cat.empty()) c_.categories.push_back(cat);
       }
+      keep(p);
     } else if (n == "NOTE") {
       if (!c_.note.empty()) c_.note += '\n';
       c_.note += unescapeText(value);
@@ -207,31 +199,32 @@ class EntryReader {
       c_.changed = parseStamp(value);
     } else if (n == "X-QUILLET-CHANGED") {
       exactChanged_ = parseStamp(value);
+    } else if (n == "X-QUILLET-CREATED") {
+      createdStamp_ = parseStamp(value);
     } else if (n == "UID") {
+      c_.details.uid = trimmed(value);
       c_.created = createdFromUid(value);
-    } else if (n == "KIND") {
-      if (base::equalsIgnoringCase(trimmed(value), "org") || base::equalsIgnoringCase(trimmed(value), "organization"))
-        c_.listByCompany = true;
-    } else if (n == "X-ABSHOWAS" || n == "X-QUILLET-LIST-BY-COMPANY") {
-      const std::string_view v = trimmed(value);
-      if (base::equalsIgnoringCase(v, "COMPANY") || v == "1") c_.listByCompany = true;
-    } else if (std::optional<std::string_view> label = extraLabel(n)) {
-      addExtra(*label, typeLabel(p, groupLabels_), joinedParts(value));
+    } else if (n == "KIND" && (base::equalsIgnoringCase(trimmed(value), "org") ||
+                               base::equalsIgnoringCase(trimmed(value), "organization"))) {
+      c_.listByCompany = true;
+    } else if (n == "KIND" && base::equalsIgnoringCase(trimmed(value), "individual")) {
+      // the default
+    } else if (n == "X-ABSHOWAS" && base::equalsIgnoringCase(trimmed(value), "COMPANY")) {
+      c_.listByCompany = true;
+    } else {
+      if (std::optional<std::string> line = readableLine(p, groupLabels_)) c_.extras.push_back(std::move(*line));
+      keep(p);
     }
-  }
-
-  void addExtra(std::string_view label, const std::string& type, const std::string& value) {
-    if (value.empty()) return;
-    std::string line(label);
-    if (!type.empty()) line += " (" + type + ")";
-    c_.extras.push_back(line + ": " + value);
   }
 
   const Entry& e_;
   Contact& c_;
   Version version_;
-  std::map<std::string, std::string> groupLabels_;
+  GroupLabels groupLabels_;
+  std::vector<std::string> departments_;
+  std::set<std::string> named_;  // N, FN and ORG once read
   std::optional<cards::Stamp> exactChanged_;
+  std::optional<cards::Stamp> createdStamp_;  // of a card of ours with a UID of its own
 };
 
 // Hands over one complete entry; false when the sink stops the reading.

@@ -7,11 +7,13 @@ set -euo pipefail
 # quillet-tool's shell completion in zsh; it types files as the desktop does
 # (update-mime-database, gio). The CardDAV client builds on libcurl and
 # libxml2; its tests start Radicale with an htpasswd file (apache2-utils) and
-# a TLS certificate made by openssl.
+# a TLS certificate made by openssl. The interchange tests read the vCard
+# exports with two other parsers (python3-vobject, libtext-vcard-perl).
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
           libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh
           libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils shared-mime-info
-          libglib2.0-bin libcurl4-openssl-dev libxml2-dev radicale apache2-utils openssl)
+          libglib2.0-bin libcurl4-openssl-dev libxml2-dev radicale apache2-utils openssl
+          python3-vobject libtext-vcard-perl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

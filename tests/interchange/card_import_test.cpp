@@ -210,10 +210,10 @@ TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
   EXPECT_EQ(s.read, 4);
   EXPECT_EQ(s.added, 2);
   EXPECT_EQ(s.passedOver, 2);
-  EXPECT_EQ(s.cut, 1);
+  // The long name and category are cut on the card and kept whole in its details.
+  EXPECT_EQ(s.cut, 0);
   EXPECT_EQ(summaryText(s),
-            "Cards Read: 4\r\nAdded: 2\r\nUpdated: 0\r\nPassed Over: 2\r\nCut: 1\r\n"
-            "line 1: " + std::string(30, 'L') + ", Ann: Last name, Category cut\r\n"
+            "Cards Read: 4\r\nAdded: 2\r\nUpdated: 0\r\nPassed Over: 2\r\nCut: 0\r\n"
             "line 24: passed over: no name and no company\r\n"
             "line 30: passed over: not a vCard property");
   std::vector<cards::CardRecord> records = file.records();
@@ -221,6 +221,15 @@ TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
   EXPECT_EQ(testing::text(records[0].CATEGORY), "A very long cat");
   EXPECT_EQ(std::count(records[1].PHONES, records[1].PHONES + 200, '\n'), 10);  // eleven lines
   EXPECT_EQ(testing::text(records[1].CONTENTS), "Phone (Mobile): 555022\r\nPhone (Mobile): 555023");
+
+  // A CSV row has nothing beside its columns to keep a cut value in.
+  TestCardFile other;
+  ImportOutcome csv = importText("Last Name,First Name,Category\r\n" + std::string(35, 'L') + ",Ann,A very long category\r\n",
+                                 FileFormat::Csv, other.handle(), other.details, kNow);
+  ASSERT_TRUE(csv.ok) << csv.error;
+  EXPECT_EQ(csv.summary.cut, 1);
+  EXPECT_EQ(summaryText(csv.summary), "Cards Read: 1\r\nAdded: 1\r\nUpdated: 0\r\nPassed Over: 0\r\nCut: 1\r\n"
+                                      "line 2: " + std::string(30, 'L') + ", Ann: Last name, Category cut");
 }
 
 TEST(CardImport, TheSummaryKeepsTheFirstNotesInFileOrderAndCountsTheRest) {

@@ -67,8 +67,8 @@ TEST(CsvContacts, GoogleExport) {
   EXPECT_EQ(text(maria.CATEGORY), "Friends");
   EXPECT_EQ(text(maria.CONTENTS),
             "Met at the county fair.\r\nLikes green tea, not coffee.\r\nCategories: Book club\r\n"
-            "Nickname: Mary\r\nOrganization Title: Buyer\r\nBirthday: 1985-04-12\r\n"
-            "E-mail (Home): maria.gonzalez@example.com\r\n"
+            "Nickname: Mary\r\nTitle: Buyer\r\nBirthday: 1985-04-12\r\n"
+            "Email (Home): maria.gonzalez@example.com\r\n"
             "Address (Home): 12 Elm Street, Springfield, IL 62701");
   const cards::CardRecord acme = cardFromContact(r.contacts[1]).record;
   EXPECT_EQ(text(acme.COMPANYKEY), "Acme Plumbing");
@@ -87,9 +87,9 @@ TEST(CsvContacts, OutlookExport) {
   EXPECT_EQ(text(john.CATEGORY), "Work");
   EXPECT_EQ(text(john.CONTENTS),
             "Says \"call me Jack\".\r\nSecond line.\r\nCategories: Golf\r\nMiddle Name: Q.\r\n"
-            "Suffix: Jr.\r\nDepartment: Sales\r\nJob Title: Manager\r\n"
+            "Suffix: Jr.\r\nDepartment: Sales\r\nTitle: Manager\r\n"
             "Business Street: 1 Harbour Road\r\nBusiness City: Kingsbridge\r\n"
-            "Business Postal Code: 4410\r\nE-mail Address: john.obrien@example.com");
+            "Business Postal Code: 4410\r\nEmail: john.obrien@example.com");
 }
 
 TEST(CsvContacts, PlaceholderTextsAreLeftOutOfOtherColumnsOnly) {

@@ -286,7 +286,16 @@ TEST_F(QuilletTool, ImportAndExportRoundTrip) {
     const ToolRun details = run(std::string(QUILLET_BIN_DIR) + "/ksftool check " + file(copy + "-details"));
     EXPECT_EQ(details.status, 0) << details.out;
     ASSERT_EQ(tool("export " + file(copy) + " " + file(std::string("again-") + name)).status, 0);
-    EXPECT_EQ(slurp(dir + "/again-" + name), slurp(dir + "/" + name));
+    // The sample's cards have no UIDs yet: the copy gave them theirs, and
+    // writes them with the created stamp beside. Nothing else changed.
+    auto withoutUids = [](std::string text) {
+      std::string out;
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("UID:") && !line.starts_with("X-QUILLET-CREATED:")) out += line + "\n";
+      return out;
+    };
+    EXPECT_EQ(withoutUids(slurp(dir + "/again-" + name)), withoutUids(slurp(dir + "/" + name)));
     EXPECT_NE(tool("import " + file(name) + " " + file(copy)).out.find("Passed Over: 40"), std::string::npos);
   }
   ASSERT_EQ(tool("export " + file("a.qlt") + " " + file("v3.vcf") + " --vcard3 --category Work").status, 0);
