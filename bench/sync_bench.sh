@@ -11,8 +11,14 @@
 # Radicale's PUT slows as a collection grows (about 40 ms a card at 2,000),
 # so the push rows of 10,000 cards take the better part of an hour: "pull"
 # as the third argument runs the pull rows alone.
-# Needs radicale, vdirsyncer and curl (Debian packages).
+# Needs radicale, vdirsyncer, curl and bc (Debian packages).
 set -euo pipefail
+
+for command in radicale vdirsyncer curl bc; do
+  command -v "$command" > /dev/null && continue
+  echo "$command is missing: sudo apt-get install -y --no-install-recommends radicale vdirsyncer curl bc" >&2
+  exit 1
+done
 
 build=${1:-build/release}
 cards=${2:-10000}
@@ -78,8 +84,15 @@ username = "bench"
 password = "x"
 CONF
 }
-seconds() { local start=$(date +%s.%N); "$@" > run.log 2>&1 || { cat run.log >&2; exit 1; }; echo "$(date +%s.%N) - $start" | bc; }
-row() { printf '%-7s %-12s %8.2f s\n' "$1" "$2" "$3"; }
+# row NAME PEER COMMAND...: runs the command and prints its time, or its
+# output and ends the benchmark when it fails.
+row() {
+  local name=$1 peer=$2 start
+  shift 2
+  start=$(date +%s.%N)
+  "$@" > run.log 2>&1 || { cat run.log >&2; exit 1; }
+  printf '%-7s %-12s %8.2f s\n' "$name" "$peer" "$(echo "$(date +%s.%N) - $start" | bc)"
+}
 export QUILLET_DAV_PASSWORD=x
 
 echo "CardDAV sync, $cards cards, Radicale $("$py" -m radicale --version) on 127.0.0.1"
@@ -87,19 +100,19 @@ if [[ $rows == *push* ]]; then
 mkbook push-quillet
 "$tool" new q.qlt > /dev/null
 "$tool" import all.vcf q.qlt > /dev/null
-row push quillet "$(seconds "$tool" sync q.qlt "$base/push-quillet/" --user bench)"
+row push quillet "$tool" sync q.qlt "$base/push-quillet/" --user bench
 mkbook push-vdirsyncer
 vdir_config push push-vdirsyncer
 cp cards/*.vcf vdir-push/
 vdirsyncer -c vdirsyncer-push.conf discover < /dev/null > discover.log 2>&1
-row push vdirsyncer "$(seconds vdirsyncer -c vdirsyncer-push.conf sync)"
+row push vdirsyncer vdirsyncer -c vdirsyncer-push.conf sync
 fi
 [[ $rows == *pull* ]] || exit 0
 "$tool" new p.qlt > /dev/null
-row pull quillet "$(seconds "$tool" sync p.qlt "$base/pull-quillet/" --user bench)"
+row pull quillet "$tool" sync p.qlt "$base/pull-quillet/" --user bench
 vdir_config pull pull-vdirsyncer
 vdirsyncer -c vdirsyncer-pull.conf discover < /dev/null > discover.log 2>&1
-row pull vdirsyncer "$(seconds vdirsyncer -c vdirsyncer-pull.conf sync)"
+row pull vdirsyncer vdirsyncer -c vdirsyncer-pull.conf sync
 # 10 added here, 10 changed on the server, on the pulled sides
 "$py" - <<'PY'
 for i in range(10):
@@ -117,5 +130,5 @@ for book in pull-quillet pull-vdirsyncer; do
       curl -s -o /dev/null -X PUT -H 'Content-Type: text/vcard' --data-binary @- "$base/$book/$uid.vcf"
   done
 done
-row 10+10 quillet "$(seconds "$tool" sync p.qlt --user bench)"
-row 10+10 vdirsyncer "$(seconds vdirsyncer -c vdirsyncer-pull.conf sync)"
+row 10+10 quillet "$tool" sync p.qlt --user bench
+row 10+10 vdirsyncer vdirsyncer -c vdirsyncer-pull.conf sync

@@ -146,7 +146,7 @@ TEST_F(SyncTest, TwoCardFilesKeptInStepThroughTheServer) {
   const std::string book = makeBook("two-files");
   TestCardFile laptop, desktop;
   addCards(laptop, {"Ames", "Boyd", "Cole"}, 100);
-  addCards(desktop, {"Dunn", "Eyre"}, 200);
+  addCards(desktop, {"Dunn", "Eyre"}, 100);  // the created stamps of two of the laptop's
 
   syncOk(laptop, book);
   syncOk(desktop, book);
@@ -181,6 +181,33 @@ TEST_F(SyncTest, TwoCardFilesKeptInStepThroughTheServer) {
   ASSERT_TRUE(idle.ok) << idle.error;
   EXPECT_FALSE(idle.summary.changedAnything()) << summaryText(idle.summary, false);
   EXPECT_EQ(serverEtags(book), before);
+}
+
+TEST_F(SyncTest, APhonesCardArrivesAndItsChangesTravelBothWays) {
+  const std::string book = makeBook("phone");
+  TestCardFile file;
+  dav::CardDavClient phone(userOptions());
+  const dav::WriteResult made = phone.create(book, "from-phone.vcf", vcardText("phone-uid-1", "Gale"));
+  ASSERT_TRUE(made.status.ok()) << made.status.message;
+
+  syncOk(file, book);
+  ASSERT_EQ(liveCards(file), std::vector<std::string>{"Gale|||||"});
+
+  const dav::WriteResult renamed = phone.update(book, "from-phone.vcf", vcardText("phone-uid-1", "Gale2"), made.etag);
+  ASSERT_TRUE(renamed.status.ok()) << renamed.status.message;
+  syncOk(file, book);
+  ASSERT_EQ(liveCards(file), std::vector<std::string>{"Gale2|||||"});
+
+  edit(file, "Gale2", "call back", cards::now());
+  syncOk(file, book);
+  const dav::CardResource there = phone.get(book, "from-phone.vcf");
+  ASSERT_TRUE(there.status.ok()) << there.status.message;
+  EXPECT_NE(there.vcard.find("call back"), std::string::npos) << there.vcard;
+  EXPECT_EQ(serverEtags(book).size(), 1u) << "the edit went back to the phone's resource";
+
+  ASSERT_TRUE(phone.remove(book, "from-phone.vcf", there.etag).ok());
+  syncOk(file, book);
+  EXPECT_TRUE(liveCards(file).empty());
 }
 
 // Cards from before UIDs (no details row) get one of their own from their

@@ -39,6 +39,9 @@ constexpr int kFailed = 1;
 constexpr int kUsageStatus = 2;
 constexpr int kPassedOver = 3;
 
+// How long the server may send nothing before the sync gives up on it.
+constexpr long kStallSeconds = 120;
+
 struct SyncArguments {
   std::string cardFile;
   std::string url;
@@ -115,6 +118,10 @@ int syncCommand(const std::vector<std::string>& args) {
   if (std::optional<std::string> problem = parse(args, a)) return usage(*problem);
 
   dav::ConnectionOptions options;
+  // A server may think long before the first byte of a large book's
+  // listing (Radicale, 10,000 cards read the first time: over 20 s); a
+  // server that hangs is still given up on within minutes.
+  options.stallTimeoutSeconds = kStallSeconds;
   options.user = a.user;
   options.caFile = a.caFile;
   if (a.followRedirect) options.acceptRedirect = [](std::string_view) { return true; };
