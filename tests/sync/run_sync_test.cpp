@@ -373,6 +373,31 @@ TEST_F(SyncTest, AFailingServerLeavesTheCardFileAsItWas) {
   }
 }
 
+// Cancel (the window's progress dialog) stops before the next step; what
+// was done is kept, on both sides, and the next sync does the rest.
+TEST_F(SyncTest, ACancelledSyncKeepsWhatItDidAndTheNextDoesTheRest) {
+  const std::string book = makeBook("cancel");
+  TestCardFile file;
+  addCards(file, {"Nash", "Oake", "Penn", "Rowe", "Sack"}, 100);
+  SyncSettings settings;
+  settings.stepsPerTransaction = 2;
+  settings.progress = [](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, 5u);
+    return done < 3;
+  };
+  const SyncOutcome cancelled = sync(file, book, settings);
+  EXPECT_FALSE(cancelled.ok);
+  EXPECT_EQ(cancelled.error, "cancelled");
+  EXPECT_EQ(cancelled.summary.pushedNew, 3);
+  EXPECT_EQ(serverEtags(book).size(), 3u);
+
+  const SyncOutcome rest = sync(file, book);
+  ASSERT_TRUE(rest.ok) << rest.error;
+  EXPECT_EQ(rest.summary.pushedNew, 2);
+  EXPECT_EQ(rest.summary.conflicts.size(), 0u);
+  EXPECT_EQ(serverEtags(book).size(), 5u);
+}
+
 // Syncs stopped at any point (the process ends between two steps, inside
 // a transaction, or is killed at a random moment) and run again end as
 // one sync run through: every card once on each side.
