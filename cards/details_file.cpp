@@ -209,4 +209,34 @@ Outcome DetailsFile::cardStamps(std::vector<Stamp>& stamps) {
   return out;
 }
 
+Outcome DetailsFile::eachCard(const CardRowVisit& visit) {
+  if (!isOpen()) return {};
+  // In key order a row's parts come one after another, the rows by stamp.
+  std::optional<Stamp> row;
+  std::string text;
+  auto finish = [&]() -> Outcome {
+    if (!row) return {};
+    CardDetails details;
+    if (!DecodeDetails(text, details)) return damaged(declaration_);
+    visit(*row, std::move(details));
+    row.reset();
+    text.clear();
+    return {};
+  };
+  if (Outcome order = runOperation(declaration_, tables::kSetKeyOrder); !order.ok()) return order;
+  for (;;) {
+    Outcome next = runOperation(declaration_, tables::kNextRecord);
+    if (next.code == tables::kRecordNotAvailable) {
+      tables::clearPostedError();
+      return finish();
+    }
+    if (!next.ok()) return next;
+    if (record_.ROWKIND != static_cast<unsigned char>(DetailsRowKind::Card)) continue;
+    if (record_.PART == 0)
+      if (Outcome done = finish(); !done.ok()) return done;
+    if (!row) row = record_.created();
+    text += record_.text();
+  }
+}
+
 }  // namespace quillet::cards

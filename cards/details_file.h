@@ -59,6 +59,9 @@ class DetailsFile {
 
   // The created stamps of every card row, in key order.
   [[nodiscard]] Outcome cardStamps(std::vector<Stamp>& stamps);
+  // Calls `visit` with every card row, in key order: one pass over the file.
+  using CardRowVisit = std::function<void(Stamp created, CardDetails&& details)>;
+  [[nodiscard]] Outcome eachCard(const CardRowVisit& visit);
 
   const std::string& path() const { return path_; }
   tables::TableDeclaration& declaration() { return declaration_; }

@@ -1,6 +1,8 @@
 #include "cards/details_settle.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "cards/card_uid.h"
 
@@ -26,22 +28,29 @@ Outcome SettleDetails(DetailsFile& details, std::vector<Stamp> live, SettledDeta
   result = {};
   std::sort(live.begin(), live.end());
   live.erase(std::unique(live.begin(), live.end()), live.end());
+  // What changes, gathered in one pass and written after it.
+  std::vector<std::pair<Stamp, CardDetails>> changes;
   std::vector<Stamp> rows;
-  if (Outcome out = details.cardStamps(rows); !out.ok()) return out;
-  // Every row and every live card once, both lists in order.
-  std::vector<Stamp> all;
-  std::set_union(rows.begin(), rows.end(), live.begin(), live.end(), std::back_inserter(all));
-  for (const Stamp& stamp : all) {
-    CardDetails stored;
-    if (Outcome out = details.read(stamp, stored); !out.ok()) return out;
-    const bool isLive = std::binary_search(live.begin(), live.end(), stamp);
-    const CardDetails next = settled(stored, isLive);
-    if (next == stored) continue;
+  auto settle = [&](Stamp stamp, const CardDetails& stored) {
+    const CardDetails next = settled(stored, std::binary_search(live.begin(), live.end(), stamp));
+    if (next == stored) return;
     if (next.empty()) ++result.purged;
     if (next.tombstone && !stored.tombstone) ++result.tombstoned;
     if (stored.uid.empty() && !next.uid.empty()) ++result.minted;
+    changes.emplace_back(stamp, next);
+  };
+  if (Outcome out = details.eachCard([&](Stamp stamp, CardDetails&& stored) {
+        rows.push_back(stamp);
+        settle(stamp, stored);
+      });
+      !out.ok())
+    return out;
+  // Live cards without a row yet.
+  std::vector<Stamp> bare;
+  std::set_difference(live.begin(), live.end(), rows.begin(), rows.end(), std::back_inserter(bare));
+  for (const Stamp& stamp : bare) settle(stamp, {});
+  for (const auto& [stamp, next] : changes)
     if (Outcome out = details.put(stamp, next); !out.ok()) return out;
-  }
   return {};
 }
 

@@ -208,6 +208,7 @@ class EntryReader {
     } else if (n == "X-QUILLET-CHANGED") {
       exactChanged_ = parseStamp(value);
     } else if (n == "UID") {
+      c_.details.uid = trimmed(value);
       c_.created = createdFromUid(value);
     } else if (n == "KIND") {
       if (base::equalsIgnoringCase(trimmed(value), "org") || base::equalsIgnoringCase(trimmed(value), "organization"))

@@ -59,7 +59,9 @@ void appendVCard(std::string& out, const Contact& c, VCardVersion version) {
       property(out, "X-QUILLET-CHANGED", *formatExactStamp(*c.changed, style));
     }
   }
-  if (c.created)
+  if (!c.details.uid.empty())
+    property(out, "UID", c.details.uid);
+  else if (c.created)
     if (std::optional<std::string> uid = uidForCreated(*c.created)) property(out, "UID", *uid);
   property(out, "END", "VCARD");
 }

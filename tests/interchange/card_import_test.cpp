@@ -144,7 +144,8 @@ std::string vcard(std::string_view uidAndRev, std::string_view name = "New Name"
 
 TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
   const cards::Stamp created = stamp(1, 7), changed = stamp(9, 93);
-  const std::string uid = "UID:quillet:created:20240301T091530.07\r\n";
+  // The card as an earlier version exported it: its stamp, its names.
+  const std::string uid = "UID:quillet:created:20240301T091530.07\r\nN:Smith;John;;;\r\nNOTE:Updated\r\n";
   const struct {
     std::string what, entry;
     int updated;
@@ -160,14 +161,14 @@ TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
   for (const auto& c : cases) {
     TestCardFile file;
     file.add({makeCard("Smith", "John", "", 0, "", "", "", created, changed)});
-    ImportOutcome out = importText(vcard(c.entry), FileFormat::VCard, file.handle(), file.details, kNow);
+    ImportOutcome out = importText(vcard(c.entry, "John Smith"), FileFormat::VCard, file.handle(), file.details, kNow);
     ASSERT_TRUE(out.ok) << c.what << out.error;
     EXPECT_EQ(out.summary.updated, c.updated) << c.what;
     EXPECT_EQ(out.summary.added, 0) << c.what;
     std::vector<cards::CardRecord> records = file.records();
     ASSERT_EQ(records.size(), 1u) << c.what;  // rewritten in place, no second version
     EXPECT_EQ(records[0].changed(), c.changedAfter) << c.what;
-    EXPECT_EQ(text(records[0].LASTNAME), c.updated ? "Name" : "Smith") << c.what;
+    EXPECT_EQ(text(records[0].CONTENTS), c.updated ? "Updated" : "") << c.what;
     EXPECT_EQ(records[0].created(), created);
   }
 }
@@ -192,8 +193,9 @@ TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
     EXPECT_FALSE(kNow < r.created()) << text(r.NAMEKEY);
     kept += r.created() == cards::Stamp{clock::standardDate(2020, 1, 1), clock::standardTime(12, 0, 0, 0)};
   }
-  EXPECT_EQ(seen.size(), 1u + 1u + 2u * 301u + 1u);
-  EXPECT_EQ(kept, 1);  // added once, matched the second time
+  // The entries with UIDs are added once and matched the second time.
+  EXPECT_EQ(seen.size(), 1u + 1u + 2u * 300u + 2u);
+  EXPECT_EQ(kept, 1);
 }
 
 TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
