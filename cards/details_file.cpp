@@ -51,6 +51,15 @@ void DetailsFile::attach(const tables::TableDeclaration& cardFile) {
   name(DetailsFileName(full));
 }
 
+void DetailsFile::attachPath(const std::string& path) { name(path); }
+
+Outcome DetailsFile::create() {
+  release();
+  writable_ = true;
+  if (Outcome made = runOperation(declaration_, tables::kCreateTable); !made.ok()) return made;
+  return runOperation(declaration_, tables::kOpenTable, tables::kModeOpenDenyWrite);
+}
+
 void DetailsFile::name(const std::string& path) {
   release();
   path_ = path;
@@ -198,15 +207,27 @@ Outcome DetailsFile::putAddressBook(const AddressBookState& state) {
   return writeRow(DetailsRowKind::AddressBook, {}, EncodeAddressBook(state));
 }
 
-Outcome DetailsFile::cardStamps(std::vector<Stamp>& stamps) {
+Outcome DetailsFile::rowStamps(DetailsRowKind kind, std::vector<Stamp>& stamps) {
   stamps.clear();
   if (!isOpen()) return {};
   Outcome out = walkCards(declaration_, [&](bool) {
-    if (record_.ROWKIND == static_cast<unsigned char>(DetailsRowKind::Card) && record_.PART == 0)
-      stamps.push_back(record_.created());
+    if (record_.ROWKIND == static_cast<unsigned char>(kind) && record_.PART == 0) stamps.push_back(record_.created());
   });
   std::sort(stamps.begin(), stamps.end());
   return out;
+}
+
+Outcome DetailsFile::pairedWith(Stamp changeFile, bool& paired) {
+  std::string text;
+  return readRow(DetailsRowKind::Pairing, changeFile, text, paired);
+}
+
+Outcome DetailsFile::clearCarried() {
+  std::vector<Stamp> stamps;
+  if (Outcome out = carried(stamps); !out.ok()) return out;
+  for (const Stamp& stamp : stamps)
+    if (Outcome out = writeRow(DetailsRowKind::Carry, stamp, {}); !out.ok()) return out;
+  return {};
 }
 
 Outcome DetailsFile::eachCard(const CardRowVisit& visit) {

@@ -58,7 +58,7 @@ class Importer final : public ContactSink {
     const bool read = scanCardFile(
         file_.declaration(),
         [&](std::uint32_t, bool header) {
-          if (header) header_ = buffer_.created();
+          if (header) header_ = buffer_.created(), lastExport_ = buffer_.changed();
           else if (buffer_.DELETED == 0) cards_.addCard(buffer_);
         },
         error);
@@ -199,6 +199,10 @@ class Importer final : public ContactSink {
     cards::CardDetails next = incoming;
     if (next.uid.empty()) next.uid = stored.uid.empty() ? cards::MintUid() : stored.uid;
     cards_.addUid(next.uid, created);
+    // A REV older than the last change export would leave the card out of
+    // the next: it is marked to travel all the same.
+    if (lastExport_ && buffer_.changed() < *lastExport_ && !details_.carry(created).ok())
+      return fail("Can't Store Card Details", c);
     next.server = stored.server;
     next.tombstone = false;
     if (!details_.put(created, next).ok()) return fail("Can't Store Card Details", c);
@@ -294,6 +298,7 @@ class Importer final : public ContactSink {
   std::size_t memoryBound_;
   ImportSummary& summary_;
   std::optional<cards::Stamp> header_;
+  std::optional<cards::Stamp> lastExport_;  // the header's changed stamp
   std::uint64_t stored_ = 0;     // contacts stored
   std::uint64_t nextCheck_ = 0;  // when memory is counted again
   bool ok_ = true;

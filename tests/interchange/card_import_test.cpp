@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "cards/change_exchange.h"
 #include "clock/standard_date.h"
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
@@ -300,6 +301,30 @@ TEST(CardImport, EveryCardKeepsItsDetailsWithItsCard) {
   ASSERT_TRUE(file.details.cardStamps(rows).ok());
   EXPECT_EQ(rows.size(), 2u) << "the failed import's details stayed";
   EXPECT_EQ(uids(), first);
+}
+
+// A card imported with a REV older than the last change export is carried
+// by the next change export all the same, and by that one only.
+TEST(CardImport, ACardWithAnOlderRevTravelsWithTheNextChangeExport) {
+  TestCardFile file;
+  const cards::Stamp lastExport{80000, 100};  // the header's changed stamp
+  const std::string old = "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Ames;Al;;;\r\nFN:Al Ames\r\nREV:20180101T000000Z\r\n"
+                          "END:VCARD\r\n";
+  ASSERT_TRUE(importText(old, FileFormat::VCard, file.handle(), file.details, kNow).ok);
+  ASSERT_LT(file.records().at(0).changed(), lastExport);
+  cards::CardFile change(file.folder + "/changes.qlt", cards::FileKind::Change);
+  cards::ExchangeFiles files{file.declaration, file.record, change.declaration(), change.record(), &file.details};
+  std::string failures;
+  auto report = [&failures](const cards::ExchangeFailure& f) { failures += std::string(f.message) + "\n"; };
+  cards::ExportResult first = cards::ExportChanges(files, lastExport, std::nullopt, kNow, report);
+  ASSERT_TRUE(first.complete) << failures;
+  EXPECT_EQ(first.exported, 1u);
+  const std::optional<std::int32_t> header = cards::ReadHeaderRecord(file.declaration, report);
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(cards::MoveStampPastExport(file.declaration, file.record, *header, first, kNow, report, &file.details));
+  cards::ExportResult second = cards::ExportChanges(files, kNow, std::nullopt, kNow, report);
+  ASSERT_TRUE(second.complete) << failures;
+  EXPECT_EQ(second.exported, 0u);
 }
 
 TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {
