@@ -10,7 +10,9 @@
 // that cards made after the import never meet one of them. A new card
 // without REV is changed at the import's moment. Each card's details (its
 // UID, what its fields cannot hold) are kept beside it; a card without a
-// UID of its own gets a minted one.
+// UID of its own gets a minted one. A group vCard is no card: its name
+// goes to its members' categories, the card's category when it has none,
+// else its details' categories, and the summary counts it.
 #pragma once
 
 #include <string>
@@ -43,6 +45,7 @@ struct ImportSummary {
   int updated = 0;
   int passedOver = 0;
   int cut = 0;                  // cards stored with a value cut to its field
+  int groups = 0;               // group vCards, whose names went to their members' categories
   std::vector<Problem> notes;   // why each card was passed over or cut: the first kNotesShown
   int moreNotes = 0;            // and how many more there were
 };

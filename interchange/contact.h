@@ -33,6 +33,10 @@ struct Contact {
   std::optional<cards::Stamp> changed;
   // The entry's UID and what the card's fields cannot hold.
   cards::CardDetails details;
+  // A group vCard (KIND:group, Apple's X-ADDRESSBOOKSERVER-KIND:group) is
+  // no card: "group" here, and its members' UIDs as written ("urn:uuid:...").
+  std::string kind;
+  std::vector<std::string> members;
   int line = 0;  // first line of the entry in its file
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -164,6 +165,42 @@ TEST(ImportIdentity, FilesImportedASecondApartShareNoUid) {
   EXPECT_EQ(intoB.summary.added, 300);
   EXPECT_EQ(intoB.summary.updated, 0);
   EXPECT_EQ(b.records().size(), 600u);
+}
+
+// A group vCard is no card: its name goes to its members' categories (a
+// member may come after it), the card's own category when it has none,
+// else its details; the summary names the group and the members not found.
+TEST(ImportIdentity, AGroupsNameGoesToItsMembersCategories) {
+  const std::string apple = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Friends\r\nFN:Friends\r\n"
+                            "X-ADDRESSBOOKSERVER-KIND:group\r\nX-ADDRESSBOOKSERVER-MEMBER:urn:uuid:A-1\r\n"
+                            "X-ADDRESSBOOKSERVER-MEMBER:urn:uuid:B-2\r\nX-ADDRESSBOOKSERVER-MEMBER:urn:uuid:gone\r\n"
+                            "END:VCARD\r\n";
+  const std::string v4 = "BEGIN:VCARD\r\nVERSION:4.0\r\nKIND:group\r\nFN:Choir\r\nMEMBER:urn:uuid:c-3\r\n"
+                         "END:VCARD\r\n";
+  const std::string book = apple + vcard("Ames;Al", "A-1") + vcard("Bell;Bo", "B-2", "CATEGORIES:Work\r\n") +
+                           vcard("Cole;Cy", "urn:uuid:c-3") + v4;
+  TestCardFile file;
+  ImportOutcome out = importText(book, FileFormat::VCard, file.handle(), file.details, kNow);
+  ASSERT_TRUE(out.ok) << out.error;
+  EXPECT_EQ(out.summary.added, 3) << "a group is no card";
+  EXPECT_EQ(out.summary.groups, 2);
+  const std::string summary = summaryText(out.summary);
+  EXPECT_NE(summary.find("Groups: 2"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("line 1: group \"Friends\": its name went to the categories of 2 cards; 1 member not found"),
+            std::string::npos)
+      << summary;
+  std::map<std::string, std::pair<std::string, std::vector<std::string>>> cards;
+  for (const cards::CardRecord& r : file.records()) {
+    cards::CardDetails d;
+    ASSERT_TRUE(file.details.read(r.created(), d).ok());
+    cards[text(r.NAMEKEY)] = {text(r.CATEGORY), d.properties};
+  }
+  ASSERT_EQ(cards.size(), 3u);
+  EXPECT_EQ(cards["Ames, Al"].first, "Friends");
+  EXPECT_EQ(cards["Bell, Bo"].first, "Work");
+  const auto& bell = cards["Bell, Bo"].second;
+  EXPECT_NE(std::find(bell.begin(), bell.end(), "CATEGORIES:Friends"), bell.end()) << "kept in the details";
+  EXPECT_EQ(cards["Cole, Cy"].first, "Choir");
 }
 
 }  // namespace
