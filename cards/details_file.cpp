@@ -122,11 +122,18 @@ Outcome DetailsFile::eachPart(DetailsRowKind kind, Stamp created, std::int32_t f
 }
 
 Outcome DetailsFile::readRow(DetailsRowKind kind, Stamp created, std::string& text, bool& found) {
+  std::int32_t parts = 0;
+  const Outcome out = readRow(kind, created, text, parts);
+  found = parts > 0;
+  return out;
+}
+
+Outcome DetailsFile::readRow(DetailsRowKind kind, Stamp created, std::string& text, std::int32_t& parts) {
   text.clear();
-  found = false;
+  parts = 0;
   if (!isOpen()) return {};
   return eachPart(kind, created, 0, [&] {
-    found = true;
+    ++parts;
     text += record_.text();
     return Outcome{};
   });
@@ -159,26 +166,32 @@ Outcome DetailsFile::prepareWrite() {
 
 Outcome DetailsFile::writeRow(DetailsRowKind kind, Stamp created, std::string_view text) {
   std::string stored;
-  bool found = false;
-  if (Outcome out = readRow(kind, created, stored, found); !out.ok()) return out;
-  if (found == !text.empty() && stored == text) return {};
+  std::int32_t storedParts = 0;
+  if (Outcome out = readRow(kind, created, stored, storedParts); !out.ok()) return out;
+  if ((storedParts > 0) == !text.empty() && stored == text) return {};
+  return writeParts(kind, created, text, storedParts);
+}
+
+Outcome DetailsFile::writeParts(DetailsRowKind kind, Stamp created, std::string_view text, std::int32_t storedParts) {
   if (Outcome out = prepareWrite(); !out.ok()) return out;
   // Part by part: a part that is there is rewritten, the rest added, and
   // the parts beyond the new text's last erased.
   std::int32_t part = 0;
   for (std::size_t at = 0; at < text.size(); at += kPartText, ++part) {
     const std::string_view piece = text.substr(at, kPartText);
-    select(kind, created, part);
-    Outcome there = runOperation(declaration_, tables::kGetByKey);
-    if (!there.ok() && !absent(there)) return there;
+    const bool there = part < storedParts;
+    if (there) {
+      select(kind, created, part);
+      if (Outcome current = runOperation(declaration_, tables::kGetByKey); !current.ok()) return current;
+    }
     std::memset(record_.TEXT, ' ', kPartText);
     std::memcpy(record_.TEXT, piece.data(), piece.size());
     record_.LENGTH = static_cast<std::int32_t>(piece.size());
     select(kind, created, part);
-    Outcome written = runOperation(declaration_, there.ok() ? tables::kPutRecord : tables::kAddRecord);
+    Outcome written = runOperation(declaration_, there ? tables::kPutRecord : tables::kAddRecord);
     if (!written.ok()) return written;
   }
-  return eraseParts(kind, created, part);
+  return part < storedParts ? eraseParts(kind, created, part) : Outcome{};
 }
 
 Outcome DetailsFile::read(Stamp created, CardDetails& details) {
@@ -192,6 +205,11 @@ Outcome DetailsFile::read(Stamp created, CardDetails& details) {
 
 Outcome DetailsFile::put(Stamp created, const CardDetails& details) {
   return writeRow(DetailsRowKind::Card, created, details.empty() ? std::string() : EncodeDetails(details));
+}
+
+Outcome DetailsFile::putNew(Stamp created, const CardDetails& details) {
+  if (details.empty()) return {};
+  return writeParts(DetailsRowKind::Card, created, EncodeDetails(details), 0);
 }
 
 Outcome DetailsFile::readAddressBook(AddressBookState& state) {

@@ -58,6 +58,9 @@ class DetailsFile {
   // written when they are what is stored.
   [[nodiscard]] Outcome put(Stamp created, const CardDetails& details);
   [[nodiscard]] Outcome erase(Stamp created) { return put(created, {}); }
+  // The same for a card known to have no row yet (a new card under a stamp
+  // no row has): written without looking first.
+  [[nodiscard]] Outcome putNew(Stamp created, const CardDetails& details);
 
   [[nodiscard]] Outcome readAddressBook(AddressBookState& state);
   [[nodiscard]] Outcome putAddressBook(const AddressBookState& state);
@@ -89,7 +92,10 @@ class DetailsFile {
   Outcome openWith(bool writable, std::uint16_t mode);
   Outcome rowStamps(DetailsRowKind kind, std::vector<Stamp>& stamps);
   Outcome readRow(DetailsRowKind kind, Stamp created, std::string& text, bool& found);
+  Outcome readRow(DetailsRowKind kind, Stamp created, std::string& text, std::int32_t& parts);
   Outcome writeRow(DetailsRowKind kind, Stamp created, std::string_view text);
+  // Writes `text` over a row of `storedParts` parts.
+  Outcome writeParts(DetailsRowKind kind, Stamp created, std::string_view text, std::int32_t storedParts);
   Outcome eraseParts(DetailsRowKind kind, Stamp created, std::int32_t from);
   // Reads part `from`, `from` + 1 ... of a row into the record until one is
   // missing, calling `visit` after each.

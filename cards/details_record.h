@@ -23,7 +23,9 @@ namespace quillet::cards {
 // travels with the next change export whatever its changed stamp.
 enum class DetailsRowKind : std::uint8_t { AddressBook = 0, Card = 1, Pairing = 2, Carry = 3 };
 
-inline constexpr std::size_t kPartText = 4000;
+// A typical row (a UID and a few properties) fits one part; a photo takes
+// many. Records are of one length, so a smaller part wastes less.
+inline constexpr std::size_t kPartText = 512;
 inline constexpr std::size_t kDetailsRecordSize = 1 + 4 + 4 + 4 + 4 + kPartText;
 
 struct DetailsRecord {

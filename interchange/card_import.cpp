@@ -255,16 +255,17 @@ class Importer final : public ContactSink {
     buffer_.setChanged(c.changed.value_or(now_));
     if (!file_.run(tables::kAddRecord).ok()) return fail("Can't Add Import Record", c);
     cards_.addCard(buffer_);
-    return keepDetails(created, m.details, c);
+    return keepDetails(created, m.details, c, true);
   }
 
   // The contact's details under the card's stamp. What the server sync
   // knows of the card is the file's own and stays; the card takes the
   // contact's UID (the one it was matched by, or a new card's own), else
   // keeps its own or gets a minted one.
-  bool keepDetails(cards::Stamp created, const cards::CardDetails& incoming, const Contact& c) {
+  // A new card's stamp has no row yet (freshStamp and used() see to it).
+  bool keepDetails(cards::Stamp created, const cards::CardDetails& incoming, const Contact& c, bool isNew = false) {
     cards::CardDetails stored;
-    if (!details_.read(created, stored).ok()) return fail("Can't Read Card Details", c);
+    if (!isNew && !details_.read(created, stored).ok()) return fail("Can't Read Card Details", c);
     cards::CardDetails next = incoming;
     if (next.uid.empty()) next.uid = stored.uid.empty() ? cards::MintUid() : stored.uid;
     cards_.addUid(next.uid, created);
@@ -274,7 +275,8 @@ class Importer final : public ContactSink {
       return fail("Can't Store Card Details", c);
     next.server = stored.server;
     next.tombstone = false;
-    if (!details_.put(created, next).ok()) return fail("Can't Store Card Details", c);
+    if (!(isNew ? details_.putNew(created, next) : details_.put(created, next)).ok())
+      return fail("Can't Store Card Details", c);
     return true;
   }
 
@@ -298,7 +300,9 @@ class Importer final : public ContactSink {
     buffer_.DELETED = 0;
     cards::Outcome at = file_.run(tables::kSetKeyOrderFromValue);
     if (at.ok()) at = file_.run(tables::kNextRecord);
-    inUse = at.ok() && buffer_.created() == stamp;
+    // A stamp a details row has is taken too: the row may hold what a
+    // server knows of a card gone here.
+    inUse = (at.ok() && buffer_.created() == stamp) || cards_.hasRow(stamp);
     if (at.ok() || at.code == tables::kRecordNotAvailable) return true;
     return fail("Can't Read Card File", c);
   }

@@ -31,12 +31,14 @@ bool sameNames(const cards::CardRecord& a, const cards::CardRecord& b) {
 void CardIdentities::addCard(const cards::CardRecord& card) { fields_.emplace(digest(card), card.created()); }
 
 void CardIdentities::addUid(const std::string& uid, cards::Stamp created) {
+  rows_.insert(key(created));
   if (!uid.empty()) uids_.insert_or_assign(uid, created);
 }
 
 cards::Outcome CardIdentities::readUids(cards::DetailsFile& details) {
   return details.eachCard([this](cards::Stamp created, cards::CardDetails&& d) {
     // A tombstone's card is gone: its UID names no card to update.
+    rows_.insert(key(created));
     if (!d.tombstone) addUid(d.uid, created);
   });
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cards/card_file.h"
@@ -32,11 +33,17 @@ class CardIdentities {
   [[nodiscard]] cards::Outcome readUids(cards::DetailsFile& details);
 
   std::optional<cards::Stamp> byUid(const std::string& uid) const;
+  // A details row is kept under `created` (a tombstone's too).
+  bool hasRow(cards::Stamp created) const { return rows_.contains(key(created)); }
   // The cards whose fields may equal `card`'s.
   std::vector<cards::Stamp> sameFieldsAs(const cards::CardRecord& card) const;
 
  private:
+  static std::uint64_t key(cards::Stamp s) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.date)) << 32) | static_cast<std::uint32_t>(s.time);
+  }
   std::unordered_map<std::string, cards::Stamp> uids_;
+  std::unordered_set<std::uint64_t> rows_;
   std::unordered_multimap<std::uint64_t, cards::Stamp> fields_;
 };
 
