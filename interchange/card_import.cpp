@@ -6,15 +6,14 @@
 #include <optional>
 
 #include "base/fixed_text.h"
-#include "base/utf8.h"
 #include "cards/card_file.h"
 #include "cards/card_uid.h"
 #include "cards/details_file.h"
 #include "clock/standard_date.h"
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
-#include "interchange/content_line.h"
 #include "interchange/csv_contacts.h"
+#include "interchange/import_groups.h"
 #include "interchange/import_identity.h"
 #include "interchange/stamp_text.h"
 #include "interchange/vcard_reader.h"
@@ -85,69 +84,19 @@ class Importer final : public ContactSink {
   const std::string& error() const { return error_; }
 
   // The group vCards, their names given to their members once every card
-  // of the file is in (a member may come after its group).
+  // of the file is in.
   bool applyGroups() {
-    for (const Group& g : groups_) {
-      int given = 0, missing = 0;
-      for (const std::string& member : g.members) {
-        std::optional<std::uint32_t> live;
-        if (std::optional<cards::Stamp> stamp = memberStamp(member))
-          if (!findLive(*stamp, live, g.line)) return false;
-        if (!live) {
-          ++missing;
-          continue;
-        }
-        if (!giveCategory(*live, g.name, g.line)) return false;
-        ++given;
-      }
+    for (const GroupEntry& g : groups_) {
+      GroupOutcome given;
+      std::string error;
+      if (!giveGroupName(g, file_, details_, cards_, given, error)) return failed(lineText(g.line) + ": " + error);
       ++summary_.groups;
-      std::string text = "group \"" + g.name + "\": its name went to the categories of " + std::to_string(given) +
-                         (given == 1 ? " card" : " cards");
-      if (missing > 0) text += "; " + std::to_string(missing) + (missing == 1 ? " member" : " members") + " not found";
-      note(g.line, std::move(text));
+      note(g.line, groupNote(g, given));
     }
     return true;
   }
 
  private:
-  struct Group {
-    std::string name;
-    std::vector<std::string> members;
-    int line = 0;
-  };
-
-  // The card a member UID names: as written, or without (or with) the
-  // "urn:uuid:" that some address books put before a card's own UID.
-  std::optional<cards::Stamp> memberStamp(const std::string& member) const {
-    constexpr std::string_view kUrn = "urn:uuid:";
-    if (std::optional<cards::Stamp> stamp = cards_.byUid(member)) return stamp;
-    if (member.starts_with(kUrn)) return cards_.byUid(member.substr(kUrn.size()));
-    return cards_.byUid(std::string(kUrn) + member);
-  }
-
-  // The group's name as the card's category when it has none, else among
-  // the categories its details keep.
-  bool giveCategory(std::uint32_t record, const std::string& name, int line) {
-    if (!file_.run(tables::kGetByPointer, static_cast<std::int32_t>(record)).ok())
-      return failedAt(line, "Can't Read Card File");
-    const std::string shown(base::clip(base::utf8Prefix(name, sizeof buffer_.CATEGORY)));
-    const std::string_view category = base::clip(base::textOf(buffer_.CATEGORY));
-    if (category == shown) return true;
-    if (category.empty()) {
-      base::assignFixed(buffer_.CATEGORY, shown);
-      if (!file_.run(tables::kPutRecord).ok()) return failedAt(line, "Can't Update Import Record");
-      cards_.addCard(buffer_);
-      return true;
-    }
-    cards::CardDetails kept;
-    if (!details_.read(buffer_.created(), kept).ok()) return failedAt(line, "Can't Read Card Details");
-    const std::string property = "CATEGORIES:" + escapeText(name);
-    if (std::find(kept.properties.begin(), kept.properties.end(), property) != kept.properties.end()) return true;
-    kept.properties.push_back(property);
-    if (!details_.put(buffer_.created(), kept).ok()) return failedAt(line, "Can't Store Card Details");
-    return true;
-  }
-
   bool store(const Contact& c) {
     if (c.kind == "group") {
       groups_.push_back({c.formattedName.empty() ? c.lastName : c.formattedName, c.members, c.line});
@@ -280,16 +229,13 @@ class Importer final : public ContactSink {
     return true;
   }
 
-  bool findLive(cards::Stamp stamp, std::optional<std::uint32_t>& live, const Contact& c) {
-    return findLive(stamp, live, c.line);
-  }
   // The live card created at `stamp` (cards of this import included).
-  bool findLive(cards::Stamp stamp, std::optional<std::uint32_t>& live, int line) {
+  bool findLive(cards::Stamp stamp, std::optional<std::uint32_t>& live, const Contact& c) {
     buffer_.setCreated(stamp);
     buffer_.DELETED = 0;
     const cards::Outcome found = file_.run(tables::kGetByKey);
     if (found.code == tables::kRecordNotFound) return true;
-    if (!found.ok()) return failedAt(line, "Can't Read Card File");
+    if (!found.ok()) return fail("Can't Read Card File", c);
     live = static_cast<std::uint32_t>(file_.run(tables::kRecordPointer).value);
     return true;
   }
@@ -353,8 +299,9 @@ class Importer final : public ContactSink {
       ++summary_.moreNotes;
   }
 
-  bool fail(std::string_view what, const Contact& c) { return failedAt(c.line, what); }
-  bool failedAt(int line, std::string_view what) { return failed(lineText(line) + ": " + postedFailure(what)); }
+  bool fail(std::string_view what, const Contact& c) {
+    return failed(lineText(c.line) + ": " + postedFailure(what));
+  }
   bool failed(std::string error) {
     error_ = std::move(error);
     return ok_ = false;
@@ -367,7 +314,7 @@ class Importer final : public ContactSink {
   cards::DetailsFile& details_;
   FileFormat format_;
   CardIdentities cards_;
-  std::vector<Group> groups_;
+  std::vector<GroupEntry> groups_;
   cards::CardRecord& buffer_;
   cards::Stamp now_;
   cards::Stamp next_;
