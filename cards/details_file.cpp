@@ -108,7 +108,7 @@ void DetailsFile::select(DetailsRowKind kind, Stamp created, std::int32_t part) 
 }
 
 Outcome DetailsFile::eachPart(DetailsRowKind kind, Stamp created, std::int32_t from,
-                              const std::function<Outcome()>& visit) {
+                              const std::function<Outcome()>& visit, bool untilShort) {
   for (std::int32_t part = from;; ++part) {
     select(kind, created, part);
     Outcome out = runOperation(declaration_, tables::kGetByKey);
@@ -117,7 +117,9 @@ Outcome DetailsFile::eachPart(DetailsRowKind kind, Stamp created, std::int32_t f
       return {};
     }
     if (!out.ok()) return out;
-    if (Outcome visited = visit(); !visited.ok()) return visited;
+    // Only a row's last part is short: a part that is ends the row.
+    const bool last = untilShort && record_.LENGTH < static_cast<std::int32_t>(kPartText);
+    if (Outcome visited = visit(); !visited.ok() || last) return visited;
   }
 }
 
@@ -132,11 +134,14 @@ Outcome DetailsFile::readRow(DetailsRowKind kind, Stamp created, std::string& te
   text.clear();
   parts = 0;
   if (!isOpen()) return {};
-  return eachPart(kind, created, 0, [&] {
-    ++parts;
-    text += record_.text();
-    return Outcome{};
-  });
+  return eachPart(
+      kind, created, 0,
+      [&] {
+        ++parts;
+        text += record_.text();
+        return Outcome{};
+      },
+      true);
 }
 
 Outcome DetailsFile::eraseParts(DetailsRowKind kind, Stamp created, std::int32_t from) {

@@ -98,8 +98,10 @@ class DetailsFile {
   Outcome writeParts(DetailsRowKind kind, Stamp created, std::string_view text, std::int32_t storedParts);
   Outcome eraseParts(DetailsRowKind kind, Stamp created, std::int32_t from);
   // Reads part `from`, `from` + 1 ... of a row into the record until one is
-  // missing, calling `visit` after each.
-  Outcome eachPart(DetailsRowKind kind, Stamp created, std::int32_t from, const std::function<Outcome()>& visit);
+  // missing (or, `untilShort`, after one that is not full), calling `visit`
+  // after each.
+  Outcome eachPart(DetailsRowKind kind, Stamp created, std::int32_t from, const std::function<Outcome()>& visit,
+                   bool untilShort = false);
   // Makes the file when missing and joins an active transaction.
   Outcome prepareWrite();
   void name(const std::string& path);
