@@ -42,7 +42,7 @@ namespace {
 constexpr std::string_view kAllCategories = "ALL";
 constexpr std::string_view kDialogTitle = "Set Last Export Date and Time";
 
-cards::ExchangeFiles Files(AppState& s) { return {s.CardFile, s.QLT, s.ChangeFile, s.CHG}; }
+cards::ExchangeFiles Files(AppState& s) { return {s.CardFile, s.QLT, s.ChangeFile, s.CHG, &s.Details}; }
 
 // A failure of the exchange, shown as every failed file operation is.
 void Report(const cards::ExchangeFailure& failure) {
@@ -166,7 +166,7 @@ void ExportChangesCommand() {
   if (result.complete) {
     ShowSummary(cards::SummaryLines(result), "Export Complete");
     if (std::optional<cards::Stamp> moved =
-            cards::MoveStampPastExport(s.CardFile, s.QLT, s.HeaderPosition, result, cards::now(), Report)) {
+            cards::MoveStampPastExport(s.CardFile, s.QLT, s.HeaderPosition, result, cards::now(), Report, &s.Details)) {
       s.LastExportDate = moved->date;
       s.LastExportTime = moved->time;
     }

@@ -1,7 +1,8 @@
 // The interchange section of the benchmark: a card file of sample cards
 // exported as vCard 4.0 and CSV, and those files imported into new card
 // files (read, mapped, stored in one transaction, committed), then imported
-// again, when every card is matched by its created stamp.
+// again, when every card is matched; and the same for vCard 4.0 out of a
+// card file whose cards have details (UID, kept properties, some photos).
 #pragma once
 
 #include <cstddef>

@@ -30,13 +30,17 @@ struct TableDeclaration;
 
 namespace quillet::cards {
 
+class DetailsFile;
+
 // The card file (open for reading and writing) and the change file (closed),
-// each over its record buffer.
+// each over its record buffer, and the card file's details (open) when the
+// cards' details are to travel too.
 struct ExchangeFiles {
   tables::TableDeclaration& cardFile;
   CardRecord& card;
   tables::TableDeclaration& changeFile;
   CardRecord& change;
+  DetailsFile* details = nullptr;
 };
 
 struct ExchangeFailure {
@@ -61,6 +65,8 @@ inline constexpr std::string_view GetMatchingCard = "Can't Get Matching Card";
 inline constexpr std::string_view AddImportRecord = "Can't Add Import Record";
 inline constexpr std::string_view UpdateImportRecord = "Can't Update Import Record";
 inline constexpr std::string_view WriteImportedCards = "Can't Write Imported Cards";
+inline constexpr std::string_view ReadCardDetails = "Can't Read Card Details";
+inline constexpr std::string_view WriteCardDetails = "Can't Write Card Details";
 }  // namespace exchange_message
 
 // Records written per committed batch: each batch reaches the disk whole or
@@ -92,7 +98,10 @@ struct ImportResult {
 // file itself. It is written under a hidden name in its folder and takes the
 // name only once complete, replacing a file of that name whole; a link there
 // is followed only when it is the user's own to the user's own file
-// (storage/os/replace_target.h).
+// (storage/os/replace_target.h). With the card file's details, the
+// exported cards' details are written beside it (NAME-details, paired with
+// it by its header's stamp), both files renamed into place together; the
+// cards the details mark to be carried travel whatever their changed stamp.
 ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional<std::string_view> category,
                            Stamp now, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);
@@ -101,10 +110,11 @@ ExportResult ExportChanges(ExchangeFiles& files, Stamp lastExport, std::optional
 // complete and covered every card, and answers the new stamp. An export of
 // one category leaves the stamp where it is, so the other categories'
 // changes still travel with the next full export (the category's own travel
-// again: an import takes a card it already holds as no change).
+// again: an import takes a card it already holds as no change). The marks
+// of cards to be carried go with the stamp.
 std::optional<Stamp> MoveStampPastExport(tables::TableDeclaration& cardFile, CardRecord& card,
                                          std::int32_t headerPosition, const ExportResult& result, Stamp now,
-                                         const ExchangeReport& report);
+                                         const ExchangeReport& report, DetailsFile* details = nullptr);
 
 // Merges the change file into the card file: every live record whose card is
 // missing here is added, every one changed later than the live version here
@@ -114,7 +124,10 @@ std::optional<Stamp> MoveStampPastExport(tables::TableDeclaration& cardFile, Car
 // changes nothing; the replacements are then written in the card file's
 // record order and the new cards added in created-stamp order. The writes
 // are committed in batches, so an interrupted import keeps the cards of the
-// batches before it and the same import run again completes it.
+// batches before it and the same import run again completes it. With the
+// card file's details, each card taken keeps the details the change file's
+// details hold for it, when they are its pair; a change file without them
+// brings the cards alone.
 ImportResult ImportChanges(ExchangeFiles& files, const ExchangeReport& report,
                            std::size_t batchRecords = kExchangeBatchRecords);
 

@@ -1,11 +1,14 @@
 // The change import: the live records of a change file merged into the
-// card file by their created stamp, the later changed version winning.
+// card file by their created stamp, the later changed version winning, the
+// cards' details with them when the change file's details are beside it.
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "base/fixed_text.h"
+#include "cards/card_file_names.h"
 #include "cards/change_exchange.h"
+#include "cards/details_file.h"
 #include "cards/exchange_steps.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
@@ -65,12 +68,54 @@ exchange::Outcome FindLiveVersion(ExchangeFiles& f, std::optional<std::int32_t>&
   return found;
 }
 
+// The change file's details beside it, when they are its pair: each card
+// taken from the change file takes its UID and kept properties with it
+// (what the server sync knows of a card stays the copy's own).
+class IncomingDetails {
+ public:
+  // Opens the change file's details, read only, and keeps them when they
+  // name the change file's header stamp (the change file is open).
+  void open(ExchangeFiles& f) {
+    if (f.details == nullptr) return;
+    const std::optional<std::string> changePath = exchange::PhysicalPath(f.changeFile);
+    if (!changePath) return;
+    if (!exchange::RunQuietly(f.changeFile, tables::kSetRecordOrder).ok() ||
+        !exchange::RunQuietly(f.changeFile, tables::kNextRecord).ok())
+      return;
+    const Stamp stamp = f.change.created();
+    file_.attachPath(DetailsFileName(*changePath));
+    bool paired = false;
+    if (file_.open(false).ok() && file_.pairedWith(stamp, paired).ok() && paired) target_ = f.details;
+    if (!target_) file_.release();
+    tables::clearPostedError();  // none beside it, or not its pair: the cards come alone
+  }
+
+  // After the card created at `created` was written from the change file.
+  bool carry(Stamp created, const ExchangeReport& report) {
+    if (target_ == nullptr) return true;
+    CardDetails incoming, kept;
+    if (!file_.read(created, incoming).ok() || !target_->read(created, kept).ok()) {
+      report({exchange_message::ReadCardDetails, tables::errorCode(), tables::errorText()});
+      return false;
+    }
+    if (!incoming.uid.empty()) kept.uid = std::move(incoming.uid);
+    kept.properties = std::move(incoming.properties);
+    if (target_->put(created, kept).ok()) return true;
+    report({exchange_message::WriteCardDetails, tables::errorCode(), tables::errorText()});
+    return false;
+  }
+
+ private:
+  DetailsFile file_;
+  DetailsFile* target_ = nullptr;
+};
+
 // Stopped: a write failed or the card file is damaged; the scan ends.
 enum class Merge { Imported, Kept, PassedOver, Stopped };
 
 // Merges the change record in the change buffer.
 Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition, exchange::WriteBatches& batches,
-                  const ExchangeReport& report) {
+                  IncomingDetails& details, const ExchangeReport& report) {
   // The live version of the same card, if there is one.
   exchange::Outcome found = FindLiveVersion(f, headerPosition, report);
   // A damaged card file fails every later read the same way.
@@ -84,7 +129,7 @@ Merge MergeRecord(ExchangeFiles& f, std::optional<std::int32_t>& headerPosition,
   f.card = f.change;
   bool written = added ? Run(f.cardFile, tables::kAddRecord, message::AddImportRecord, report).ok()
                        : Run(f.cardFile, tables::kPutRecord, message::UpdateImportRecord, report).ok();
-  if (written) return Merge::Imported;
+  if (written && details.carry(f.change.created(), report)) return Merge::Imported;
   batches.abandon();
   return Merge::Stopped;
 }
@@ -147,7 +192,7 @@ Planned PlanMerge(ExchangeFiles& f, std::vector<PlannedWrite>& puts, std::vector
 
 // Makes one planned write; false when a read of the change file or the
 // write failed.
-bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& batches,
+bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& batches, IncomingDetails& details,
                const ExchangeReport& report) {
   if (!Run(f.changeFile, tables::kGetByPointer, message::GetImportRecord, report, w.changePosition).ok())
     return false;
@@ -159,15 +204,16 @@ bool MakeWrite(ExchangeFiles& f, const PlannedWrite& w, exchange::WriteBatches& 
       w.cardPosition == 0
           ? Run(f.cardFile, tables::kAddRecord, message::AddImportRecord, report).ok()
           : Run(f.cardFile, tables::kPutByPointer, message::UpdateImportRecord, report, w.cardPosition).ok();
-  if (!written) batches.abandon();
-  return written;
+  const bool carried = written && details.carry(w.created, report);
+  if (!carried) batches.abandon();
+  return carried;
 }
 
 // The merge scan record by record; ends early at a failed read of the
 // change file or a failed write, which the following writes would meet as
 // well. False when it ended so.
-bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, ImportResult& result,
-                        const ExchangeReport& report) {
+bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, IncomingDetails& details,
+                        ImportResult& result, const ExchangeReport& report) {
   if (!Run(f.changeFile, tables::kSetRecordOrder, message::GetImportRecord, report).ok()) return false;
   std::optional<std::int32_t> headerPosition;  // looked up when first needed
   for (bool header = true;; header = false) {
@@ -176,7 +222,7 @@ bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, Impor
     if (next.code == tables::kRecordNotAvailable) return true;
     if (!next.ok()) return false;
     if (header || f.change.DELETED != 0) continue;
-    switch (MergeRecord(f, headerPosition, batches, report)) {
+    switch (MergeRecord(f, headerPosition, batches, details, report)) {
       case Merge::Imported:
       case Merge::Kept: break;
       case Merge::PassedOver: ++result.passedOver; break;
@@ -190,13 +236,15 @@ bool MergeInRecordOrder(ExchangeFiles& f, exchange::WriteBatches& batches, Impor
 // cards imported in the batches committed.
 void MergeAll(ExchangeFiles& f, std::size_t batchRecords, Planned planned, const std::vector<PlannedWrite>& puts,
               const std::vector<PlannedWrite>& adds, ImportResult& result, const ExchangeReport& report) {
+  IncomingDetails details;
+  details.open(f);
   exchange::WriteBatches batches(f.cardFile, batchRecords, message::WriteImportedCards, report);
   bool ok = true;
   if (planned == Planned::TwoLiveVersions) {
-    ok = MergeInRecordOrder(f, batches, result, report);
+    ok = MergeInRecordOrder(f, batches, details, result, report);
   } else {
     for (const auto* list : {&puts, &adds})
-      for (auto w = list->begin(); ok && w != list->end(); ++w) ok = MakeWrite(f, *w, batches, report);
+      for (auto w = list->begin(); ok && w != list->end(); ++w) ok = MakeWrite(f, *w, batches, details, report);
   }
   batches.finish();
   result.imported = static_cast<std::uint32_t>(batches.committed());

@@ -51,6 +51,15 @@ void DetailsFile::attach(const tables::TableDeclaration& cardFile) {
   name(DetailsFileName(full));
 }
 
+void DetailsFile::attachPath(const std::string& path) { name(path); }
+
+Outcome DetailsFile::create() {
+  release();
+  writable_ = true;
+  if (Outcome made = runOperation(declaration_, tables::kCreateTable); !made.ok()) return made;
+  return runOperation(declaration_, tables::kOpenTable, tables::kModeOpenDenyWrite);
+}
+
 void DetailsFile::name(const std::string& path) {
   release();
   path_ = path;
@@ -99,7 +108,7 @@ void DetailsFile::select(DetailsRowKind kind, Stamp created, std::int32_t part) 
 }
 
 Outcome DetailsFile::eachPart(DetailsRowKind kind, Stamp created, std::int32_t from,
-                              const std::function<Outcome()>& visit) {
+                              const std::function<Outcome()>& visit, bool untilShort) {
   for (std::int32_t part = from;; ++part) {
     select(kind, created, part);
     Outcome out = runOperation(declaration_, tables::kGetByKey);
@@ -108,19 +117,31 @@ Outcome DetailsFile::eachPart(DetailsRowKind kind, Stamp created, std::int32_t f
       return {};
     }
     if (!out.ok()) return out;
-    if (Outcome visited = visit(); !visited.ok()) return visited;
+    // Only a row's last part is short: a part that is ends the row.
+    const bool last = untilShort && record_.LENGTH < static_cast<std::int32_t>(kPartText);
+    if (Outcome visited = visit(); !visited.ok() || last) return visited;
   }
 }
 
 Outcome DetailsFile::readRow(DetailsRowKind kind, Stamp created, std::string& text, bool& found) {
+  std::int32_t parts = 0;
+  const Outcome out = readRow(kind, created, text, parts);
+  found = parts > 0;
+  return out;
+}
+
+Outcome DetailsFile::readRow(DetailsRowKind kind, Stamp created, std::string& text, std::int32_t& parts) {
   text.clear();
-  found = false;
+  parts = 0;
   if (!isOpen()) return {};
-  return eachPart(kind, created, 0, [&] {
-    found = true;
-    text += record_.text();
-    return Outcome{};
-  });
+  return eachPart(
+      kind, created, 0,
+      [&] {
+        ++parts;
+        text += record_.text();
+        return Outcome{};
+      },
+      true);
 }
 
 Outcome DetailsFile::eraseParts(DetailsRowKind kind, Stamp created, std::int32_t from) {
@@ -150,26 +171,32 @@ Outcome DetailsFile::prepareWrite() {
 
 Outcome DetailsFile::writeRow(DetailsRowKind kind, Stamp created, std::string_view text) {
   std::string stored;
-  bool found = false;
-  if (Outcome out = readRow(kind, created, stored, found); !out.ok()) return out;
-  if (found == !text.empty() && stored == text) return {};
+  std::int32_t storedParts = 0;
+  if (Outcome out = readRow(kind, created, stored, storedParts); !out.ok()) return out;
+  if ((storedParts > 0) == !text.empty() && stored == text) return {};
+  return writeParts(kind, created, text, storedParts);
+}
+
+Outcome DetailsFile::writeParts(DetailsRowKind kind, Stamp created, std::string_view text, std::int32_t storedParts) {
   if (Outcome out = prepareWrite(); !out.ok()) return out;
   // Part by part: a part that is there is rewritten, the rest added, and
   // the parts beyond the new text's last erased.
   std::int32_t part = 0;
   for (std::size_t at = 0; at < text.size(); at += kPartText, ++part) {
     const std::string_view piece = text.substr(at, kPartText);
-    select(kind, created, part);
-    Outcome there = runOperation(declaration_, tables::kGetByKey);
-    if (!there.ok() && !absent(there)) return there;
+    const bool there = part < storedParts;
+    if (there) {
+      select(kind, created, part);
+      if (Outcome current = runOperation(declaration_, tables::kGetByKey); !current.ok()) return current;
+    }
     std::memset(record_.TEXT, ' ', kPartText);
     std::memcpy(record_.TEXT, piece.data(), piece.size());
     record_.LENGTH = static_cast<std::int32_t>(piece.size());
     select(kind, created, part);
-    Outcome written = runOperation(declaration_, there.ok() ? tables::kPutRecord : tables::kAddRecord);
+    Outcome written = runOperation(declaration_, there ? tables::kPutRecord : tables::kAddRecord);
     if (!written.ok()) return written;
   }
-  return eraseParts(kind, created, part);
+  return part < storedParts ? eraseParts(kind, created, part) : Outcome{};
 }
 
 Outcome DetailsFile::read(Stamp created, CardDetails& details) {
@@ -185,6 +212,11 @@ Outcome DetailsFile::put(Stamp created, const CardDetails& details) {
   return writeRow(DetailsRowKind::Card, created, details.empty() ? std::string() : EncodeDetails(details));
 }
 
+Outcome DetailsFile::putNew(Stamp created, const CardDetails& details) {
+  if (details.empty()) return {};
+  return writeParts(DetailsRowKind::Card, created, EncodeDetails(details), 0);
+}
+
 Outcome DetailsFile::readAddressBook(AddressBookState& state) {
   state = {};
   std::string text;
@@ -198,15 +230,57 @@ Outcome DetailsFile::putAddressBook(const AddressBookState& state) {
   return writeRow(DetailsRowKind::AddressBook, {}, EncodeAddressBook(state));
 }
 
-Outcome DetailsFile::cardStamps(std::vector<Stamp>& stamps) {
+Outcome DetailsFile::rowStamps(DetailsRowKind kind, std::vector<Stamp>& stamps) {
   stamps.clear();
   if (!isOpen()) return {};
   Outcome out = walkCards(declaration_, [&](bool) {
-    if (record_.ROWKIND == static_cast<unsigned char>(DetailsRowKind::Card) && record_.PART == 0)
-      stamps.push_back(record_.created());
+    if (record_.ROWKIND == static_cast<unsigned char>(kind) && record_.PART == 0) stamps.push_back(record_.created());
   });
   std::sort(stamps.begin(), stamps.end());
   return out;
+}
+
+Outcome DetailsFile::pairedWith(Stamp changeFile, bool& paired) {
+  std::string text;
+  return readRow(DetailsRowKind::Pairing, changeFile, text, paired);
+}
+
+Outcome DetailsFile::clearCarried() {
+  std::vector<Stamp> stamps;
+  if (Outcome out = carried(stamps); !out.ok()) return out;
+  for (const Stamp& stamp : stamps)
+    if (Outcome out = writeRow(DetailsRowKind::Carry, stamp, {}); !out.ok()) return out;
+  return {};
+}
+
+Outcome DetailsFile::eachCard(const CardRowVisit& visit) {
+  if (!isOpen()) return {};
+  // In key order a row's parts come one after another, the rows by stamp.
+  std::optional<Stamp> row;
+  std::string text;
+  auto finish = [&]() -> Outcome {
+    if (!row) return {};
+    CardDetails details;
+    if (!DecodeDetails(text, details)) return damaged(declaration_);
+    visit(*row, std::move(details));
+    row.reset();
+    text.clear();
+    return {};
+  };
+  if (Outcome order = runOperation(declaration_, tables::kSetKeyOrder); !order.ok()) return order;
+  for (;;) {
+    Outcome next = runOperation(declaration_, tables::kNextRecord);
+    if (next.code == tables::kRecordNotAvailable) {
+      tables::clearPostedError();
+      return finish();
+    }
+    if (!next.ok()) return next;
+    if (record_.ROWKIND != static_cast<unsigned char>(DetailsRowKind::Card)) continue;
+    if (record_.PART == 0)
+      if (Outcome done = finish(); !done.ok()) return done;
+    if (!row) row = record_.created();
+    text += record_.text();
+  }
 }
 
 }  // namespace quillet::cards

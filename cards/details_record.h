@@ -1,6 +1,7 @@
 // The record of the details file ("QLD:"): one part of one row. A row is a
-// card's details (kind Card, under the card's created stamp) or the file's
-// own address-book state (kind AddressBook, stamp zero); its encoded text
+// card's details (kind Card, under the card's created stamp), the file's
+// own address-book state (kind AddressBook, stamp zero) or a mark (kinds
+// Pairing and Carry, their text a placeholder); its encoded text
 // is cut into parts of at most kPartText bytes, numbered from 0, so that a
 // photo of any size fits. The one key DETAILSKEY (kind, created date,
 // created time, part; no duplicates) finds every part.
@@ -17,9 +18,14 @@
 
 namespace quillet::cards {
 
-enum class DetailsRowKind : std::uint8_t { AddressBook = 0, Card = 1 };
+// AddressBook: the file's own state. Card: a card's details. Pairing: in a
+// change file's details, the change file's stamp. Carry: a card that
+// travels with the next change export whatever its changed stamp.
+enum class DetailsRowKind : std::uint8_t { AddressBook = 0, Card = 1, Pairing = 2, Carry = 3 };
 
-inline constexpr std::size_t kPartText = 4000;
+// A typical row (a UID and a few properties) fits one part; a photo takes
+// many. Records are of one length, so a smaller part wastes less.
+inline constexpr std::size_t kPartText = 512;
 inline constexpr std::size_t kDetailsRecordSize = 1 + 4 + 4 + 4 + 4 + kPartText;
 
 struct DetailsRecord {

@@ -1,6 +1,7 @@
 #include "cards/details_settle.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "cards/card_uid.h"
 
@@ -26,22 +27,35 @@ Outcome SettleDetails(DetailsFile& details, std::vector<Stamp> live, SettledDeta
   result = {};
   std::sort(live.begin(), live.end());
   live.erase(std::unique(live.begin(), live.end()), live.end());
+  // What changes, gathered in one pass and written after it.
+  struct Change {
+    Stamp stamp;
+    CardDetails next;
+    bool hadRow;
+  };
+  std::vector<Change> changes;
   std::vector<Stamp> rows;
-  if (Outcome out = details.cardStamps(rows); !out.ok()) return out;
-  // Every row and every live card once, both lists in order.
-  std::vector<Stamp> all;
-  std::set_union(rows.begin(), rows.end(), live.begin(), live.end(), std::back_inserter(all));
-  for (const Stamp& stamp : all) {
-    CardDetails stored;
-    if (Outcome out = details.read(stamp, stored); !out.ok()) return out;
-    const bool isLive = std::binary_search(live.begin(), live.end(), stamp);
-    const CardDetails next = settled(stored, isLive);
-    if (next == stored) continue;
+  auto settle = [&](Stamp stamp, const CardDetails& stored, bool hadRow) {
+    CardDetails next = settled(stored, std::binary_search(live.begin(), live.end(), stamp));
+    if (next == stored) return;
     if (next.empty()) ++result.purged;
     if (next.tombstone && !stored.tombstone) ++result.tombstoned;
     if (stored.uid.empty() && !next.uid.empty()) ++result.minted;
-    if (Outcome out = details.put(stamp, next); !out.ok()) return out;
-  }
+    changes.push_back({stamp, std::move(next), hadRow});
+  };
+  if (Outcome out = details.eachCard([&](Stamp stamp, CardDetails&& stored) {
+        rows.push_back(stamp);
+        settle(stamp, stored, true);
+      });
+      !out.ok())
+    return out;
+  // Live cards without a row yet.
+  std::vector<Stamp> bare;
+  std::set_difference(live.begin(), live.end(), rows.begin(), rows.end(), std::back_inserter(bare));
+  for (const Stamp& stamp : bare) settle(stamp, {}, false);
+  for (const Change& c : changes)
+    if (Outcome out = c.hadRow ? details.put(c.stamp, c.next) : details.putNew(c.stamp, c.next); !out.ok())
+      return out;
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cards/change_exchange.h"
 #include "tables/table_declaration.h"
@@ -30,5 +31,20 @@ using StagedWrite = std::function<bool(tables::TableDeclaration& hidden)>;
 // left as it was and the hidden file removed.
 bool WriteStagedFile(const std::string& targetPath, const StagedDeclaration& declare, const StagedWrite& write,
                      std::string_view createMessage, std::string_view writeMessage, const ExchangeReport& report);
+
+// Several files made together: each written under its hidden name by its
+// `write` (which names its own declarations, closes what it opened and
+// answers true when its file is complete), in order; only when all are
+// complete does each take its target's name, one right after the other.
+// False when one was not made: the targets not yet renamed are left as
+// they were, the hidden files removed. Files that belong together say so
+// inside (a stamp both carry), so a reader tells a pair from one file
+// renamed without the other.
+struct StagedFile {
+  std::string target;
+  std::function<bool(const std::string& hiddenName)> write;
+};
+bool WriteStagedFiles(const std::vector<StagedFile>& files, std::string_view createMessage,
+                      std::string_view writeMessage, const ExchangeReport& report);
 
 }  // namespace quillet::cards

@@ -13,6 +13,8 @@
 #include "interchange/card_file_scan.h"
 #include "interchange/card_mapping.h"
 #include "interchange/csv_contacts.h"
+#include "interchange/import_groups.h"
+#include "interchange/import_identity.h"
 #include "interchange/stamp_text.h"
 #include "interchange/vcard_reader.h"
 #include "tables/error_codes.h"
@@ -32,14 +34,15 @@ std::string cardName(const cards::CardRecord& r) {
 }
 
 // Stores each contact as the reader hands it over, its details beside it;
-// the card file's key tells which stamps are in use, so nothing is kept
-// per card.
+// the card file's key tells which stamps are in use, and the identities
+// (UIDs, card fields) which card a contact is.
 class Importer final : public ContactSink {
  public:
-  Importer(cards::CardFile& file, cards::DetailsFile& details, cards::Stamp now, std::size_t memoryBound,
-           ImportSummary& summary)
+  Importer(cards::CardFile& file, cards::DetailsFile& details, FileFormat format, cards::Stamp now,
+           std::size_t memoryBound, ImportSummary& summary)
       : file_(file),
         details_(details),
+        format_(format),
         buffer_(file.record()),
         now_(now),
         next_(now),
@@ -50,16 +53,19 @@ class Importer final : public ContactSink {
 
   // Reads every record once, which meets any damage in the card file
   // before a card is written, and keeps the header's stamp (the header is
-  // the first record).
+  // the first record), the live cards' fields and the UIDs kept.
   bool start() {
     std::string error;
     const bool read = scanCardFile(
         file_.declaration(),
         [&](std::uint32_t, bool header) {
-          if (header) header_ = buffer_.created();
+          if (header) header_ = buffer_.created(), lastExport_ = buffer_.changed();
+          else if (buffer_.DELETED == 0) cards_.addCard(buffer_);
         },
         error);
-    return read || failed(std::move(error));
+    if (!read) return failed(std::move(error));
+    if (!cards_.readUids(details_).ok()) return failed(postedFailure("Can't Read Card Details"));
+    return true;
   }
 
   bool contact(Contact&& c) override {
@@ -77,27 +83,100 @@ class Importer final : public ContactSink {
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
 
+  // The group vCards, their names given to their members once every card
+  // of the file is in.
+  bool applyGroups() {
+    for (const GroupEntry& g : groups_) {
+      GroupOutcome given;
+      std::string error;
+      if (!giveGroupName(g, file_, details_, cards_, given, error)) return failed(lineText(g.line) + ": " + error);
+      ++summary_.groups;
+      note(g.line, groupNote(g, given));
+    }
+    return true;
+  }
+
  private:
   bool store(const Contact& c) {
+    if (c.kind == "group") {
+      groups_.push_back({c.formattedName.empty() ? c.lastName : c.formattedName, c.members, c.line});
+      return true;
+    }
     MappedCard m = cardFromContact(c);
     if (!m.listed) {
       ++summary_.passedOver;
       note(c.line, "passed over: no name and no company");
       return true;
     }
-    std::optional<cards::Stamp> created = c.created;
-    if (created == header_) created.reset();  // the header record is no card
-    if (created) {
-      std::optional<std::uint32_t> live;
-      if (!findLive(*created, live, c)) return false;
+    const std::string& uid = m.details.uid;
+    // A UID of ours names a created stamp (so does a CSV row's created column).
+    std::optional<cards::Stamp> ours = uid.empty() ? c.created : createdFromUid(uid);
+    if (ours == header_) ours.reset();  // the header record is no card
+    std::optional<std::uint32_t> live;
+    // 1. The card an earlier version exported under its stamp: it has no
+    //    UID of its own yet and the same names and company. Any other card
+    //    at that stamp is another card.
+    if (ours) {
+      if (!findLive(*ours, live, c)) return false;
+      if (live && !isOlderCard(*live, m.record, c)) live.reset();
+      if (!ok_) return false;
       if (live) return update(*live, c, m);
-    } else {
-      created = freshStamp(c);
-      if (!created) return false;
     }
+    // 2. A UID names the card that keeps it.
+    if (!uid.empty()) {
+      if (std::optional<cards::Stamp> kept = cards_.byUid(uid)) {
+        if (!findLive(*kept, live, c)) return false;
+        if (live) return update(*live, c, m);
+      }
+    } else if (format_ == FileFormat::Csv) {
+      // 3. A row without UID whose card fields all equal a live card's is
+      //    that card.
+      bool same = false;
+      if (!equalsLiveCard(m.record, same, c)) return false;
+      if (same) {
+        ++summary_.passedOver;
+        return true;
+      }
+    }
+    // 4. A card of its own: under the stamp its UID names when no record
+    //    has it, else under a fresh one.
+    std::optional<cards::Stamp> created;
+    if (ours) {
+      bool inUse = true;
+      if (!used(*ours, inUse, c)) return false;
+      if (!inUse) created = ours;
+    }
+    if (!created) created = freshStamp(c);
+    if (!created) return false;
     if (!add(*created, c, m)) return false;
     ++summary_.added;
     noteCut(c, m);
+    return true;
+  }
+
+  // Reads the live card at `record` into the buffer: true when it is the
+  // card an earlier version exported as `incoming` (no UID yet, same
+  // names and company).
+  bool isOlderCard(std::uint32_t record, const cards::CardRecord& incoming, const Contact& c) {
+    if (!file_.run(tables::kGetByPointer, static_cast<std::int32_t>(record)).ok())
+      return fail("Can't Read Card File", c);
+    if (!sameNames(buffer_, incoming)) return false;
+    cards::CardDetails kept;
+    if (!details_.read(buffer_.created(), kept).ok()) return fail("Can't Read Card Details", c);
+    return kept.uid.empty();
+  }
+
+  // True in `same` when a live card has every card field of `incoming`.
+  bool equalsLiveCard(const cards::CardRecord& incoming, bool& same, const Contact& c) {
+    same = false;
+    for (const cards::Stamp& stamp : cards_.sameFieldsAs(incoming)) {
+      std::optional<std::uint32_t> live;
+      if (!findLive(stamp, live, c)) return false;
+      if (!live) continue;
+      if (!file_.run(tables::kGetByPointer, static_cast<std::int32_t>(*live)).ok())
+        return fail("Can't Read Card File", c);
+      if ((same = sameCardFields(buffer_, incoming))) return true;
+    }
     return true;
   }
 
@@ -112,6 +191,7 @@ class Importer final : public ContactSink {
     m.record.setChanged(*c.changed);
     buffer_ = m.record;
     if (!file_.run(tables::kPutRecord).ok()) return fail("Can't Update Import Record", c);
+    cards_.addCard(buffer_);
     if (!keepDetails(buffer_.created(), m.details, c)) return false;
     ++summary_.updated;
     noteCut(c, m);
@@ -123,22 +203,29 @@ class Importer final : public ContactSink {
     buffer_.setCreated(created);
     buffer_.setChanged(c.changed.value_or(now_));
     if (!file_.run(tables::kAddRecord).ok()) return fail("Can't Add Import Record", c);
-    return keepDetails(created, m.details, c);
+    cards_.addCard(buffer_);
+    return keepDetails(created, m.details, c, true);
   }
 
   // The contact's details under the card's stamp. What the server sync
-  // knows of the card is the file's own and stays; the card keeps the UID
-  // it has, or gets a minted one. A UID that only names a created stamp is
-  // no identity of its own.
-  bool keepDetails(cards::Stamp created, const cards::CardDetails& incoming, const Contact& c) {
+  // knows of the card is the file's own and stays; the card takes the
+  // contact's UID (the one it was matched by, or a new card's own), else
+  // keeps its own or gets a minted one.
+  // A new card's stamp has no row yet (freshStamp and used() see to it).
+  bool keepDetails(cards::Stamp created, const cards::CardDetails& incoming, const Contact& c, bool isNew = false) {
     cards::CardDetails stored;
-    if (!details_.read(created, stored).ok()) return fail("Can't Read Card Details", c);
+    if (!isNew && !details_.read(created, stored).ok()) return fail("Can't Read Card Details", c);
     cards::CardDetails next = incoming;
-    if (createdFromUid(next.uid)) next.uid.clear();
     if (next.uid.empty()) next.uid = stored.uid.empty() ? cards::MintUid() : stored.uid;
+    cards_.addUid(next.uid, created);
+    // A REV older than the last change export would leave the card out of
+    // the next: it is marked to travel all the same.
+    if (lastExport_ && buffer_.changed() < *lastExport_ && !details_.carry(created).ok())
+      return fail("Can't Store Card Details", c);
     next.server = stored.server;
     next.tombstone = false;
-    if (!details_.put(created, next).ok()) return fail("Can't Store Card Details", c);
+    if (!(isNew ? details_.putNew(created, next) : details_.put(created, next)).ok())
+      return fail("Can't Store Card Details", c);
     return true;
   }
 
@@ -159,7 +246,9 @@ class Importer final : public ContactSink {
     buffer_.DELETED = 0;
     cards::Outcome at = file_.run(tables::kSetKeyOrderFromValue);
     if (at.ok()) at = file_.run(tables::kNextRecord);
-    inUse = at.ok() && buffer_.created() == stamp;
+    // A stamp a details row has is taken too: the row may hold what a
+    // server knows of a card gone here.
+    inUse = (at.ok() && buffer_.created() == stamp) || cards_.hasRow(stamp);
     if (at.ok() || at.code == tables::kRecordNotAvailable) return true;
     return fail("Can't Read Card File", c);
   }
@@ -224,12 +313,16 @@ class Importer final : public ContactSink {
 
   cards::CardFile& file_;
   cards::DetailsFile& details_;
+  FileFormat format_;
+  CardIdentities cards_;
+  std::vector<GroupEntry> groups_;
   cards::CardRecord& buffer_;
   cards::Stamp now_;
   cards::Stamp next_;
   std::size_t memoryBound_;
   ImportSummary& summary_;
   std::optional<cards::Stamp> header_;
+  std::optional<cards::Stamp> lastExport_;  // the header's changed stamp
   std::uint64_t stored_ = 0;     // contacts stored
   std::uint64_t nextCheck_ = 0;  // when memory is counted again
   bool ok_ = true;
@@ -241,7 +334,7 @@ class Importer final : public ContactSink {
 ImportOutcome importContacts(ByteSource& in, FileFormat format, cards::CardFile& cardFile,
                              cards::DetailsFile& details, cards::Stamp now, std::size_t memoryBound) {
   ImportOutcome out;
-  Importer importer(cardFile, details, now, memoryBound, out.summary);
+  Importer importer(cardFile, details, format, now, memoryBound, out.summary);
   // The details file joins the transaction with its first write.
   if (!cardFile.begin().ok()) {
     out.error = postedFailure("Can't Begin Transaction");
@@ -250,6 +343,7 @@ ImportOutcome importContacts(ByteSource& in, FileFormat format, cards::CardFile&
   std::optional<Problem> unreadable;
   if (importer.start())
     unreadable = format == FileFormat::VCard ? readVCards(in, importer) : readCsvContacts(in, importer);
+  if (importer.ok() && !unreadable) (void)importer.applyGroups();
   if (!importer.ok() || unreadable || in.readError() != 0) {
     tables::rollBackTransactions();
     if (!importer.ok()) out.error = importer.error();
@@ -280,6 +374,7 @@ std::string summaryText(const ImportSummary& s) {
                      "Updated: " + std::to_string(s.updated) + "\r\n" +
                      "Passed Over: " + std::to_string(s.passedOver) + "\r\n" +
                      "Cut: " + std::to_string(s.cut);
+  if (s.groups > 0) text += "\r\nGroups: " + std::to_string(s.groups);
   for (std::size_t i = 0; i < s.notes.size() && i < kNotesShown; ++i)
     text += "\r\n" + lineText(s.notes[i].line) + ": " + s.notes[i].text;
   if (s.moreNotes > 0) text += "\r\n... and " + std::to_string(s.moreNotes) + " more";

@@ -1,16 +1,23 @@
 // Importing contacts into an open card file, all in one transaction with
 // its details file: a failed import leaves both files as they were.
 //
-// A contact whose UID names the created stamp of a live card in the file
-// updates that card when its REV is later than the card's changed stamp,
-// and is passed over otherwise. Every other contact becomes a new card with
-// a created stamp of its own: the UID's stamp when it names one (so a card
-// keeps its identity from copy to copy), otherwise the import's moment,
-// moved back by hundredths of a second past every stamp already used, so
-// that cards made after the import never meet one of them. A new card
-// without REV is changed at the import's moment. Each card's details (its
-// UID, what its fields cannot hold) are kept beside it; a card without a
-// UID of its own gets a minted one.
+// Which card a contact is: the live card whose details keep its UID; for a
+// UID of ours ("quillet:created:STAMP", or a CSV row's created column) the
+// live card at that stamp when it has no UID yet and the same names and
+// company, else the UID is one like any other; for a CSV row without one,
+// a live card with all its card fields. A matched card is updated when the
+// contact's REV is later than its changed stamp (a contact without REV is
+// older than any change here) and passed over otherwise. Every other
+// contact becomes a new card keeping its UID (a minted one when it has
+// none), under the stamp its UID names when no record has it, otherwise
+// the import's moment moved back by hundredths of a second past every
+// stamp already used, so that cards made after the import never meet one
+// of them. A new card without REV is changed at the import's moment. Each
+// card's details (its UID, what its fields cannot hold) are kept beside it,
+// and a card whose REV is older than the last change export is marked to
+// travel with the next. A group vCard is no card: its name goes to its
+// members' categories, the card's category when it has none, else its
+// details' categories, and the summary counts it.
 #pragma once
 
 #include <string>
@@ -43,6 +50,7 @@ struct ImportSummary {
   int updated = 0;
   int passedOver = 0;
   int cut = 0;                  // cards stored with a value cut to its field
+  int groups = 0;               // group vCards, whose names went to their members' categories
   std::vector<Problem> notes;   // why each card was passed over or cut: the first kNotesShown
   int moreNotes = 0;            // and how many more there were
 };

@@ -35,6 +35,10 @@ struct Contact {
   cards::CardDetails details;
   // Properties the reader could not keep, named for the import's summary.
   std::vector<std::string> notKept;
+  // A group vCard (KIND:group, Apple's X-ADDRESSBOOKSERVER-KIND:group) is
+  // no card: "group" here, and its members' UIDs as written ("urn:uuid:...").
+  std::string kind;
+  std::vector<std::string> members;
   int line = 0;  // first line of the entry in its file
 };
 

@@ -204,6 +204,10 @@ class EntryReader {
     } else if (n == "UID") {
       c_.details.uid = trimmed(value);
       c_.created = createdFromUid(value);
+    } else if ((n == "KIND" || n == "X-ADDRESSBOOKSERVER-KIND") && base::equalsIgnoringCase(trimmed(value), "group")) {
+      c_.kind = "group";
+    } else if (n == "MEMBER" || n == "X-ADDRESSBOOKSERVER-MEMBER") {
+      if (!trimmed(value).empty()) c_.members.emplace_back(trimmed(value));
     } else if (n == "KIND" && (base::equalsIgnoringCase(trimmed(value), "org") ||
                                base::equalsIgnoringCase(trimmed(value), "organization"))) {
       c_.listByCompany = true;

@@ -32,18 +32,12 @@ namespace {
 using testing::InChild;
 using testing::LiveCards;
 using testing::MakeCardFile;
+using testing::withUid;
 using testing::Scratch;
 
 constexpr Stamp kHeader{80000, 100};
 constexpr Stamp kAmes{80001, 1};
 constexpr Stamp kBell{80001, 2};
-
-CardDetails withUid(std::string uid, std::vector<std::string> properties = {}) {
-  CardDetails d;
-  d.uid = std::move(uid);
-  d.properties = std::move(properties);
-  return d;
-}
 
 // A card file with Ames, its transaction file in the same folder.
 class DetailsFileTest : public ::testing::Test {

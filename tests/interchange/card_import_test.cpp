@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "cards/change_exchange.h"
 #include "clock/standard_date.h"
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
@@ -144,7 +145,8 @@ std::string vcard(std::string_view uidAndRev, std::string_view name = "New Name"
 
 TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
   const cards::Stamp created = stamp(1, 7), changed = stamp(9, 93);
-  const std::string uid = "UID:quillet:created:20240301T091530.07\r\n";
+  // The card as an earlier version exported it: its stamp, its names.
+  const std::string uid = "UID:quillet:created:20240301T091530.07\r\nN:Smith;John;;;\r\nNOTE:Updated\r\n";
   const struct {
     std::string what, entry;
     int updated;
@@ -160,14 +162,14 @@ TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {
   for (const auto& c : cases) {
     TestCardFile file;
     file.add({makeCard("Smith", "John", "", 0, "", "", "", created, changed)});
-    ImportOutcome out = importText(vcard(c.entry), FileFormat::VCard, file.handle(), file.details, kNow);
+    ImportOutcome out = importText(vcard(c.entry, "John Smith"), FileFormat::VCard, file.handle(), file.details, kNow);
     ASSERT_TRUE(out.ok) << c.what << out.error;
     EXPECT_EQ(out.summary.updated, c.updated) << c.what;
     EXPECT_EQ(out.summary.added, 0) << c.what;
     std::vector<cards::CardRecord> records = file.records();
     ASSERT_EQ(records.size(), 1u) << c.what;  // rewritten in place, no second version
     EXPECT_EQ(records[0].changed(), c.changedAfter) << c.what;
-    EXPECT_EQ(text(records[0].LASTNAME), c.updated ? "Name" : "Smith") << c.what;
+    EXPECT_EQ(text(records[0].CONTENTS), c.updated ? "Updated" : "") << c.what;
     EXPECT_EQ(records[0].created(), created);
   }
 }
@@ -192,8 +194,9 @@ TEST(CardImport, NewCardsGetDistinctCreatedStamps) {
     EXPECT_FALSE(kNow < r.created()) << text(r.NAMEKEY);
     kept += r.created() == cards::Stamp{clock::standardDate(2020, 1, 1), clock::standardTime(12, 0, 0, 0)};
   }
-  EXPECT_EQ(seen.size(), 1u + 1u + 2u * 301u + 1u);
-  EXPECT_EQ(kept, 1);  // added once, matched the second time
+  // The entries with UIDs are added once and matched the second time.
+  EXPECT_EQ(seen.size(), 1u + 1u + 2u * 300u + 2u);
+  EXPECT_EQ(kept, 1);
 }
 
 TEST(CardImport, SummaryCountsCutsAndWhatWasPassedOver) {
@@ -307,6 +310,30 @@ TEST(CardImport, EveryCardKeepsItsDetailsWithItsCard) {
   ASSERT_TRUE(file.details.cardStamps(rows).ok());
   EXPECT_EQ(rows.size(), 2u) << "the failed import's details stayed";
   EXPECT_EQ(uids(), first);
+}
+
+// A card imported with a REV older than the last change export is carried
+// by the next change export all the same, and by that one only.
+TEST(CardImport, ACardWithAnOlderRevTravelsWithTheNextChangeExport) {
+  TestCardFile file;
+  const cards::Stamp lastExport{80000, 100};  // the header's changed stamp
+  const std::string old = "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Ames;Al;;;\r\nFN:Al Ames\r\nREV:20180101T000000Z\r\n"
+                          "END:VCARD\r\n";
+  ASSERT_TRUE(importText(old, FileFormat::VCard, file.handle(), file.details, kNow).ok);
+  ASSERT_LT(file.records().at(0).changed(), lastExport);
+  cards::CardFile change(file.folder + "/changes.qlt", cards::FileKind::Change);
+  cards::ExchangeFiles files{file.declaration, file.record, change.declaration(), change.record(), &file.details};
+  std::string failures;
+  auto report = [&failures](const cards::ExchangeFailure& f) { failures += std::string(f.message) + "\n"; };
+  cards::ExportResult first = cards::ExportChanges(files, lastExport, std::nullopt, kNow, report);
+  ASSERT_TRUE(first.complete) << failures;
+  EXPECT_EQ(first.exported, 1u);
+  const std::optional<std::int32_t> header = cards::ReadHeaderRecord(file.declaration, report);
+  ASSERT_TRUE(header);
+  ASSERT_TRUE(cards::MoveStampPastExport(file.declaration, file.record, *header, first, kNow, report, &file.details));
+  cards::ExportResult second = cards::ExportChanges(files, kNow, std::nullopt, kNow, report);
+  ASSERT_TRUE(second.complete) << failures;
+  EXPECT_EQ(second.exported, 0u);
 }
 
 TEST(CardImport, AFailedImportLeavesTheCardFileAsItWas) {

@@ -210,6 +210,13 @@ std::vector<cards::CardRecord> TestCardFile::records() {
   return out;
 }
 
+cards::CardDetails withUid(std::string uid, std::vector<std::string> properties) {
+  cards::CardDetails d;
+  d.uid = std::move(uid);
+  d.properties = std::move(properties);
+  return d;
+}
+
 cards::CardRecord makeCard(const std::string& last, const std::string& first,
                            const std::string& company, unsigned char listByCompany,
                            const std::string& phones, const std::string& category,

@@ -124,6 +124,9 @@ cards::CardRecord makeCard(const std::string& last, const std::string& first, co
                            unsigned char listByCompany, const std::string& phones, const std::string& category,
                            const std::string& contents, cards::Stamp created, cards::Stamp changed);
 
+// Details holding a UID and these properties.
+cards::CardDetails withUid(std::string uid, std::vector<std::string> properties = {});
+
 // The bytes of tests/interchange/fixtures/`name`.
 std::string fixture(const std::string& name);
 

@@ -12,6 +12,7 @@
 
 #include "cards/change_exchange.h"
 #include "cards/card_file_names.h"
+#include "cards/details_file.h"
 #include "cards/now.h"
 #include "tables/file_names.h"
 #include "tables/operation_codes.h"
@@ -30,7 +31,14 @@ struct Exchange {
       : card(cardPath), change(changePath, cards::FileKind::Change) {}
 
   cards::ExchangeFiles files() {
-    return {card.declaration(), card.record(), change.declaration(), change.record()};
+    return {card.declaration(), card.record(), change.declaration(), change.record(), &details};
+  }
+  // The card file's details, once the card file is open.
+  bool openDetails() {
+    details.attach(card.declaration());
+    if (details.open(true).ok()) return true;
+    reportPosted("Can't Open Card Details");
+    return false;
   }
 
   // Prints each failure; the command then ends with status 1.
@@ -43,6 +51,7 @@ struct Exchange {
 
   CardFile card;
   CardFile change;
+  cards::DetailsFile details;
   bool failed = false;
 };
 
@@ -84,16 +93,17 @@ int exportChangesCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "quillet-tool: %s exists; not replaced without --force\n", names[1].c_str());
     return 1;
   }
-  if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
+  if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite) || !x.openDetails()) return 1;
   std::optional<int32_t> header = cards::ReadHeaderRecord(files.cardFile, x.report());
   if (header) {
     cards::Stamp lastExport = x.card.record().changed();
     cards::ExportResult result = cards::ExportChanges(files, lastExport, category, cards::now(), x.report());
     if (result.complete) {
       printLines(cards::SummaryLines(result));
-      cards::MoveStampPastExport(files.cardFile, files.card, *header, result, cards::now(), x.report());
+      cards::MoveStampPastExport(files.cardFile, files.card, *header, result, cards::now(), x.report(), &x.details);
     }
   }
+  x.details.release();
   bool closed = x.card.run(tables::kCloseTable, "Can't Close File");
   return closed && header && !x.failed ? 0 : 1;
 }
@@ -101,10 +111,11 @@ int exportChangesCommand(const std::vector<std::string>& args) {
 int importChangesCommand(const std::vector<std::string>& args) {
   if (args.size() != 2) return usage("import-changes CARDFILE CHANGEFILE");
   Exchange x(args[0], args[1]);
-  if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
+  if (!x.card.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite) || !x.openDetails()) return 1;
   cards::ExchangeFiles files = x.files();
   cards::ImportResult result = cards::ImportChanges(files, x.report());
   if (result.opened) printLines(cards::SummaryLines(result));
+  x.details.release();
   bool closed = x.card.run(tables::kCloseTable, "Can't Close File");
   return closed && !x.failed ? 0 : 1;
 }
