@@ -227,6 +227,7 @@ class Syncer {
     if (w.status.outcome == dav::DavOutcome::NotFound && !etag.empty())
       w = client_.create(settings_.bookUrl, resource, text);  // deleted there meanwhile: the edit wins
     if (w.status.outcome == dav::DavOutcome::PreconditionFailed) return refetchAndResolve(created, resource, kResolveAttempts);
+    if (refusedCard(w.status)) return refused(*card, resource, w.status);
     if (!w.status.ok()) return failed(w.status.message);
     if (!keepSynced(created, *card, details, resource, w.etag)) return false;
     ++(etag.empty() ? out_.summary.pushedNew : out_.summary.pushedChanged);
@@ -289,6 +290,7 @@ class Syncer {
     const std::string text = interchange::serverCardText(*card, details, settings_.version);
     const dav::WriteResult w = client_.update(settings_.bookUrl, resource, text, serverEtag);
     if (w.status.outcome == dav::DavOutcome::PreconditionFailed) return refetchAndResolve(created, resource, attempts);
+    if (refusedCard(w.status)) return refused(*card, resource, w.status);
     if (!w.status.ok()) return failed(w.status.message);
     theirs.DELETED = 1;
     if (!local(writes_.add(theirs), "Can't Add Older Version")) return false;
@@ -353,6 +355,19 @@ class Syncer {
   bool forget(cards::Stamp created, bool deleteCard) {
     if (deleteCard && !local(writes_.retire(created), "Can't Delete Card")) return false;
     return local(writes_.putDetails(created, {}), "Can't Store Card Details");
+  }
+
+  // The server answered for this one card (too large, a UID it holds
+  // under another name, not allowed): the sync goes on without it.
+  static bool refusedCard(const dav::DavStatus& status) {
+    const bool answeredForTheCard = status.outcome == dav::DavOutcome::HttpError ||
+                                    status.outcome == dav::DavOutcome::Forbidden;
+    return answeredForTheCard && status.httpStatus >= 400 && status.httpStatus < 500;
+  }
+
+  bool refused(const cards::CardRecord& card, const std::string& resource, const dav::DavStatus& status) {
+    out_.summary.refused.push_back(cardName(card) + " (" + resource + "): " + status.message);
+    return true;
   }
 
   bool readable(const std::string& resource, const interchange::ServerCard& server) {

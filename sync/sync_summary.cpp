@@ -27,6 +27,7 @@ std::string summaryText(const SyncSummary& s, bool dryRun) {
   section(text, "Changed on both sides", s.conflicts);
   section(text, "Clock problems (a REV more than a day ahead)", s.clockProblems);
   section(text, "Not cards, left on the server", s.passedOver);
+  section(text, "Refused by the server, sent again next time", s.refused);
   return text;
 }
 

@@ -21,6 +21,9 @@ struct SyncSummary {
   std::vector<std::string> clockProblems;
   // Resources that are no card ("name.vcf: why"), left on the server.
   std::vector<std::string> passedOver;
+  // Cards whose write the server refused ("Name (name.vcf): its answer"):
+  // they stay as they are on both sides and are sent again next time.
+  std::vector<std::string> refused;
   // A dry run's steps, one line each ("pull new a.vcf", "push changed Ames").
   std::vector<std::string> planned;
 

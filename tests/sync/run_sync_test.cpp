@@ -485,5 +485,33 @@ TEST_F(SyncTest, AStoppedSyncRunAgainEqualsOneRunThrough) {
   EXPECT_FALSE(idle.summary.changedAnything()) << summaryText(idle.summary, false);
 }
 
+// A server that refuses one card's write (here: larger than it takes): the
+// card is named and stays to be sent again, the others go.
+class SyncWithABodyLimitTest : public SyncTest {
+ protected:
+  static void SetUpTestSuite() { startServer({.maxContentLength = 4000}); }
+};
+
+TEST_F(SyncWithABodyLimitTest, ACardTheServerRefusesIsNamedAndTheOthersGo) {
+  const std::string book = makeBook("limit");
+  TestCardFile file;
+  const std::vector<cards::Stamp> stamps = addCards(file, {"Tate", "Urry", "Vane"}, 100);
+  cards::CardDetails large;
+  ASSERT_TRUE(file.details.read(stamps[1], large).ok());
+  large.properties.push_back("X-LONG-NOTE:" + std::string(6000, 'x'));
+  ASSERT_TRUE(file.details.put(stamps[1], large).ok());
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the first sync" : "the next");
+    const SyncOutcome out = sync(file, book);
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(out.summary.pushedNew, run == 0 ? 2 : 0);
+    ASSERT_EQ(out.summary.refused.size(), 1u);
+    EXPECT_EQ(out.summary.refused[0].rfind("Urry, Ann (", 0), 0u) << out.summary.refused[0];
+    EXPECT_NE(out.summary.refused[0].find("413"), std::string::npos) << out.summary.refused[0];
+    EXPECT_EQ(serverEtags(book).size(), 2u);
+  }
+}
+
 }  // namespace
 }  // namespace quillet::sync

@@ -179,7 +179,7 @@ int syncCommand(const std::vector<std::string>& args) {
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   if (!outcome.ok) return failed(outcome.error);
   if (!closed) return kFailed;
-  return outcome.summary.passedOver.empty() ? kDone : kPassedOver;
+  return outcome.summary.passedOver.empty() && outcome.summary.refused.empty() ? kDone : kPassedOver;
 }
 
 }  // namespace quillet::tool
