@@ -54,7 +54,7 @@ done
 
 port=$("$py" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 "$py" -m radicale --config "" --server-hosts "127.0.0.1:$port" --storage-filesystem-folder "$work/storage" \
-  --auth-type none --logging-level warning > radicale.log 2>&1 &
+  --auth-type none --logging-level error > radicale.log 2>&1 &
 echo $! > radicale.pid
 base="http://127.0.0.1:$port/bench"
 for _ in $(seq 50); do curl -s -o /dev/null "$base/" && break; sleep 0.1; done
@@ -90,7 +90,7 @@ row() {
   local name=$1 peer=$2 start
   shift 2
   start=$(date +%s.%N)
-  "$@" > run.log 2>&1 || { cat run.log >&2; exit 1; }
+  "$@" > run.log 2>&1 || { cat run.log >&2; tail -20 radicale.log >&2; exit 1; }
   printf '%-7s %-12s %8.2f s\n' "$name" "$peer" "$(echo "$(date +%s.%N) - $start" | bc)"
 }
 export QUILLET_DAV_PASSWORD=x
