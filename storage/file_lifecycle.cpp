@@ -6,9 +6,9 @@
 #include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/os/operation_locks.h"
+#include "storage/commit/operation_locks.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 
@@ -56,7 +56,7 @@ RecordNode* makeSentinel() {
 int openStorageFile(StorageFile& file, const char* name, const char* password, std::uint16_t mode) {
   if (!file.disk) initStorageFile(file);  // closed before: start afresh
   if (file.disk->handle != kNoHandle) {   // still open: forget that file
-    forgetOperationLock(file);
+    forgetOperationLock(*file.disk);
     closeHandle(*file.disk, false);
     dropCache(file);
     file.header.reset();
@@ -88,7 +88,7 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
   }
 
   if (const int sync = result == 0 ? syncHeader(file) : 0; sync != 0) {
-    forgetOperationLock(file);
+    forgetOperationLock(*file.disk);
     closeHandle(*file.disk, false);
     file.disk = newDiskFile();
     file.log.headerCurrent = false;
@@ -106,16 +106,20 @@ void closeStorageFile(StorageFile& file) {
   dropCache(file);
   file.name.clear();
   freeSentinel(file);
-  forgetOperationLock(file);
-  if (file.disk) closeHandle(*file.disk, true);
+  if (file.disk) {
+    forgetOperationLock(*file.disk);
+    closeHandle(*file.disk, true);
+  }
   file.disk.reset();
   file.mode.opened = false;
 }
 
 int removeStorageFile(StorageFile& file) {
   file.log.modified = false;  // pending changes are abandoned
-  forgetOperationLock(file);
-  if (file.disk) closeHandle(*file.disk, false);
+  if (file.disk) {
+    forgetOperationLock(*file.disk);
+    closeHandle(*file.disk, false);
+  }
   return fileSystem().remove(file.name);
 }
 
@@ -136,7 +140,7 @@ void truncateToData(StorageFile& file) {
 StorageFile::StorageFile() = default;
 
 StorageFile::~StorageFile() {
-  forgetOperationLock(*this);
+  if (disk) forgetOperationLock(*disk);
   dropCache(*this);
   if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
   freeSentinel(*this);

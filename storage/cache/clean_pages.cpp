@@ -7,8 +7,8 @@
 
 #include "storage/cache/page_release.h"
 #include "storage/cache/page_ring.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 namespace {

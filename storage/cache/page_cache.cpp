@@ -4,13 +4,13 @@
 
 #include "storage/cache/page_release.h"
 #include "storage/cache/page_ring.h"
+#include "storage/cache/record_cursor.h"
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_cursor.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "storage/cache/page_hash.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 

@@ -2,12 +2,12 @@
 
 #include "storage/cache/page_buffer.h"
 #include "storage/cache/page_ring.h"
+#include "storage/cache/record_cursor.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_image.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_cursor.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 

@@ -7,6 +7,7 @@
 #include "storage/commit/log_apply.h"
 #include "storage/commit/log_entry.h"
 #include "storage/commit/new_file.h"
+#include "storage/commit/operation_locks.h"
 #include "storage/commit/page_writer.h"
 #include "storage/commit/recovery.h"
 #include "storage/endian.h"
@@ -16,12 +17,11 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/dos_codes.h"
 #include "storage/os/lock_area.h"
-#include "storage/os/operation_locks.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
-#include "storage/page/regions.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
+#include "storage/tree/page_renumber.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
@@ -136,7 +136,8 @@ int writeLog(StorageFile& file) {
 
   // Give every changed page its final size and place.
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::place);
-  compactRegions(file);
+  FilePageMover pages(file);
+  compactRegions(file.header, pages);
 
   const std::uint32_t logStart = std::max(dataEnd(file.header), file.log.oldDataEnd);
   file.header.setLogStart(logStart);
@@ -197,7 +198,7 @@ void applyChanges(StorageFile& file) {
 int release(StorageFile& file) {
   const int result = flush(file);
   if (file.log.headerCurrent) {
-    if (file.mode.compatibilitySharing) giveUpOperationLock(file);
+    if (file.mode.compatibilitySharing) giveUpOperationLock(*file.disk);
     file.log.headerCurrent = false;
   }
   return result;

@@ -12,8 +12,8 @@
 #include "storage/os/lock_area.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {

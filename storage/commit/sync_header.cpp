@@ -9,7 +9,7 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/dos_codes.h"
 #include "storage/os/lock_area.h"
-#include "storage/os/operation_locks.h"
+#include "storage/commit/operation_locks.h"
 #include "storage/page/file_header.h"
 #include "storage/storage_file.h"
 
@@ -59,7 +59,7 @@ int syncHeader(StorageFile& file) {
   // operation; the locks below are taken again by the same open, which is
   // harmless.
   if (file.log.headerCurrent && file.header.hasSignature()) return 0;
-  if (file.mode.compatibilitySharing && takeOperationLock(file) != 0) return dos::kSharingViolation;
+  if (file.mode.compatibilitySharing && takeOperationLock(*file.disk, file.log, file.mode.readingOnly) != 0) return dos::kSharingViolation;
   file.log.headerCurrent = true;
   // Alone with the file, nothing changes behind this process; but a log met
   // in reading-only mode, or left undecided, must be dealt with before this

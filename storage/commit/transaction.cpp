@@ -15,8 +15,8 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/dos_file.h"
 #include "storage/os/tcf_path.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {

@@ -4,9 +4,9 @@
 #include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {

@@ -12,10 +12,10 @@
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
 #include "storage/page/page_image.h"
-#include "storage/page/regions.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/regions.h"
 
 namespace quillet::storage {
 namespace pf = page_format;

@@ -9,8 +9,8 @@
 #include "storage/endian.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/tree_helpers.h"
 

@@ -10,7 +10,7 @@
 #include "storage/commit/flush.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "storage/tree/tree_check.h"
 #include "tests/storage/support/scratch_dir.h"

@@ -7,8 +7,8 @@
 
 #include "storage/cache/page_cache.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
 #include "storage/tree/record_tree.h"
 #include "support/tree_helpers.h"
 
