@@ -2,13 +2,14 @@
 // removing its physical file.
 #include "storage/cache/page_cache.h"
 #include "storage/commit/flush.h"
+#include "storage/commit/operation_locks.h"
 #include "storage/commit/recovery.h"
 #include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/commit/operation_locks.h"
 #include "storage/page/record_node.h"
 #include "storage/storage_file.h"
+#include "storage/tree/header_sync.h"
 
 namespace quillet::storage {
 
@@ -147,18 +148,20 @@ StorageFile::~StorageFile() {
 }
 
 void freeSentinel(StorageFile& file) {
-  if (file.sentinel == nullptr) return;
-  freeRecord(file.sentinel);
-  file.sentinel = nullptr;
+  if (file.cache.sentinel == nullptr) return;
+  freeRecord(file.cache.sentinel);
+  file.cache.sentinel = nullptr;
 }
 
 void initStorageFile(StorageFile& file) {
-  if (file.sentinel == nullptr) file.sentinel = makeSentinel();
+  installHeaderSync(&syncHeader);
+  RecordNode* sentinel = file.cache.sentinel != nullptr ? file.cache.sentinel : makeSentinel();
   file.disk = newDiskFile();
   file.name.clear();
   file.header.reset();
   file.mode = OpenMode{};
   file.cache = PageCache{};
+  file.cache.sentinel = sentinel;
   file.log = LogState{};
   file.link = TransactionLink{};
 }

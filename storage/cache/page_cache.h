@@ -16,6 +16,9 @@
 
 namespace quillet::storage {
 
+class FileHeader;
+struct DiskFile;
+struct LogState;
 struct PageCache;
 struct StorageFile;
 
@@ -36,7 +39,8 @@ void rehashPage(PageBuffer& page, std::int32_t n);
 
 void markModified(PageBuffer& page);
 void dropCache(StorageFile& file);
-// Reads the page's image when it has none (from the log when redirected).
-PageImage& loadPageImage(StorageFile& file, PageBuffer& page);
+// Reads the page's image from `disk` when it has none: from its slot in
+// `header`'s regions, or its logged copy when `log` redirects it.
+PageImage& loadPageImage(DiskFile& disk, const FileHeader& header, const LogState& log, PageBuffer& page);
 
 }  // namespace quillet::storage

@@ -147,7 +147,7 @@ int writeLog(StorageFile& file) {
   // Pages beyond the old data end go home now; the others into the log,
   // and the new header last.
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::log);
-  (void)writeEntry(file, file.header.data(), kHeaderSize, WriteMode::log);
+  (void)writeEntry(*file.disk, file.header, file.log, file.header.data(), kHeaderSize, WriteMode::log);
   if (file.disk->writeError != 0) {
     // A new file must not keep a torn header or pages without one.
     if (dataEnd(old) == kHeaderSize) return putOldHeaderBack(file, old);
@@ -181,7 +181,7 @@ void applyChanges(StorageFile& file) {
   }
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
-  resetLog(file);
+  resetLog(*file.disk);
   unlockAfterInPlaceWrites(file);
   file.log.modified = false;
   if (file.disk->writeError != 0) {

@@ -26,7 +26,7 @@ void writePage(StorageFile& file, PageBuffer& page, WriteMode mode) {
     storeChildPageNumbers(page.image, page.tree);
   const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(page.pageNumber));
   setImageHomeAddress(page.image, home);
-  if (writeEntry(file, page.image.data(), page.image.size(), mode) == home) {
+  if (writeEntry(*file.disk, file.header, file.log, page.image.data(), page.image.size(), mode) == home) {
     dropPage(page);
     delete &page;
   }

@@ -76,7 +76,7 @@ int logJoinedFiles(TransactionList& list, std::uint32_t id) {
     const int result = writeLog(*file);
     if (result == 0) continue;
     for (StorageFile* done = list.first; done != file; done = done->link.nextInTransaction) {
-      if (done->log.modified) dropLog(*done);
+      if (done->log.modified) dropLog(*done->disk);
     }
     return result;
   }

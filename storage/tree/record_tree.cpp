@@ -5,7 +5,6 @@
 
 #include "storage/cache/page_cache.h"
 #include "storage/cache/record_cursor.h"
-#include "storage/commit/sync_header.h"
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
@@ -14,6 +13,7 @@
 #include "storage/page/page_tree.h"
 #include "storage/page/record_node.h"
 #include "storage/storage_file.h"
+#include "storage/tree/header_sync.h"
 #include "storage/tree/page_renumber.h"
 
 namespace quillet::storage {
@@ -110,7 +110,7 @@ PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
   q.tree = root.tree;
   q.sizeEstimate = root.sizeEstimate;
   root.level = static_cast<std::uint8_t>(root.level + 1);
-  root.tree = file.sentinel;
+  root.tree = file.cache.sentinel;
   root.sizeEstimate = kEmptyPageEstimate;
   insertSeparator(file, q);
   return q;

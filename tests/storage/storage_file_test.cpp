@@ -109,8 +109,8 @@ TEST_F(StorageFileTest, InitialStateIsANewFileWithoutHandle) {
   EXPECT_EQ(file_.disk->handle, kNoHandle);
   EXPECT_EQ(file_.header.size(), kHeaderSize);
   EXPECT_FALSE(file_.header.hasSignature());
-  EXPECT_EQ(file_.sentinel->left, file_.sentinel);
-  EXPECT_EQ(file_.sentinel->count, 0);
+  EXPECT_EQ(file_.cache.sentinel->left, file_.cache.sentinel);
+  EXPECT_EQ(file_.cache.sentinel->count, 0);
 }
 
 TEST_F(StorageFileTest, OpenResults) {

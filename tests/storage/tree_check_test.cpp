@@ -60,7 +60,7 @@ TEST(TreeCheckTest, EachBrokenInvariantIsNamed) {
       {"empty page", [](SmallTree& t) {
          PageBuffer& leaf = t.leaf(1);
          freePageTree(leaf.tree);
-         leaf.tree = t.file.sentinel;
+         leaf.tree = t.file.cache.sentinel;
          leaf.sizeEstimate = 13;
        },
        "the page holds no record"},
