@@ -9,7 +9,8 @@ includes module B when A's header or source names B's header in an
 with --check alone when any folder has one.
 
 --layers lists every include in storage/ that points up the rooms' layer
-order (STORAGE_LAYERS, bottom up) and exits 1 when there is one.
+order (STORAGE_LAYERS, bottom up; LAYER_EXCEPTIONS names the one admitted)
+and exits 1 when there is one.
 
 --whole-file lists the functions defined in storage/ that take the whole
 StorageFile: every definition in a .cpp (free function, overload or
@@ -30,8 +31,9 @@ NOT_SOURCE_DIRS = {"build", "cmake", "scripts", "tests"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 # The storage engine's layers, bottom up, each with the path prefixes of its
-# modules.  The composed StorageFile sits with commit: its steps (flush,
-# transaction commit) act on every part at once, and nothing below sees it.
+# modules (storage/FORMAT.md has the same table).  The composed StorageFile
+# sits with commit, whose steps (flush, transaction commit) act on every
+# part at once.
 STORAGE_LAYERS = (
     ("base", ("storage/endian", "storage/internal_error", "storage/file_damage")),
     ("os", ("storage/os/",)),
@@ -41,6 +43,13 @@ STORAGE_LAYERS = (
     ("commit", ("storage/commit/", "storage/storage_file")),
     ("file", ("storage/file_lifecycle", "storage/id_counter")),
 )
+# Includes up the order that the layering admits, by included module: the
+# page cache reads a page through the file's disk, header, log redirects and
+# open mode at once, and every step of the record tree goes through it, so
+# both take the composed file.  storage_file.h declares the parts only.
+LAYER_EXCEPTIONS = {
+    "storage/storage_file": ("cache", "tree"),
+}
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 DEFINITION = re.compile(
     r"(?:^|\n)[ \t]*(?:(?:static|inline|\[\[nodiscard\]\])\s+)*[\w:<>,*& ]*?\b(\w+)\s*"
@@ -108,6 +117,8 @@ def upward_includes(graph):
             continue
         for target in sorted(targets):
             up = layer_of(target)
+            if STORAGE_LAYERS[rank][0] in LAYER_EXCEPTIONS.get(target, ()):
+                continue
             if up is not None and up > rank:
                 found.append((module, target, STORAGE_LAYERS[rank][0], STORAGE_LAYERS[up][0]))
     return found
