@@ -15,11 +15,11 @@ namespace quillet::storage {
 
 namespace {
 
-void deriveFlags(StorageFile& file, std::uint16_t mode) {
+void deriveFlags(OpenMode& flags, std::uint16_t mode) {
   const std::uint8_t sharing = mode & kShareEngineMask;
-  file.mode.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
-  file.mode.compatibilitySharing = sharing == 0;
-  file.mode.denyWrite = sharing == open_mode::kDenyWrite;
+  flags.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
+  flags.compatibilitySharing = sharing == 0;
+  flags.denyWrite = sharing == open_mode::kDenyWrite;
 }
 
 // Without byte-range locks the engine cannot share a file, so a mode that
@@ -59,17 +59,17 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
   if (file.disk->handle != kNoHandle) {   // still open: forget that file
     forgetOperationLock(*file.disk);
     closeHandle(*file.disk, false);
-    dropCache(file);
+    dropCache(file.cache, file.log);
     file.header.reset();
   }
   file.name = name != nullptr ? name : "";
   file.mode.opened = false;
   file.disk->keyBlock.reset();
 
-  deriveFlags(file, mode);
+  deriveFlags(file.mode, mode);
   if ((file.mode.compatibilitySharing || file.mode.denyWrite) && fileSystem().lockingUnavailable()) {
     mode = modeWithoutLocks(mode);
-    deriveFlags(file, mode);
+    deriveFlags(file.mode, mode);
   }
 
   const std::uint8_t low = dosOpenMode(mode);
@@ -104,7 +104,7 @@ void closeStorageFile(StorageFile& file) {
     (void)release(file);
     (void)flush(file);
   }
-  dropCache(file);
+  dropCache(file.cache, file.log);
   file.name.clear();
   freeSentinel(file);
   if (file.disk) {
@@ -142,7 +142,7 @@ StorageFile::StorageFile() = default;
 
 StorageFile::~StorageFile() {
   if (disk) forgetOperationLock(*disk);
-  dropCache(*this);
+  dropCache(cache, log);
   if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
   freeSentinel(*this);
 }

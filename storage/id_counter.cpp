@@ -22,6 +22,4 @@ IdBytes nextId(StorageFile& file) {
   return id;
 }
 
-void setIdCounter(StorageFile& file, const IdBytes& value) { file.header.setIdCounter(value); }
-
 }  // namespace quillet::storage

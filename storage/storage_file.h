@@ -64,8 +64,8 @@ void truncateToData(StorageFile& file);
 // Frees the empty-tree sentinel once no page tree uses it.
 void freeSentinel(StorageFile& file);
 
-// Identifiers from the header's id counter, most significant byte first.
+// Identifiers from the header's id counter, most significant byte first
+// (the header sets it: FileHeader::setIdCounter).
 IdBytes nextId(StorageFile& file);
-void setIdCounter(StorageFile& file, const IdBytes& value);
 
 }  // namespace quillet::storage

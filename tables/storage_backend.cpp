@@ -59,7 +59,7 @@ class StoragePhysicalFile : public PhysicalFile {
   void setIdCounter(uint32_t value) override {
     storage::IdBytes id;
     base::storeBe32(id.data(), value);
-    storage::setIdCounter(file_, id);
+    file_.header.setIdCounter(id);
   }
   void discardChanges() override { storage::discardChanges(file_); }
   bool lockRecord(uint32_t id) override { return storage::lockRecord(*file_.disk, id) == 0; }

@@ -153,16 +153,16 @@ void markModified(PageBuffer& page) {
   if (page.tree != nullptr) linkDecodedLeaf(cache, page);
 }
 
-void dropCache(StorageFile& file) {
-  file.cache.lookupResult.reset();
-  for (PageBuffer** ring : {&file.cache.cleanLeaves, &file.cache.cleanImages, &file.cache.cleanIndex, &file.cache.dirtyRing}) {
+void dropCache(PageCache& cache, LogState& log) {
+  cache.lookupResult.reset();
+  for (PageBuffer** ring : {&cache.cleanLeaves, &cache.cleanImages, &cache.cleanIndex, &cache.dirtyRing}) {
     while (*ring != nullptr) {
       PageBuffer* page = *ring;
       dropPage(*page);
       delete page;
     }
   }
-  file.log.redirects.clear();
+  log.redirects.clear();
 }
 
 PageImage& loadPageImage(DiskFile& disk, const FileHeader& header, const LogState& log, PageBuffer& page) {

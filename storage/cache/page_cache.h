@@ -38,7 +38,9 @@ std::int32_t newTemporaryNumber(PageCache& cache);
 void rehashPage(PageBuffer& page, std::int32_t n);
 
 void markModified(PageBuffer& page);
-void dropCache(StorageFile& file);
+// Drops every cached page, changed or not, and the log's redirects the
+// pages were read through.
+void dropCache(PageCache& cache, LogState& log);
 // Reads the page's image from `disk` when it has none: from its slot in
 // `header`'s regions, or its logged copy when `log` redirects it.
 PageImage& loadPageImage(DiskFile& disk, const FileHeader& header, const LogState& log, PageBuffer& page);

@@ -43,11 +43,11 @@ void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
 // The whole-file lock around in-place writes, for the one writer of a
 // deny-write file (readers in compatibility sharing hold reader slots).
 // False when the readers did not let go within the wait limit.
-bool lockForInPlaceWrites(StorageFile& file) {
-  return !file.mode.denyWrite || lockRegion(*file.disk, 0, true, false) == 0;
+bool lockForInPlaceWrites(DiskFile& disk, const OpenMode& mode) {
+  return !mode.denyWrite || lockRegion(disk, 0, true, false) == 0;
 }
-void unlockAfterInPlaceWrites(StorageFile& file) {
-  if (file.mode.denyWrite) unlockRegion(*file.disk, 0, false);
+void unlockAfterInPlaceWrites(DiskFile& disk, const OpenMode& mode) {
+  if (mode.denyWrite) unlockRegion(disk, 0, false);
 }
 
 void dropMarker(StorageFile& file) {
@@ -66,16 +66,16 @@ void dropMarker(StorageFile& file) {
 // when the disk holds no sound old state to log against (a log still
 // pending, a header that is not one) or the empty header could not be
 // written.
-bool takeOldHeader(StorageFile& file, FileHeader& old) {
-  const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, old.data());
+bool takeOldHeader(DiskFile& disk, FileHeader& old) {
+  const std::uint32_t got = readBlocks(disk, 0, kHeaderSize, old.data());
   if (got == kHeaderSize && old.hasSignature() && !neverFlushed(old)) return !logPending(old);
   const bool cutNewFile = got == kHeaderSize ? old.hasSignature()
-                                             : got == 0 || isCutEmptyHeader(old.data(), got, file.disk->keyBlock.get());
+                                             : got == 0 || isCutEmptyHeader(old.data(), got, disk.keyBlock.get());
   if (!cutNewFile) return false;
   old = emptyFileHeader();
-  writeBlocks(*file.disk, 0, kHeaderSize, old.data());
-  commitToDisk(*file.disk);
-  return file.disk->writeError == 0;
+  writeBlocks(disk, 0, kHeaderSize, old.data());
+  commitToDisk(disk);
+  return disk.writeError == 0;
 }
 
 // The header write at offset 0 failed and may have torn the header, which
@@ -126,7 +126,7 @@ int writeLog(StorageFile& file) {
   }
   file.disk->writeError = 0;
   FileHeader old;
-  if (!takeOldHeader(file, old)) {
+  if (!takeOldHeader(*file.disk, old)) {
     // A new file whose empty header could not be written holds no bytes again.
     if (file.disk->writeError != 0) return putOldHeaderBack(file, old);
     discardChanges(file);
@@ -173,7 +173,7 @@ void applyChanges(StorageFile& file) {
     discardChanges(file);
     return;
   }
-  if (!lockForInPlaceWrites(file)) {
+  if (!lockForInPlaceWrites(*file.disk, file.mode)) {
     // The committed log stays pending; the next operation reads the header
     // again and completes it.
     discardChanges(file);
@@ -182,7 +182,7 @@ void applyChanges(StorageFile& file) {
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
   resetLog(*file.disk);
-  unlockAfterInPlaceWrites(file);
+  unlockAfterInPlaceWrites(*file.disk, file.mode);
   file.log.modified = false;
   if (file.disk->writeError != 0) {
     // The log on disk is still pending while some pages at home may be old:
@@ -219,7 +219,7 @@ void discardChanges(StorageFile& file) {
   file.log.modified = false;
   // Nothing of the abandoned state may survive, not even in the header
   // copy: a file with no bytes on disk starts again from an empty tree.
-  dropCache(file);
+  dropCache(file.cache, file.log);
   file.header.reset();
   file.cache.tempPageCounter = 0;
 }

@@ -119,7 +119,7 @@ MarkerCheck markerPending(StorageFile& file) {
 }
 
 bool rollBack(StorageFile& file, bool keepLog) {
-  dropCache(file);
+  dropCache(file.cache, file.log);
   readExact(*file.disk, 0, kHeaderSize, file.header.data());
   // The old header was read past while a log was pending; check it now.
   if (!headerIsSound(file.header)) return false;
@@ -133,7 +133,7 @@ bool rollBack(StorageFile& file, bool keepLog) {
 
 void rollForward(StorageFile& file) {
   if (file.mode.readingOnly) return;
-  dropCache(file);
+  dropCache(file.cache, file.log);
   if (file.mode.denyWrite && lockRegion(*file.disk, 0, true, false) != 0) {
     // Readers kept the file past the wait limit: go on seeing the new state
     // through the log, which a later opener completes.

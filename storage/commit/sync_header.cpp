@@ -85,14 +85,14 @@ int syncHeader(StorageFile& file) {
       buffer.changeCounter() <= file.header.changeCounter())
     return 0;
 
-  dropCache(file);
+  dropCache(file.cache, file.log);
   file.header = buffer;
   if (neverFlushed(buffer)) cutBackNewFile(*file.disk, file.mode);
   if (file.header.logStart() == file.header.logEnd()) return 0;
   const int result = recoverPendingLog(file);
   if (result != 0) {
     // Nothing of an undecided or damaged state may stay for a later open.
-    dropCache(file);
+    dropCache(file.cache, file.log);
     file.header.reset();
   }
   return result;

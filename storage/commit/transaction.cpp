@@ -47,7 +47,7 @@ std::uint32_t newTransactionId(StorageFile& control) {
   IdBytes stored{};
   storeBe32(stored.data(), id);
   // The counter must stay below FE000000 (ids of the year 2105 and later).
-  if (stored[0] < kIdCounterLimit) setIdCounter(control, stored);
+  if (stored[0] < kIdCounterLimit) control.header.setIdCounter(stored);
   return id;
 }
 

@@ -185,7 +185,7 @@ TEST_F(PageCacheTest, ModifiedPagesAreNeverEvicted) {
   EXPECT_EQ(file_.cache.dirtyCount, 30u);
   for (int i = 0; i < 30; ++i) ASSERT_NE(findCachedPage(file_.cache, i), nullptr) << i;
   EXPECT_EQ(file_.cache.dirtyRing->pageNumber, 0) << "the ring keeps the order of modification";
-  dropCache(file_);
+  dropCache(file_.cache, file_.log);
   EXPECT_EQ(file_.cache.dirtyCount, 0u);
   EXPECT_EQ(file_.cache.cleanCount, 0u);
   EXPECT_EQ(file_.cache.cleanBytes, 0u);

@@ -337,7 +337,7 @@ TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
       {{0xFD, 0xFF, 0xFF, 0xFE}, {0xFD, 0xFF, 0xFF, 0xFF}},
   };
   for (const auto& [before, after] : cases) {
-    setIdCounter(file_, before);
+    file_.header.setIdCounter(before);
     EXPECT_EQ(nextId(file_), after);
     EXPECT_EQ(file_.header.idCounter(), after);
   }
@@ -358,7 +358,7 @@ TEST_F(StorageFileTest, AnIdentifierDrawnFirstInANewFileSurvivesTheFlush) {
 using StorageFileDeathTest = StorageFileTest;
 
 TEST_F(StorageFileDeathTest, NextIdChecks) {
-  setIdCounter(file_, {0xFD, 0xFF, 0xFF, 0xFF});
+  file_.header.setIdCounter({0xFD, 0xFF, 0xFF, 0xFF});
   EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
               "Internal error : ksfbt line 1183");
   file_.mode.readingOnly = true;

@@ -240,7 +240,7 @@ TEST_F(TransactionTest, CommitIdsNeverRepeatWithinASecondNorWhenTheClockGoesBack
     IdBytes ahead{};
     storeBe32(ahead.data(), ids[2] + 3600);
     testing::put(*control, "z", "");
-    setIdCounter(*control, ahead);
+    control->header.setIdCounter(ahead);
     testing::erase(*control, "z");
     ASSERT_EQ(release(*control), 0);
   }
