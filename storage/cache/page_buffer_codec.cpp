@@ -1,5 +1,6 @@
-// The page image codec applied to cached pages.
-#include "storage/cache/page_cache.h"
+#include "storage/cache/page_buffer_codec.h"
+
+#include "storage/cache/page_buffer.h"
 #include "storage/cache/page_cache_state.h"
 #include "storage/endian.h"
 #include "storage/file_damage.h"

@@ -11,6 +11,7 @@
 
 #include "storage/cache/clean_pages.h"
 #include "storage/cache/page_buffer.h"
+#include "storage/cache/page_buffer_codec.h"
 #include "storage/cache/page_release.h"
 #include "storage/page/page_image.h"
 

@@ -1,6 +1,7 @@
 #include "storage/cache/page_release.h"
 
 #include "storage/cache/page_buffer.h"
+#include "storage/cache/page_buffer_codec.h"
 #include "storage/cache/page_cache_state.h"
 #include "storage/cache/page_ring.h"
 #include "storage/cache/record_cursor.h"
