@@ -154,7 +154,10 @@ void freeSentinel(StorageFile& file) {
 }
 
 void initStorageFile(StorageFile& file) {
-  installHeaderSync(&syncHeader);
+  // The tree reads under the header syncHeader keeps current; installed
+  // once, before the first file is used.
+  static const bool syncInstalled = (installHeaderSync(&syncHeader), true);
+  (void)syncInstalled;
   RecordNode* sentinel = file.cache.sentinel != nullptr ? file.cache.sentinel : makeSentinel();
   file.disk = newDiskFile();
   file.name.clear();

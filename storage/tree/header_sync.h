@@ -10,7 +10,8 @@ struct StorageFile;
 
 using HeaderSync = int (*)(StorageFile& file);
 
-// Sets the step that makes a file's header current, for every file.
+// Sets the step that makes a file's header current, for every file; set
+// once, before any file is used.
 void installHeaderSync(HeaderSync sync);
 
 // The installed step's answer for `file` (syncHeader's codes).
