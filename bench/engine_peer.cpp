@@ -5,9 +5,9 @@
 #include "bench/peer.h"
 #include "storage/commit/flush.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::bench {

@@ -2,23 +2,24 @@
 // removing its physical file.
 #include "storage/cache/page_cache.h"
 #include "storage/commit/flush.h"
+#include "storage/commit/operation_locks.h"
 #include "storage/commit/recovery.h"
 #include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/os/operation_locks.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
+#include "storage/tree/header_sync.h"
 
 namespace quillet::storage {
 
 namespace {
 
-void deriveFlags(StorageFile& file, std::uint16_t mode) {
+void deriveFlags(OpenMode& flags, std::uint16_t mode) {
   const std::uint8_t sharing = mode & kShareEngineMask;
-  file.mode.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
-  file.mode.compatibilitySharing = sharing == 0;
-  file.mode.denyWrite = sharing == open_mode::kDenyWrite;
+  flags.readingOnly = (mode & open_mode::kAccessMask) == open_mode::kReadOnly;
+  flags.compatibilitySharing = sharing == 0;
+  flags.denyWrite = sharing == open_mode::kDenyWrite;
 }
 
 // Without byte-range locks the engine cannot share a file, so a mode that
@@ -56,19 +57,19 @@ RecordNode* makeSentinel() {
 int openStorageFile(StorageFile& file, const char* name, const char* password, std::uint16_t mode) {
   if (!file.disk) initStorageFile(file);  // closed before: start afresh
   if (file.disk->handle != kNoHandle) {   // still open: forget that file
-    forgetOperationLock(file);
+    forgetOperationLock(*file.disk);
     closeHandle(*file.disk, false);
-    dropCache(file);
+    dropCache(file.cache, file.log);
     file.header.reset();
   }
   file.name = name != nullptr ? name : "";
   file.mode.opened = false;
   file.disk->keyBlock.reset();
 
-  deriveFlags(file, mode);
+  deriveFlags(file.mode, mode);
   if ((file.mode.compatibilitySharing || file.mode.denyWrite) && fileSystem().lockingUnavailable()) {
     mode = modeWithoutLocks(mode);
-    deriveFlags(file, mode);
+    deriveFlags(file.mode, mode);
   }
 
   const std::uint8_t low = dosOpenMode(mode);
@@ -88,7 +89,7 @@ int openStorageFile(StorageFile& file, const char* name, const char* password, s
   }
 
   if (const int sync = result == 0 ? syncHeader(file) : 0; sync != 0) {
-    forgetOperationLock(file);
+    forgetOperationLock(*file.disk);
     closeHandle(*file.disk, false);
     file.disk = newDiskFile();
     file.log.headerCurrent = false;
@@ -103,19 +104,23 @@ void closeStorageFile(StorageFile& file) {
     (void)release(file);
     (void)flush(file);
   }
-  dropCache(file);
+  dropCache(file.cache, file.log);
   file.name.clear();
   freeSentinel(file);
-  forgetOperationLock(file);
-  if (file.disk) closeHandle(*file.disk, true);
+  if (file.disk) {
+    forgetOperationLock(*file.disk);
+    closeHandle(*file.disk, true);
+  }
   file.disk.reset();
   file.mode.opened = false;
 }
 
 int removeStorageFile(StorageFile& file) {
   file.log.modified = false;  // pending changes are abandoned
-  forgetOperationLock(file);
-  if (file.disk) closeHandle(*file.disk, false);
+  if (file.disk) {
+    forgetOperationLock(*file.disk);
+    closeHandle(*file.disk, false);
+  }
   return fileSystem().remove(file.name);
 }
 
@@ -136,25 +141,30 @@ void truncateToData(StorageFile& file) {
 StorageFile::StorageFile() = default;
 
 StorageFile::~StorageFile() {
-  forgetOperationLock(*this);
-  dropCache(*this);
+  if (disk) forgetOperationLock(*disk);
+  dropCache(cache, log);
   if (disk && disk->handle != kNoHandle) (void)fileSystem().close(disk->handle);
   freeSentinel(*this);
 }
 
 void freeSentinel(StorageFile& file) {
-  if (file.sentinel == nullptr) return;
-  freeRecord(file.sentinel);
-  file.sentinel = nullptr;
+  if (file.cache.sentinel == nullptr) return;
+  freeRecord(file.cache.sentinel);
+  file.cache.sentinel = nullptr;
 }
 
 void initStorageFile(StorageFile& file) {
-  if (file.sentinel == nullptr) file.sentinel = makeSentinel();
+  // The tree reads under the header syncHeader keeps current; installed
+  // once, before the first file is used.
+  static const bool syncInstalled = (installHeaderSync(&syncHeader), true);
+  (void)syncInstalled;
+  RecordNode* sentinel = file.cache.sentinel != nullptr ? file.cache.sentinel : makeSentinel();
   file.disk = newDiskFile();
   file.name.clear();
   file.header.reset();
   file.mode = OpenMode{};
   file.cache = PageCache{};
+  file.cache.sentinel = sentinel;
   file.log = LogState{};
   file.link = TransactionLink{};
 }

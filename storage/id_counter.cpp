@@ -1,7 +1,7 @@
 // Identifiers from the header's id counter.
-#include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
 #include "storage/storage_file.h"
+#include "storage/tree/header_sync.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
@@ -21,7 +21,5 @@ IdBytes nextId(StorageFile& file) {
   if (id[0] >= kIdCounterLimit) internalError(kErrIdCounterExhausted);
   return id;
 }
-
-void setIdCounter(StorageFile& file, const IdBytes& value) { file.header.setIdCounter(value); }
 
 }  // namespace quillet::storage

@@ -3,13 +3,15 @@
 // the disk file (disk_file.h), the header copy (file_header.h), how it was
 // opened (open_mode.h), the page cache (page_cache_state.h), where its view
 // stands against the disk (log_state.h) and its place in a multi-file
-// transaction (transaction_link.h).  It also owns the empty-tree sentinel.
+// transaction (transaction_link.h).  It also owns the empty-tree sentinel
+// its cache holds.
 //
 // Invariants of the whole while the object lives:
 //  - disk is set from initStorageFile on; name is the name it was opened by
 //    (empty for a store in memory);
-//  - every cached PageBuffer's file is this object;
-//  - sentinel is null only before initStorageFile or after freeSentinel.
+//  - every cached PageBuffer's cache is this object's;
+//  - cache.sentinel is null only before initStorageFile or after
+//    freeSentinel.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,6 @@
 namespace quillet::storage {
 
 struct DiskFile;
-struct RecordNode;
 
 struct StorageFile {
   StorageFile();
@@ -41,7 +42,6 @@ struct StorageFile {
   PageCache cache;
   LogState log;
   TransactionLink link;
-  RecordNode* sentinel = nullptr;  // owned; subtree count 0, links to itself
 };
 
 // Internal-error codes of the file's own steps.
@@ -64,8 +64,8 @@ void truncateToData(StorageFile& file);
 // Frees the empty-tree sentinel once no page tree uses it.
 void freeSentinel(StorageFile& file);
 
-// Identifiers from the header's id counter, most significant byte first.
+// Identifiers from the header's id counter, most significant byte first
+// (the header sets it: FileHeader::setIdCounter).
 IdBytes nextId(StorageFile& file);
-void setIdCounter(StorageFile& file, const IdBytes& value);
 
 }  // namespace quillet::storage

@@ -59,13 +59,13 @@ class StoragePhysicalFile : public PhysicalFile {
   void setIdCounter(uint32_t value) override {
     storage::IdBytes id;
     base::storeBe32(id.data(), value);
-    storage::setIdCounter(file_, id);
+    file_.header.setIdCounter(id);
   }
   void discardChanges() override { storage::discardChanges(file_); }
-  bool lockRecord(uint32_t id) override { return storage::lockRecord(file_, id) == 0; }
-  void unlockRecord(uint32_t id) override { storage::unlockRecord(file_, id); }
+  bool lockRecord(uint32_t id) override { return storage::lockRecord(*file_.disk, id) == 0; }
+  void unlockRecord(uint32_t id) override { storage::unlockRecord(*file_.disk, id); }
   void joinTransaction() override { storage::transactionJoin(transactionList(), file_); }
-  bool stoppedAtFullDisk() const override { return storage::stoppedAtFullDisk(file_); }
+  bool stoppedAtFullDisk() const override { return storage::stoppedAtFullDisk(*file_.disk); }
   bool damaged() const override { return file_.disk && storage::damageOf(*file_.disk) != 0; }
   bool pagesSound() override { return storage::checkRecordTree(file_).empty(); }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::tables {

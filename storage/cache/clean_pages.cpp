@@ -5,10 +5,11 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "storage/cache/page_buffer.h"
+#include "storage/cache/page_cache_state.h"
 #include "storage/cache/page_release.h"
 #include "storage/cache/page_ring.h"
-#include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 namespace {
@@ -75,40 +76,40 @@ std::size_t modifiedMemory(const PageCache& cache) {
 // idle, so that a large commit holds the records of the pages it is filling
 // rather than of every page it filled. A few steps of the dirty ring each
 // time spread the work.
-void encodeIdleLeaves(StorageFile& file, std::size_t budget) {
+void encodeIdleLeaves(PageCache& cache, std::int32_t rootPage, std::size_t budget) {
   const std::size_t limit = std::max<std::size_t>(16, budget / kDirtyPageShare);
-  if (file.cache.decodedDirty <= limit) return;
+  if (cache.decodedDirty <= limit) return;
   // Idle: untouched while the decoded ones could each have been touched
   // four times.
   const std::uint32_t idle = static_cast<std::uint32_t>(std::min<std::size_t>(4 * limit, 1u << 30));
-  for (int step = 0; step < kEncodeSteps && file.cache.decodedDirty > limit; ++step) {
-    PageBuffer* page = file.cache.decodedLeaves;
+  for (int step = 0; step < kEncodeSteps && cache.decodedDirty > limit; ++step) {
+    PageBuffer* page = cache.decodedLeaves;
     if (page->level == 0 && page->tree != nullptr && page->tree->count != 0 &&
-        page->pageNumber != file.header.rootPage() && file.cache.useClock - page->lastUse > idle) {
+        page->pageNumber != rootPage && cache.useClock - page->lastUse > idle) {
       keepEncoded(*page);
     } else {
       // In use, or an index page now: to the end of the line, and no more
       // this time (a ring of pages all in use is not walked again and again).
-      unlinkDecodedLeaf(file.cache, *page);
-      linkDecodedLeaf(file.cache, *page);
+      unlinkDecodedLeaf(cache, *page);
+      linkDecodedLeaf(cache, *page);
       return;
     }
   }
 }
 
-void trimCache(StorageFile& file) {
+void trimCache(PageCache& cache, std::int32_t rootPage) {
   const std::size_t budget = pageCacheBudget();
-  encodeIdleLeaves(file, budget);
+  encodeIdleLeaves(cache, rootPage, budget);
   while (true) {
     PageBuffer* page = nullptr;
-    if (file.cache.cleanLeafBytes > budget / 8) page = evictable(file.cache, file.cache.cleanLeaves);
+    if (cache.cleanLeafBytes > budget / 8) page = evictable(cache, cache.cleanLeaves);
     if (page == nullptr) {
-      if (file.cache.cleanBytes <= budget) return;
-      const bool indexFirst = (file.cache.cleanLeaves == nullptr && file.cache.cleanImages == nullptr) ||
-                              file.cache.cleanIndexBytes > budget / 8 * 7;
-      for (PageBuffer* ring : indexFirst ? std::array{file.cache.cleanIndex, file.cache.cleanLeaves, file.cache.cleanImages}
-                                         : std::array{file.cache.cleanLeaves, file.cache.cleanImages, file.cache.cleanIndex})
-        if ((page = evictable(file.cache, ring)) != nullptr) break;
+      if (cache.cleanBytes <= budget) return;
+      const bool indexFirst = (cache.cleanLeaves == nullptr && cache.cleanImages == nullptr) ||
+                              cache.cleanIndexBytes > budget / 8 * 7;
+      for (PageBuffer* ring : indexFirst ? std::array{cache.cleanIndex, cache.cleanLeaves, cache.cleanImages}
+                                         : std::array{cache.cleanLeaves, cache.cleanImages, cache.cleanIndex})
+        if ((page = evictable(cache, ring)) != nullptr) break;
       if (page == nullptr) return;
     }
     dropPage(*page);

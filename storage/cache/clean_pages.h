@@ -26,7 +26,6 @@
 namespace quillet::storage {
 
 struct PageCache;
-struct StorageFile;
 
 inline constexpr std::size_t kDefaultCacheBudget = std::size_t{8} << 20;
 inline constexpr std::uint32_t kRecentTouches = 20;
@@ -44,8 +43,9 @@ void setPageCacheBudget(std::size_t bytes);
 // (page_buffer.h) does; walks the dirty ring.
 [[nodiscard]] std::size_t modifiedMemory(const PageCache& cache);
 
-// Evicts clean pages until the file's clean pages fit the budget, and keeps
-// idle modified leaves encoded beyond their number.
-void trimCache(StorageFile& file);
+// Evicts clean pages until the cache's clean pages fit the budget, and
+// keeps idle modified leaves other than the root page encoded beyond their
+// number.
+void trimCache(PageCache& cache, std::int32_t rootPage);
 
 }  // namespace quillet::storage

@@ -1,6 +1,6 @@
 #include "storage/cache/page_buffer.h"
 
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 

@@ -1,7 +1,7 @@
 // PageBuffer: one page of a StorageFile held in the page cache, with its
 // links on the cache's hash and rings (page_cache_state.h).
 //
-// Invariants while the page is cached: it is in its file's page hash under
+// Invariants while the page is cached: it is in its cache's page hash under
 // pageNumber and on one ring, the dirty ring when modified, else the clean
 // ring cleanRing names, charged cacheBytes (a modified page has cleanRing
 // none and cacheBytes 0); decodedNext is set exactly while it is on the
@@ -18,7 +18,7 @@ namespace quillet::storage {
 
 struct RecordCursor;
 struct RecordNode;
-struct StorageFile;
+struct PageCache;
 
 // The clean ring a page is on: decoded leaves, leaves kept only as their
 // stored image (read for lookups), index pages.
@@ -26,7 +26,7 @@ enum class CleanRing : std::uint8_t { none, leaves, images, index };
 
 struct PageBuffer {
   RecordNode* tree = nullptr;  // root of the page's record tree; null until decoded
-  StorageFile* file = nullptr;
+  PageCache* cache = nullptr;  // the cache holding it
   std::int32_t pageNumber = 0;  // negative: temporary
   PageImage image;              // empty: none
   PageBuffer* hashNext = nullptr;

@@ -1,5 +1,7 @@
-// The page image codec applied to cached pages.
-#include "storage/cache/page_cache.h"
+#include "storage/cache/page_buffer_codec.h"
+
+#include "storage/cache/page_buffer.h"
+#include "storage/cache/page_cache_state.h"
 #include "storage/endian.h"
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
@@ -7,7 +9,6 @@
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
 #include "storage/page/page_image.h"
-#include "storage/storage_file.h"
 
 namespace quillet::storage {
 
@@ -30,20 +31,20 @@ bool belongsTo(const PageImage& image, const PageBuffer& page) {
 
 }  // namespace
 
-void checkImage(PageBuffer& page, const PageImage& image) {
-  const int code = belongsTo(image, page) ? checkPageImage(image, page.file->cache.lookupScratch)
+void checkImage(DiskFile& disk, PageBuffer& page, const PageImage& image) {
+  const int code = belongsTo(image, page) ? checkPageImage(image, page.cache->lookupScratch)
                                           : page_format::kErrorHomeAddress;
-  if (code != 0) fileDamaged(*page.file->disk, code);
+  if (code != 0) fileDamaged(disk, code);
   page.level = image[page_format::kLevelOffset];
   page.sizeEstimate = loadLe16(image.data() + page_format::kSizeEstimateOffset);
 }
 
-void decodePage(PageBuffer& page, PageImage&& image) {
+void decodePage(DiskFile& disk, PageBuffer& page, PageImage&& image) {
   DecodedPage decoded;
-  const int code = belongsTo(image, page) ? decodePageImage(image, page.file->sentinel, decoded)
+  const int code = belongsTo(image, page) ? decodePageImage(image, page.cache->sentinel, decoded)
                                           : page_format::kErrorHomeAddress;
   PageImage().swap(image);
-  if (code != 0) fileDamaged(*page.file->disk, code);
+  if (code != 0) fileDamaged(disk, code);
   page.tree = decoded.tree;
   page.level = decoded.level;
   page.sizeEstimate = decoded.sizeEstimate;

@@ -4,13 +4,13 @@
 
 #include "storage/cache/page_release.h"
 #include "storage/cache/page_ring.h"
+#include "storage/cache/record_cursor.h"
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_cursor.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 
@@ -23,7 +23,7 @@ constexpr int kErrImageSlotSize = 1487;     // a stored image does not fill its 
 
 PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
   auto* page = new PageBuffer;
-  page->file = &file;
+  page->cache = &file.cache;
   page->pageNumber = n;
   page->sizeEstimate = kEmptyPageEstimate;
   file.cache.pageHash.insert(*page);
@@ -35,7 +35,7 @@ PageBuffer& makeBuffer(StorageFile& file, std::int32_t n) {
 // new tree, which starts with the empty-key record.  A store read in
 // reading-only mode gets it in memory only, without becoming modified.
 void plantEmptyTree(StorageFile& file, PageBuffer& page) {
-  page.tree = file.sentinel;
+  page.tree = file.cache.sentinel;
   RecordNode* record = newRecord(0, 0);
   insertIntoPage(record, page.tree);
   page.sizeEstimate =
@@ -51,9 +51,9 @@ PageBuffer* findCachedPage(PageCache& cache, std::int32_t n) { return cache.page
 std::int32_t newTemporaryNumber(PageCache& cache) { return --cache.tempPageCounter; }
 
 void rehashPage(PageBuffer& page, std::int32_t n) {
-  page.file->cache.pageHash.remove(page);
+  page.cache->pageHash.remove(page);
   page.pageNumber = n;
-  page.file->cache.pageHash.insert(page);
+  page.cache->pageHash.insert(page);
 }
 
 namespace {
@@ -61,12 +61,12 @@ namespace {
 // Counts a use of a page just found or read: a clean page moves to the
 // front of its ring (a page read just now is on no ring yet), a modified one
 // only takes the clock.
-PageBuffer& noteUse(StorageFile& file, PageBuffer& page) {
+PageBuffer& noteUse(PageCache& cache, PageBuffer& page) {
   if (!page.modified) {
-    if (page.ringNext != nullptr) unlinkClean(file.cache, page);
-    touchClean(file.cache, page);
+    if (page.ringNext != nullptr) unlinkClean(cache, page);
+    touchClean(cache, page);
   } else {
-    page.lastUse = ++file.cache.useClock;
+    page.lastUse = ++cache.useClock;
   }
   return page;
 }
@@ -85,15 +85,15 @@ void readFresh(PageBuffer& page, Read read) {
 }
 
 void readAndDecode(StorageFile& file, PageBuffer& page) {
-  loadPageImage(file, page);
-  decodePage(page, std::move(page.image));
+  loadPageImage(*file.disk, file.header, file.log, page);
+  decodePage(*file.disk, page, std::move(page.image));
   if (page.modified) linkDecodedLeaf(file.cache, page);
 }
 
 }  // namespace
 
 PageBuffer& getPage(StorageFile& file, std::int32_t n) {
-  trimCache(file);
+  trimCache(file.cache, file.header.rootPage());
   PageBuffer* page = findCachedPage(file.cache, n);
   bool fresh = false;
   if (page == nullptr) {
@@ -114,25 +114,25 @@ PageBuffer& getPage(StorageFile& file, std::int32_t n) {
       readAndDecode(file, *page);
     }
   }
-  return noteUse(file, *page);
+  return noteUse(file.cache, *page);
 }
 
 PageBuffer& getPageImage(StorageFile& file, std::int32_t n) {
   if (n < 0) return getPage(file, n);
-  trimCache(file);
+  trimCache(file.cache, file.header.rootPage());
   PageBuffer* page = findCachedPage(file.cache, n);
   if (page == nullptr) {
     page = &makeBuffer(file, n);
-    readFresh(*page, [&] { checkImage(*page, loadPageImage(file, *page)); });
+    readFresh(*page, [&] { checkImage(*file.disk, *page, loadPageImage(*file.disk, file.header, file.log, *page)); });
   } else if (page->tree == nullptr && page->image.empty()) {
     return getPage(file, n);
   }
-  return noteUse(file, *page);
+  return noteUse(file.cache, *page);
 }
 
 PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
   PageBuffer& page = makeBuffer(file, newTemporaryNumber(file.cache));
-  page.tree = file.sentinel;
+  page.tree = file.cache.sentinel;
   page.level = level;
   page.modified = true;
   page.lastUse = ++file.cache.useClock;
@@ -144,46 +144,39 @@ PageBuffer& newPage(StorageFile& file, std::uint8_t level) {
 
 void markModified(PageBuffer& page) {
   if (page.modified) return;
-  StorageFile& file = *page.file;
-  page.lastUse = ++file.cache.useClock;
-  if (page.ringNext != nullptr) unlinkClean(file.cache, page);
-  ringAppend(file.cache.dirtyRing, page);
-  ++file.cache.dirtyCount;
+  PageCache& cache = *page.cache;
+  page.lastUse = ++cache.useClock;
+  if (page.ringNext != nullptr) unlinkClean(cache, page);
+  ringAppend(cache.dirtyRing, page);
+  ++cache.dirtyCount;
   page.modified = true;
-  if (page.tree != nullptr) linkDecodedLeaf(file.cache, page);
+  if (page.tree != nullptr) linkDecodedLeaf(cache, page);
 }
 
-void dropCache(StorageFile& file) {
-  file.cache.lookupResult.reset();
-  for (PageBuffer** ring : {&file.cache.cleanLeaves, &file.cache.cleanImages, &file.cache.cleanIndex, &file.cache.dirtyRing}) {
+void dropCache(PageCache& cache, LogState& log) {
+  cache.lookupResult.reset();
+  for (PageBuffer** ring : {&cache.cleanLeaves, &cache.cleanImages, &cache.cleanIndex, &cache.dirtyRing}) {
     while (*ring != nullptr) {
       PageBuffer* page = *ring;
       dropPage(*page);
       delete page;
     }
   }
-  file.log.redirects.clear();
+  log.redirects.clear();
 }
 
-PageImage& loadPageImage(StorageFile& file, PageBuffer& page) {
+PageImage& loadPageImage(DiskFile& disk, const FileHeader& header, const LogState& log, PageBuffer& page) {
   if (!page.image.empty()) return page.image;
   // A number from a damaged reference may lie in no region or inside a page.
-  const int c = sizeClassOf(file.header, page.pageNumber);
-  if (c == 0) fileDamaged(*file.disk, kErrPageInNoRegion);
+  const int c = sizeClassOf(header, page.pageNumber);
+  if (c == 0) fileDamaged(disk, kErrPageInNoRegion);
   const auto n = static_cast<std::uint32_t>(page.pageNumber);
-  if ((n - file.header.regionStart(c)) % static_cast<std::uint32_t>(c) != 0)
-    fileDamaged(*file.disk, kErrPageInNoRegion);
+  if ((n - header.regionStart(c)) % static_cast<std::uint32_t>(c) != 0)
+    fileDamaged(disk, kErrPageInNoRegion);
   const std::uint32_t length = static_cast<std::uint32_t>(c) * kBlockSize;
-  std::uint32_t position = pageOffset(n);
-  for (const Redirect& r : file.log.redirects) {
-    if (r.homeAddress == position) {
-      position = r.logPosition;
-      break;
-    }
-  }
   PageImage image(length);
-  readExact(*file.disk, position, length, image.data());
-  if (roundToBlock(imageStoredSize(image)) != length) fileDamaged(*file.disk, kErrImageSlotSize);
+  readExact(disk, readPosition(log, pageOffset(n)), length, image.data());
+  if (roundToBlock(imageStoredSize(image)) != length) fileDamaged(disk, kErrImageSlotSize);
   page.image.swap(image);
   return page.image;
 }

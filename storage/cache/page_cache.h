@@ -11,11 +11,15 @@
 
 #include "storage/cache/clean_pages.h"
 #include "storage/cache/page_buffer.h"
+#include "storage/cache/page_buffer_codec.h"
 #include "storage/cache/page_release.h"
 #include "storage/page/page_image.h"
 
 namespace quillet::storage {
 
+class FileHeader;
+struct DiskFile;
+struct LogState;
 struct PageCache;
 struct StorageFile;
 
@@ -35,8 +39,11 @@ std::int32_t newTemporaryNumber(PageCache& cache);
 void rehashPage(PageBuffer& page, std::int32_t n);
 
 void markModified(PageBuffer& page);
-void dropCache(StorageFile& file);
-// Reads the page's image when it has none (from the log when redirected).
-PageImage& loadPageImage(StorageFile& file, PageBuffer& page);
+// Drops every cached page, changed or not, and the log's redirects the
+// pages were read through.
+void dropCache(PageCache& cache, LogState& log);
+// Reads the page's image from `disk` when it has none: from its slot in
+// `header`'s regions, or its logged copy when `log` redirects it.
+PageImage& loadPageImage(DiskFile& disk, const FileHeader& header, const LogState& log, PageBuffer& page);
 
 }  // namespace quillet::storage

@@ -12,7 +12,10 @@
 //  - dirtyCount is the dirty ring's length, decodedDirty decodedLeaves';
 //  - useClock only grows while the pages live: a page's lastUse is <= it;
 //  - tempPageCounter is the most recently issued temporary page number
-//    (0 before the first), so every temporary number in use is >= it.
+//    (0 before the first), so every temporary number in use is >= it;
+//  - sentinel is the empty-tree sentinel every page tree here ends in
+//    (subtree count 0, links to itself); the file makes and frees it
+//    (initStorageFile, freeSentinel), null only outside that span.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,7 @@
 #include <vector>
 
 #include "storage/cache/page_hash.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 
@@ -47,6 +50,7 @@ struct PageCache {
   PageBuffer* decodedLeaves = nullptr;
   std::uint32_t decodedDirty = 0;
   std::int32_t tempPageCounter = 0;
+  RecordNode* sentinel = nullptr;
   // Scratch of lookups in stored images, and the record found last.
   std::vector<std::uint8_t> lookupScratch;
   RecordPtr lookupResult;

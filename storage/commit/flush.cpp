@@ -7,6 +7,7 @@
 #include "storage/commit/log_apply.h"
 #include "storage/commit/log_entry.h"
 #include "storage/commit/new_file.h"
+#include "storage/commit/operation_locks.h"
 #include "storage/commit/page_writer.h"
 #include "storage/commit/recovery.h"
 #include "storage/endian.h"
@@ -16,12 +17,11 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/dos_codes.h"
 #include "storage/os/lock_area.h"
-#include "storage/os/operation_locks.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
-#include "storage/page/regions.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
+#include "storage/tree/page_renumber.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
@@ -43,11 +43,11 @@ void writeDirtyPages(StorageFile& file, std::uint32_t count, WriteMode mode) {
 // The whole-file lock around in-place writes, for the one writer of a
 // deny-write file (readers in compatibility sharing hold reader slots).
 // False when the readers did not let go within the wait limit.
-bool lockForInPlaceWrites(StorageFile& file) {
-  return !file.mode.denyWrite || lockRegion(*file.disk, 0, true, false) == 0;
+bool lockForInPlaceWrites(DiskFile& disk, const OpenMode& mode) {
+  return !mode.denyWrite || lockRegion(disk, 0, true, false) == 0;
 }
-void unlockAfterInPlaceWrites(StorageFile& file) {
-  if (file.mode.denyWrite) unlockRegion(*file.disk, 0, false);
+void unlockAfterInPlaceWrites(DiskFile& disk, const OpenMode& mode) {
+  if (mode.denyWrite) unlockRegion(disk, 0, false);
 }
 
 void dropMarker(StorageFile& file) {
@@ -66,16 +66,16 @@ void dropMarker(StorageFile& file) {
 // when the disk holds no sound old state to log against (a log still
 // pending, a header that is not one) or the empty header could not be
 // written.
-bool takeOldHeader(StorageFile& file, FileHeader& old) {
-  const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, old.data());
+bool takeOldHeader(DiskFile& disk, FileHeader& old) {
+  const std::uint32_t got = readBlocks(disk, 0, kHeaderSize, old.data());
   if (got == kHeaderSize && old.hasSignature() && !neverFlushed(old)) return !logPending(old);
   const bool cutNewFile = got == kHeaderSize ? old.hasSignature()
-                                             : got == 0 || isCutEmptyHeader(old.data(), got, file.disk->keyBlock.get());
+                                             : got == 0 || isCutEmptyHeader(old.data(), got, disk.keyBlock.get());
   if (!cutNewFile) return false;
   old = emptyFileHeader();
-  writeBlocks(*file.disk, 0, kHeaderSize, old.data());
-  commitToDisk(*file.disk);
-  return file.disk->writeError == 0;
+  writeBlocks(disk, 0, kHeaderSize, old.data());
+  commitToDisk(disk);
+  return disk.writeError == 0;
 }
 
 // The header write at offset 0 failed and may have torn the header, which
@@ -126,7 +126,7 @@ int writeLog(StorageFile& file) {
   }
   file.disk->writeError = 0;
   FileHeader old;
-  if (!takeOldHeader(file, old)) {
+  if (!takeOldHeader(*file.disk, old)) {
     // A new file whose empty header could not be written holds no bytes again.
     if (file.disk->writeError != 0) return putOldHeaderBack(file, old);
     discardChanges(file);
@@ -136,7 +136,8 @@ int writeLog(StorageFile& file) {
 
   // Give every changed page its final size and place.
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::place);
-  compactRegions(file);
+  FilePageMover pages(file);
+  compactRegions(file.header, pages);
 
   const std::uint32_t logStart = std::max(dataEnd(file.header), file.log.oldDataEnd);
   file.header.setLogStart(logStart);
@@ -146,7 +147,7 @@ int writeLog(StorageFile& file) {
   // Pages beyond the old data end go home now; the others into the log,
   // and the new header last.
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::log);
-  (void)writeEntry(file, file.header.data(), kHeaderSize, WriteMode::log);
+  (void)writeEntry(*file.disk, file.header, file.log, file.header.data(), kHeaderSize, WriteMode::log);
   if (file.disk->writeError != 0) {
     // A new file must not keep a torn header or pages without one.
     if (dataEnd(old) == kHeaderSize) return putOldHeaderBack(file, old);
@@ -172,7 +173,7 @@ void applyChanges(StorageFile& file) {
     discardChanges(file);
     return;
   }
-  if (!lockForInPlaceWrites(file)) {
+  if (!lockForInPlaceWrites(*file.disk, file.mode)) {
     // The committed log stays pending; the next operation reads the header
     // again and completes it.
     discardChanges(file);
@@ -180,8 +181,8 @@ void applyChanges(StorageFile& file) {
   }
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
-  resetLog(file);
-  unlockAfterInPlaceWrites(file);
+  resetLog(*file.disk);
+  unlockAfterInPlaceWrites(*file.disk, file.mode);
   file.log.modified = false;
   if (file.disk->writeError != 0) {
     // The log on disk is still pending while some pages at home may be old:
@@ -197,7 +198,7 @@ void applyChanges(StorageFile& file) {
 int release(StorageFile& file) {
   const int result = flush(file);
   if (file.log.headerCurrent) {
-    if (file.mode.compatibilitySharing) giveUpOperationLock(file);
+    if (file.mode.compatibilitySharing) giveUpOperationLock(*file.disk);
     file.log.headerCurrent = false;
   }
   return result;
@@ -218,7 +219,7 @@ void discardChanges(StorageFile& file) {
   file.log.modified = false;
   // Nothing of the abandoned state may survive, not even in the header
   // copy: a file with no bytes on disk starts again from an empty tree.
-  dropCache(file);
+  dropCache(file.cache, file.log);
   file.header.reset();
   file.cache.tempPageCounter = 0;
 }

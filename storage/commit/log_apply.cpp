@@ -7,55 +7,54 @@
 #include "storage/format.h"
 #include "storage/os/disk_file.h"
 #include "storage/page/file_header.h"
-#include "storage/storage_file.h"
 
 namespace quillet::storage {
 
 namespace {
 
 // Writes `onDisk`, the header read at offset 0, back naming no log.
-void writeHeaderWithoutLog(StorageFile& file, FileHeader& onDisk) {
+void writeHeaderWithoutLog(DiskFile& disk, FileHeader& onDisk) {
   const std::uint32_t end = dataEnd(onDisk);
   onDisk.setLogStart(end);
   onDisk.setLogEnd(end);
-  writeBlocks(*file.disk, 0, kHeaderSize, onDisk.data());
-  commitToDisk(*file.disk);
+  writeBlocks(disk, 0, kHeaderSize, onDisk.data());
+  commitToDisk(disk);
 }
 
 }  // namespace
 
-void applyLog(StorageFile& file) {
+void applyLog(DiskFile& disk, const FileHeader& header) {
   std::vector<std::uint8_t> buffer(kMaxEntrySize);
-  const std::uint32_t end = file.header.logEnd();
-  for (std::uint32_t pos = file.header.logStart(); pos < end;) {
-    readExact(*file.disk, pos, kBlockSize, buffer.data());
+  const std::uint32_t end = header.logEnd();
+  for (std::uint32_t pos = header.logStart(); pos < end;) {
+    readExact(disk, pos, kBlockSize, buffer.data());
     const std::uint32_t n = roundToBlock(loadLe16(buffer.data() + page_format::kStoredSizeOffset));
     // invariant: every log entry is 1 to 59 blocks and lies inside the log
-    if (n == 0 || n > kMaxEntrySize || n > end - pos) fileDamaged(*file.disk, kErrLogEntry);
-    if (n > kBlockSize) readExact(*file.disk, pos + kBlockSize, n - kBlockSize, buffer.data() + kBlockSize);
-    writeBlocks(*file.disk, loadLe32(buffer.data() + page_format::kHomeAddressOffset), n, buffer.data());
+    if (n == 0 || n > kMaxEntrySize || n > end - pos) fileDamaged(disk, kErrLogEntry);
+    if (n > kBlockSize) readExact(disk, pos + kBlockSize, n - kBlockSize, buffer.data() + kBlockSize);
+    writeBlocks(disk, loadLe32(buffer.data() + page_format::kHomeAddressOffset), n, buffer.data());
     pos += n;
   }
 }
 
-void resetLog(StorageFile& file) {
-  commitToDisk(*file.disk);
+void resetLog(DiskFile& disk) {
+  commitToDisk(disk);
   FileHeader onDisk;
-  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
-  writeHeaderWithoutLog(file, onDisk);
+  readExact(disk, 0, kHeaderSize, onDisk.data());
+  writeHeaderWithoutLog(disk, onDisk);
 }
 
-void dropLog(StorageFile& file) {
-  commitToDisk(*file.disk);
+void dropLog(DiskFile& disk) {
+  commitToDisk(disk);
   FileHeader onDisk;
-  readExact(*file.disk, 0, kHeaderSize, onDisk.data());
+  readExact(disk, 0, kHeaderSize, onDisk.data());
   if (onDisk.changeCounter() != 0) {
-    writeHeaderWithoutLog(file, onDisk);
+    writeHeaderWithoutLog(disk, onDisk);
     return;
   }
   // The log was the file's first flush: nothing was there before it.
-  setFileSize(*file.disk, 0);
-  commitToDisk(*file.disk);
+  setFileSize(disk, 0);
+  commitToDisk(disk);
 }
 
 }  // namespace quillet::storage

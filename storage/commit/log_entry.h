@@ -7,7 +7,9 @@
 
 namespace quillet::storage {
 
-struct StorageFile;
+class FileHeader;
+struct DiskFile;
+struct LogState;
 
 // How a flush treats a page (writePage) or an entry (writeEntry).
 enum class WriteMode : int {
@@ -17,9 +19,9 @@ enum class WriteMode : int {
 };
 
 // Writes the entry's blocks at its home address, or, in log mode when the
-// home lies below the old data end, at the log end (which then advances).
-// Returns the file position used.
-std::uint32_t writeEntry(StorageFile& file, std::uint8_t* entry, std::size_t length,
-                         WriteMode mode);
+// home lies below the log's old data end, at the header's log end (which
+// then advances).  Returns the file position used.
+std::uint32_t writeEntry(DiskFile& disk, FileHeader& header, const LogState& log, std::uint8_t* entry,
+                         std::size_t length, WriteMode mode);
 
 }  // namespace quillet::storage

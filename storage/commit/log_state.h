@@ -32,4 +32,12 @@ struct LogState {
   std::uint32_t oldDataEnd = 0;
 };
 
+// Where the image whose home is `homeAddress` is read now: its newest
+// logged copy when one is listed, else its home.
+[[nodiscard]] inline std::uint32_t readPosition(const LogState& log, std::uint32_t homeAddress) {
+  for (const Redirect& r : log.redirects)
+    if (r.homeAddress == homeAddress) return r.logPosition;
+  return homeAddress;
+}
+
 }  // namespace quillet::storage

@@ -5,8 +5,8 @@
 #include "storage/internal_error.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_image.h"
-#include "storage/page/regions.h"
 #include "storage/storage_file.h"
+#include "storage/tree/page_renumber.h"
 
 namespace quillet::storage {
 
@@ -17,7 +17,8 @@ constexpr int kErrUnplacedWrite = 1482;  // a page written before it was placed
 void writePage(StorageFile& file, PageBuffer& page, WriteMode mode) {
   if (page.image.empty()) page.image = serializePage(page);
   if (mode == WriteMode::place) {
-    assignPlace(file, page.pageNumber, static_cast<int>(page.image.size() / kBlockSize));
+    FilePageMover pages(file);
+    assignPlace(file.header, pages, page.pageNumber, static_cast<int>(page.image.size() / kBlockSize));
     return;
   }
   if (page.pageNumber < 0) internalError(kErrUnplacedWrite);
@@ -25,7 +26,7 @@ void writePage(StorageFile& file, PageBuffer& page, WriteMode mode) {
     storeChildPageNumbers(page.image, page.tree);
   const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(page.pageNumber));
   setImageHomeAddress(page.image, home);
-  if (writeEntry(file, page.image.data(), page.image.size(), mode) == home) {
+  if (writeEntry(*file.disk, file.header, file.log, page.image.data(), page.image.size(), mode) == home) {
     dropPage(page);
     delete &page;
   }

@@ -12,8 +12,8 @@
 #include "storage/os/lock_area.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
@@ -69,16 +69,16 @@ bool parseMarker(const std::uint8_t* data, std::size_t length, Marker& out) {
   return true;
 }
 
-bool readPendingLog(StorageFile& file) {
-  const std::uint32_t start = file.header.logStart();
-  const std::uint32_t end = file.header.logEnd();
+bool readPendingLog(DiskFile& disk, FileHeader& header, LogState& log) {
+  const std::uint32_t start = header.logStart();
+  const std::uint32_t end = header.logEnd();
   if (end < start || end - start < kHeaderSize) return false;
-  file.log.redirects.clear();
+  log.redirects.clear();
   std::array<std::uint8_t, kBlockSize> first{};
   std::uint32_t headerAt = 0;
   bool haveHeader = false;
   for (std::uint32_t pos = start; pos < end;) {
-    readExact(*file.disk, pos, kBlockSize, first.data());
+    readExact(disk, pos, kBlockSize, first.data());
     const std::uint32_t home = loadLe32(first.data() + page_format::kHomeAddressOffset);
     const std::uint32_t n = roundToBlock(loadLe16(first.data() + page_format::kStoredSizeOffset));
     // invariant: every entry is 1 to 59 blocks, lies inside the log, and
@@ -87,7 +87,7 @@ bool readPendingLog(StorageFile& file) {
     if (home != 0 && (home < kHeaderSize || (home - kHeaderSize) % kBlockSize != 0 || n > start ||
                       home > start - n))
       return false;
-    file.log.redirects.push_back(Redirect{home, pos});
+    log.redirects.push_back(Redirect{home, pos});
     if (home == 0) {
       if (n != kHeaderSize) return false;
       headerAt = pos;
@@ -96,11 +96,11 @@ bool readPendingLog(StorageFile& file) {
     pos += n;
   }
   if (!haveHeader) return false;
-  std::reverse(file.log.redirects.begin(), file.log.redirects.end());  // newest first
+  std::reverse(log.redirects.begin(), log.redirects.end());  // newest first
   FileHeader logged;
-  readExact(*file.disk, headerAt, kHeaderSize, logged.data());
+  readExact(disk, headerAt, kHeaderSize, logged.data());
   if (!headerIsSound(logged)) return false;
-  file.header = logged;
+  header = logged;
   return true;
 }
 
@@ -119,12 +119,12 @@ MarkerCheck markerPending(StorageFile& file) {
 }
 
 bool rollBack(StorageFile& file, bool keepLog) {
-  dropCache(file);
+  dropCache(file.cache, file.log);
   readExact(*file.disk, 0, kHeaderSize, file.header.data());
   // The old header was read past while a log was pending; check it now.
   if (!headerIsSound(file.header)) return false;
   if (keepLog) return true;
-  if (!file.mode.readingOnly) dropLog(file);
+  if (!file.mode.readingOnly) dropLog(*file.disk);
   const std::uint32_t end = dataEnd(file.header);
   file.header.setLogStart(end);
   file.header.setLogEnd(end);
@@ -133,22 +133,22 @@ bool rollBack(StorageFile& file, bool keepLog) {
 
 void rollForward(StorageFile& file) {
   if (file.mode.readingOnly) return;
-  dropCache(file);
+  dropCache(file.cache, file.log);
   if (file.mode.denyWrite && lockRegion(*file.disk, 0, true, false) != 0) {
     // Readers kept the file past the wait limit: go on seeing the new state
     // through the log, which a later opener completes.
-    (void)readPendingLog(file);
+    (void)readPendingLog(*file.disk, file.header, file.log);
     return;
   }
   // Recovery is a write phase of its own: an earlier failed write of this
   // process must not keep the log from being completed.
   file.disk->writeError = 0;
-  applyLog(file);
-  resetLog(file);
+  applyLog(*file.disk, file.header);
+  resetLog(*file.disk);
   if (file.mode.denyWrite) unlockRegion(*file.disk, 0, false);
   if (file.disk->writeError != 0) {
     // The log is still pending on disk; keep reading the new state from it.
-    (void)readPendingLog(file);
+    (void)readPendingLog(*file.disk, file.header, file.log);
     return;
   }
   const std::uint32_t end = dataEnd(file.header);

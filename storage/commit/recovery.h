@@ -16,6 +16,8 @@
 
 namespace quillet::storage {
 
+struct DiskFile;
+struct LogState;
 struct StorageFile;
 
 // Whether the header copy still stands on a log pending on disk: read
@@ -25,9 +27,9 @@ struct StorageFile;
   return header.logStart() != header.logEnd();
 }
 
-// Fills the redirect list from the log named by the in-memory header and
-// reads the newest header from the log.  False when the log is not sound.
-[[nodiscard]] bool readPendingLog(StorageFile& file);
+// Fills the log's redirect list from the log named by `header` and reads
+// the newest header from the log into it.  False when the log is not sound.
+[[nodiscard]] bool readPendingLog(DiskFile& disk, FileHeader& header, LogState& log);
 
 enum class CommitOutcome { committed, pending, unknown };
 

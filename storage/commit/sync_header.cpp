@@ -2,22 +2,18 @@
 
 #include "storage/cache/page_cache.h"
 #include "storage/commit/new_file.h"
+#include "storage/commit/operation_locks.h"
 #include "storage/commit/recovery.h"
-#include "storage/file_damage.h"
 #include "storage/format.h"
-#include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
 #include "storage/os/dos_codes.h"
 #include "storage/os/lock_area.h"
-#include "storage/os/operation_locks.h"
 #include "storage/page/file_header.h"
 #include "storage/storage_file.h"
 
 namespace quillet::storage {
 
 namespace {
-
-constexpr int kErrLockWait = 2491;  // a lock not granted within the wait limit
 
 bool logBoundsAreSound(const FileHeader& header) {
   return header.logStart() >= kHeaderSize && header.logStart() < header.logEnd() &&
@@ -28,7 +24,7 @@ bool logBoundsAreSound(const FileHeader& header) {
 // current.  Returns 0, or while opening the control file's error when the
 // outcome cannot be decided.
 int recoverPendingLog(StorageFile& file) {
-  if (!readPendingLog(file)) return kInvalidHeader;
+  if (!readPendingLog(*file.disk, file.header, file.log)) return kInvalidHeader;
   const MarkerCheck check = markerPending(file);
   switch (check.outcome) {
     case CommitOutcome::pending:
@@ -46,10 +42,10 @@ int recoverPendingLog(StorageFile& file) {
 // A file that never completed a flush holds nothing to keep: a writer cuts
 // it back to no bytes, so that the remains of a cut first flush (a torn or
 // empty header, pages behind it) are gone before its own first flush.
-void cutBackNewFile(StorageFile& file) {
-  if (file.mode.readingOnly) return;
-  setFileSize(*file.disk, 0);
-  commitToDisk(*file.disk);
+void cutBackNewFile(DiskFile& disk, const OpenMode& mode) {
+  if (mode.readingOnly) return;
+  setFileSize(disk, 0);
+  commitToDisk(disk);
 }
 
 }  // namespace
@@ -59,7 +55,7 @@ int syncHeader(StorageFile& file) {
   // operation; the locks below are taken again by the same open, which is
   // harmless.
   if (file.log.headerCurrent && file.header.hasSignature()) return 0;
-  if (file.mode.compatibilitySharing && takeOperationLock(file) != 0) return dos::kSharingViolation;
+  if (file.mode.compatibilitySharing && takeOperationLock(*file.disk, file.log, file.mode.readingOnly) != 0) return dos::kSharingViolation;
   file.log.headerCurrent = true;
   // Alone with the file, nothing changes behind this process; but a log met
   // in reading-only mode, or left undecided, must be dealt with before this
@@ -71,7 +67,7 @@ int syncHeader(StorageFile& file) {
   FileHeader buffer;
   const std::uint32_t got = readBlocks(*file.disk, 0, kHeaderSize, buffer.data());
   if (got == 0 || isCutEmptyHeader(buffer.data(), got, file.disk->keyBlock.get())) {
-    if (got != 0) cutBackNewFile(file);
+    if (got != 0) cutBackNewFile(*file.disk, file.mode);
     file.header.setSignature();
     return 0;
   }
@@ -89,25 +85,17 @@ int syncHeader(StorageFile& file) {
       buffer.changeCounter() <= file.header.changeCounter())
     return 0;
 
-  dropCache(file);
+  dropCache(file.cache, file.log);
   file.header = buffer;
-  if (neverFlushed(buffer)) cutBackNewFile(file);
+  if (neverFlushed(buffer)) cutBackNewFile(*file.disk, file.mode);
   if (file.header.logStart() == file.header.logEnd()) return 0;
   const int result = recoverPendingLog(file);
   if (result != 0) {
     // Nothing of an undecided or damaged state may stay for a later open.
-    dropCache(file);
+    dropCache(file.cache, file.log);
     file.header.reset();
   }
   return result;
-}
-
-void requireHeader(StorageFile& file, int invalidCode) {
-  const int result = syncHeader(file);
-  if (result == dos::kSharingViolation) internalError(kErrLockWait);
-  // A header that no longer reads as one (the file was cut or overwritten
-  // behind the program) is damage of the file.
-  if (result != 0) fileDamaged(*file.disk, invalidCode);
 }
 
 }  // namespace quillet::storage

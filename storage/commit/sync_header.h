@@ -15,11 +15,8 @@ struct StorageFile;
 // the transaction control file named by a pending commit could not be
 // opened: the file then shows its old state and its log stays pending for
 // an opener that can reach that file.
+// The tree reaches it through installHeaderSync (tree/header_sync.h), with
+// requireHeader for operations that cannot report a failure.
 [[nodiscard]] int syncHeader(StorageFile& file);
-
-// syncHeader within an operation that cannot report a failure: an invalid
-// header ends in internalError(invalidCode), a lock not granted in time in
-// an internal error of its own.
-void requireHeader(StorageFile& file, int invalidCode);
 
 }  // namespace quillet::storage

@@ -15,8 +15,8 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/dos_file.h"
 #include "storage/os/tcf_path.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
@@ -47,7 +47,7 @@ std::uint32_t newTransactionId(StorageFile& control) {
   IdBytes stored{};
   storeBe32(stored.data(), id);
   // The counter must stay below FE000000 (ids of the year 2105 and later).
-  if (stored[0] < kIdCounterLimit) setIdCounter(control, stored);
+  if (stored[0] < kIdCounterLimit) control.header.setIdCounter(stored);
   return id;
 }
 
@@ -76,7 +76,7 @@ int logJoinedFiles(TransactionList& list, std::uint32_t id) {
     const int result = writeLog(*file);
     if (result == 0) continue;
     for (StorageFile* done = list.first; done != file; done = done->link.nextInTransaction) {
-      if (done->log.modified) dropLog(*done);
+      if (done->log.modified) dropLog(*done->disk);
     }
     return result;
   }

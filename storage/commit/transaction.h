@@ -29,6 +29,9 @@ struct TransactionList {
   StorageFile* first = nullptr;
 };
 
+// The last failed commit stopped at a full disk under `list`'s control file.
+inline bool stoppedAtFullDisk(const TransactionList& list) { return list.controlDiskFull; }
+
 // Starts with the per-user default TCF path.
 void transactionInit(TransactionList& list);
 void transactionFreeName(TransactionList& list);

@@ -7,13 +7,10 @@
 
 namespace quillet::storage {
 
-struct StorageFile;
-struct TransactionList;
+struct DiskFile;
 
-// The last failed write of `file` stopped at a full disk.
-bool stoppedAtFullDisk(const StorageFile& file);
-// The last failed commit stopped at a full disk under `list`'s control file.
-bool stoppedAtFullDisk(const TransactionList& list);
+// The last failed write to `disk` stopped at a full disk.
+bool stoppedAtFullDisk(const DiskFile& disk);
 
 // What a report of `code` adds when a write stopped at a full disk:
 // ": disk full" for the code such a write latches, otherwise nothing.

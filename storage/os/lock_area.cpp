@@ -6,7 +6,6 @@
 
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/storage_file.h"
 
 namespace quillet::storage {
 namespace {
@@ -88,8 +87,5 @@ void unlockRecord(DiskFile& disk, std::uint32_t id) {
     (void)fileSystem().unlock(disk.handle, kRecordBase, 1);
   }
 }
-
-int lockRecord(StorageFile& file, std::uint32_t id) { return lockRecord(*file.disk, id); }
-void unlockRecord(StorageFile& file, std::uint32_t id) { unlockRecord(*file.disk, id); }
 
 }  // namespace quillet::storage

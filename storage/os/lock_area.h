@@ -17,7 +17,6 @@
 namespace quillet::storage {
 
 struct DiskFile;
-struct StorageFile;
 
 // Internal-error codes of the locks.
 inline constexpr int kErrLockFailed = 2490;      // the lock call failed other than by a held range
@@ -43,8 +42,5 @@ void unlockRegion(DiskFile& disk, std::uint32_t position, bool slot);
 // One-byte record locks; they never wait. 1 when another open holds `id`.
 [[nodiscard]] int lockRecord(DiskFile& disk, std::uint32_t id);
 void unlockRecord(DiskFile& disk, std::uint32_t id);
-// The same on the disk file of an open StorageFile.
-[[nodiscard]] int lockRecord(StorageFile& file, std::uint32_t id);
-void unlockRecord(StorageFile& file, std::uint32_t id);
 
 }  // namespace quillet::storage

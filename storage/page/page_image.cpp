@@ -6,9 +6,9 @@
 #include "storage/endian.h"
 #include "storage/page/frame_walker.h"
 #include "storage/page/page_format.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/page/run_length.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 namespace pf = page_format;

@@ -19,28 +19,13 @@
 
 namespace quillet::storage {
 
-struct PageBuffer;
 struct RecordNode;
 
 using PageImage = std::vector<std::uint8_t>;
 
-// The image of page.tree / page.level / page.sizeEstimate, child numbers
-// left zero (see storeChildPageNumbers). A page longer than its estimate
-// (1669) or than 59 blocks (1688) is an internal error.
-[[nodiscard]] PageImage serializePage(const PageBuffer& page);
-
-// Fills page.tree, page.level and page.sizeEstimate from `image` and frees
-// the image. A damaged image, or one whose home address is not the page's,
-// is an internal error (1600..1612).
-void decodePage(PageBuffer& page, PageImage&& image);
-
-// Checks the image read for a page (as decodePage would, without building
-// records) and sets the page's level and size estimate from it; the image
-// stays the page's. A damaged image is an internal error.
-void checkImage(PageBuffer& page, const PageImage& image);
-
-// The codec proper, without the cache. Both return 0 or the internal-error
-// code that serializePage / decodePage raise.
+// The codec proper, without the cache (the cache's pages go through it in
+// cache/page_buffer_codec.h). Both return 0 or the internal-error code of
+// the check that failed.
 [[nodiscard]] int encodePageImage(const RecordNode* tree, std::uint8_t level,
                                   std::uint16_t sizeEstimate, PageImage& image);
 

@@ -5,7 +5,7 @@
 #include "storage/page/frame_walker.h"
 #include "storage/page/page_format.h"
 #include "storage/page/page_image.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 namespace pf = page_format;

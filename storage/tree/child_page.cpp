@@ -3,8 +3,8 @@
 #include "storage/cache/page_cache.h"
 #include "storage/file_damage.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 
 namespace quillet::storage {
 

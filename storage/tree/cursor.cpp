@@ -1,12 +1,12 @@
 #include "storage/tree/cursor.h"
 
 #include "storage/cache/page_cache.h"
-#include "storage/commit/sync_header.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
+#include "storage/tree/header_sync.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage {
@@ -149,7 +149,7 @@ void cursorDeleteBack(RecordCursor& cursor) {
   RecordNode* p = inPagePredecessor(r);
   if (p == nullptr) {
     RecordNode* q = findPrevious(file, *r);
-    cursorSet(cursor, keyCopy(q != nullptr ? *q : *file.sentinel), false);
+    cursorSet(cursor, keyCopy(q != nullptr ? *q : *file.cache.sentinel), false);
     deleteRecord(file, r);
     return;
   }

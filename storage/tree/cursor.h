@@ -8,7 +8,7 @@
 // with a key copy, so the next cursorCurrent finds the record again by key.
 #pragma once
 
-#include "storage/tree/record_cursor.h"
+#include "storage/cache/record_cursor.h"
 
 namespace quillet::storage {
 

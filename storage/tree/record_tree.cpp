@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "storage/cache/page_cache.h"
-#include "storage/commit/sync_header.h"
+#include "storage/cache/record_cursor.h"
 #include "storage/file_damage.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
 #include "storage/page/page_format.h"
 #include "storage/page/page_image.h"
-#include "storage/page/regions.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_cursor.h"
-#include "storage/tree/record_node.h"
+#include "storage/tree/header_sync.h"
+#include "storage/tree/page_renumber.h"
 
 namespace quillet::storage {
 namespace pf = page_format;
@@ -110,7 +110,7 @@ PageBuffer& lowerRootContents(StorageFile& file, PageBuffer& root) {
   q.tree = root.tree;
   q.sizeEstimate = root.sizeEstimate;
   root.level = static_cast<std::uint8_t>(root.level + 1);
-  root.tree = file.sentinel;
+  root.tree = file.cache.sentinel;
   root.sizeEstimate = kEmptyPageEstimate;
   insertSeparator(file, q);
   return q;
@@ -153,7 +153,8 @@ void removeAtLevel(StorageFile& file, RecordNode* node, std::uint8_t level, Page
     return;
   }
   // The child is empty: it goes, with its slot and its separator.
-  freeSlot(file, child.pageNumber);
+  FilePageMover pages(file);
+  freeSlot(file.header, pages, child.pageNumber);
   removeAtLevel(file, s, page.level, page, grown);
   freeRecord(s);
   dropPage(child);

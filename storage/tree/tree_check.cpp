@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "storage/cache/page_cache.h"
-#include "storage/commit/sync_header.h"
 #include "storage/endian.h"
 #include "storage/format.h"
 #include "storage/os/disk_file.h"
 #include "storage/page/file_header.h"
 #include "storage/page/page_format.h"
 #include "storage/page/page_image.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/page/regions.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
+#include "storage/tree/header_sync.h"
 
 namespace quillet::storage {
 namespace pf = page_format;
@@ -58,14 +58,6 @@ struct PageView {
   ~PageView() { freePageTree(owned); }
 };
 
-// Where page n's image is read: its home, or its copy in a pending log.
-std::uint32_t imagePosition(const StorageFile& file, std::int32_t n) {
-  const std::uint32_t home = pageOffset(static_cast<std::uint32_t>(n));
-  for (const Redirect& r : file.log.redirects)
-    if (r.homeAddress == home) return r.logPosition;
-  return home;
-}
-
 std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
   if (PageBuffer* cached = findCachedPage(file.cache, n); cached != nullptr && cached->tree != nullptr) {
     view.tree = cached->tree;
@@ -76,7 +68,7 @@ std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
   // A modified page kept encoded exists only in memory.
   if (PageBuffer* cached = findCachedPage(file.cache, n); cached != nullptr && cached->modified && !cached->image.empty()) {
     DecodedPage decoded;
-    if (const int code = decodePageImage(cached->image, file.sentinel, decoded); code != 0)
+    if (const int code = decodePageImage(cached->image, file.cache.sentinel, decoded); code != 0)
       return "damaged image (internal error " + std::to_string(code) + ")";
     view.tree = view.owned = decoded.tree;
     view.level = decoded.level;
@@ -85,13 +77,13 @@ std::string readPage(StorageFile& file, std::int32_t n, PageView& view) {
   }
   const std::uint32_t length = static_cast<std::uint32_t>(sizeClassOf(file.header, n)) * kBlockSize;
   PageImage image(length);
-  if (readBlocks(*file.disk, imagePosition(file, n), length, image.data()) != length)
+  if (readBlocks(*file.disk, readPosition(file.log, pageOffset(static_cast<std::uint32_t>(n))), length, image.data()) != length)
     return "the file ends inside the page";
   if (loadLe32(image.data() + pf::kHomeAddressOffset) != pageOffset(static_cast<std::uint32_t>(n)))
     return "the image belongs to another page";
   if (roundToBlock(imageStoredSize(image)) != length) return "the image is not as long as its region's pages";
   DecodedPage decoded;
-  if (const int code = decodePageImage(image, file.sentinel, decoded); code != 0)
+  if (const int code = decodePageImage(image, file.cache.sentinel, decoded); code != 0)
     return "damaged image (internal error " + std::to_string(code) + ")";
   view.tree = view.owned = decoded.tree;
   view.level = decoded.level;
@@ -174,7 +166,7 @@ std::string checkRecordTree(StorageFile& file, TreeStats* stats) {
   TreeStats local;
   TreeStats& out = stats != nullptr ? *stats : local;
   out = TreeStats{};
-  if (const int sync = syncHeader(file); sync != 0)
+  if (const int sync = syncTreeHeader(file); sync != 0)
     return sync == kInvalidHeader ? "the file header is not valid" : "the file stayed locked by another process";
   if (file.header.changeCounter() == 0) return {};
   const std::int32_t root = file.header.rootPage();

@@ -17,7 +17,7 @@
 
 #include "storage/internal_error.h"
 #include "storage/os/fault_file_system.h"
-#include "storage/os/operation_locks.h"
+#include "storage/commit/operation_locks.h"
 #include "tests/storage/support/hostile_walk.h"
 
 using namespace quillet::storage;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "storage/page/page_image.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/page/run_length.h"
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/tree_check.h"
 
 using namespace quillet::storage;

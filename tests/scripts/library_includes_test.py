@@ -1,15 +1,12 @@
 #!/usr/bin/env python3
 """scripts/library_includes.py on a small tree of libraries and a program."""
-import importlib.util
-import os
 import sys
 import tempfile
 import unittest
 
-SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "library_includes.py")
-spec = importlib.util.spec_from_file_location("library_includes", SCRIPT)
-library_includes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(library_includes)
+from script_support import load_script, write_tree as write_files
+
+library_includes = load_script("library_includes")
 
 # base <- low <- high <- high/qt; dav (a folder added later) on low; the
 # program tools/prog links low itself and cli through a function.
@@ -68,11 +65,7 @@ CASES = [
 
 
 def write_tree(root, extra):
-    for path, text in {**TREE, **extra}.items():
-        full = os.path.join(root, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8") as f:
-            f.write(text)
+    write_files(root, {**TREE, **extra})
 
 
 class LibraryIncludesTest(unittest.TestCase):

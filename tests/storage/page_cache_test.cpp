@@ -9,8 +9,8 @@
 #include "storage/endian.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/tree_helpers.h"
 
@@ -185,7 +185,7 @@ TEST_F(PageCacheTest, ModifiedPagesAreNeverEvicted) {
   EXPECT_EQ(file_.cache.dirtyCount, 30u);
   for (int i = 0; i < 30; ++i) ASSERT_NE(findCachedPage(file_.cache, i), nullptr) << i;
   EXPECT_EQ(file_.cache.dirtyRing->pageNumber, 0) << "the ring keeps the order of modification";
-  dropCache(file_);
+  dropCache(file_.cache, file_.log);
   EXPECT_EQ(file_.cache.dirtyCount, 0u);
   EXPECT_EQ(file_.cache.cleanCount, 0u);
   EXPECT_EQ(file_.cache.cleanBytes, 0u);

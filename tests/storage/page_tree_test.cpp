@@ -1,4 +1,4 @@
-#include "storage/tree/page_tree.h"
+#include "storage/page/page_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,9 @@
 #include "storage/cache/page_cache.h"
 #include "storage/commit/page_writer.h"
 #include "storage/internal_error.h"
+#include "storage/page/page_tree.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
+#include "storage/tree/page_renumber.h"
 #include "storage/tree/record_tree.h"
 #include "tests/storage/support/tree_helpers.h"
 
@@ -112,6 +113,7 @@ class RegionsTest : public ::testing::Test {
   }
 
   StorageFile file_;
+  FilePageMover pages_{file_};
   PageBuffer* root_ = nullptr;
   std::map<std::string, int> classOf_;
 };
@@ -124,7 +126,7 @@ TEST_F(RegionsTest, ANewPageGrowsItsRegionDownIntoTheGap) {
   leaf("", 1, 1);
   leaf("b", 4, 2);
   PageBuffer& c = leaf("c", -1, 2);
-  assignPlace(file_, c.pageNumber, 2);
+  assignPlace(file_.header, pages_, c.pageNumber, 2);
   expectRegions({{1, 0, 2}, {2, 2, 6}, {3, 6, 6}});
   EXPECT_EQ(placement(), (Placement{{"", 1}, {"b", 4}, {"c", 2}}));
 }
@@ -136,7 +138,7 @@ TEST_F(RegionsTest, RegionsAboveSlideUpToMakeRoom) {
   leaf("", 1, 1);
   leaf("b", 2, 2);
   leaf("c", 4, 3);
-  assignPlace(file_, leaf("d", -1, 1).pageNumber, 1);
+  assignPlace(file_.header, pages_, leaf("d", -1, 1).pageNumber, 1);
   expectRegions({{1, 0, 3}, {2, 3, 5}, {3, 5, 8}, {4, 8, 8}, {59, 8, 8}});
   EXPECT_EQ(placement(), (Placement{{"", 1}, {"b", 3}, {"c", 5}, {"d", 2}}));
 }
@@ -147,7 +149,7 @@ TEST_F(RegionsTest, ALongerRegionMovesItsFirstPageBehindItsLast) {
   leaf("", 1, 1);
   leaf("b", 2, 2);
   leaf("c", 4, 2);
-  assignPlace(file_, leaf("d", -1, 1).pageNumber, 1);
+  assignPlace(file_.header, pages_, leaf("d", -1, 1).pageNumber, 1);
   expectRegions({{1, 0, 3}, {2, 4, 8}, {3, 8, 8}, {59, 8, 8}});
   EXPECT_EQ(placement(), (Placement{{"", 1}, {"b", 6}, {"c", 4}, {"d", 2}}));
 }
@@ -159,7 +161,7 @@ TEST_F(RegionsTest, RegionsBelowSlideDownWhenTheGapAllows) {
   leaf("b", 6, 2);
   leaf("c", 8, 2);
   leaf("d", 10, 3);
-  assignPlace(file_, leaf("e", -1, 3).pageNumber, 3);
+  assignPlace(file_.header, pages_, leaf("e", -1, 3).pageNumber, 3);
   expectRegions({{1, 0, 2}, {2, 2, 6}, {3, 7, 13}, {4, 13, 13}});
   EXPECT_EQ(placement(), (Placement{{"", 1}, {"b", 2}, {"c", 4}, {"d", 10}, {"e", 7}}));
 }
@@ -169,7 +171,7 @@ TEST_F(RegionsTest, APageThatGrowsChangesRegion) {
   makeRoot(0);
   leaf("", 1, 2);  // grows from one block to two
   leaf("b", 2, 1);
-  assignPlace(file_, 1, 2);
+  assignPlace(file_.header, pages_, 1, 2);
   // Region 1's last page fills the hole; region 2 grows past its end.
   expectRegions({{1, 0, 2}, {2, 3, 5}, {3, 5, 5}, {59, 5, 5}});
   EXPECT_EQ(placement(), (Placement{{"", 3}, {"b", 1}}));
@@ -183,7 +185,7 @@ TEST_F(RegionsTest, CompactionClosesTheGaps) {
   leaf("c", 7, 2);
   leaf("d", 12, 3);
   leaf("e", 20, 5);
-  compactRegions(file_);
+  compactRegions(file_.header, pages_);
   // Region 2 keeps a gap smaller than one of its pages; one-page and empty
   // regions touch the region below.
   expectRegions(
@@ -209,7 +211,7 @@ TEST_F(RegionsTest, TemporaryAndStrayNumbersHaveNoClass) {
   EXPECT_EQ(sizeClassOf(file_.header, 3), 0) << "in the gap";
   EXPECT_EQ(sizeClassOf(file_.header, 8), 0) << "past the data";
   EXPECT_EQ(sizeClassOf(file_.header, 7), 3);
-  freeSlot(file_, -5);
+  freeSlot(file_.header, pages_, -5);
   expectRegions({{1, 0, 2}, {3, 5, 8}});
 }
 
@@ -236,7 +238,8 @@ void placeAll(StorageFile& file) {
   std::vector<PageBuffer*> pages;
   for (std::uint32_t i = 0; i < file.cache.dirtyCount; ++i, page = page->ringNext) pages.push_back(page);
   for (PageBuffer* p : pages) writePage(file, *p, WriteMode::place);
-  compactRegions(file);
+  FilePageMover mover(file);
+  compactRegions(file.header, mover);
 }
 
 // Walks the tree from the root: every page is cached, placed on a slot of
@@ -303,7 +306,7 @@ TEST_F(RegionsDeathTest, BrokenRequestsAndReferencesEndTheProgram) {
   page(2, 0);                      // a page without records
   PageBuffer& stray = page(3, 0);  // a page no separator leads to
   insertIntoPage(record("zz"), stray.tree);
-  EXPECT_EXIT(makeRoomAbove(file_, 2, 3), ::testing::ExitedWithCode(kFatalExitStatus),
+  EXPECT_EXIT(makeRoomAbove(file_.header, pages_, 2, 3), ::testing::ExitedWithCode(kFatalExitStatus),
               "ksfbt line 1791");
   EXPECT_EXIT(renumberPage(file_, 2, 9), ::testing::ExitedWithCode(kFatalExitStatus),
               "ksfbt line 1901");

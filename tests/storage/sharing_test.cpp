@@ -85,15 +85,15 @@ TEST_F(SharingTest, RecordLockHeldByAnotherProcessAnswersOneAtOnce) {
   ChildProcess child([&] {
     if (theirs.open(path_, kCreateShared) != 0) return -1;
     (void)release(*theirs);
-    return lockRecord(*theirs, 7);
+    return lockRecord(*theirs->disk, 7);
   });
   ASSERT_EQ(child.result(), 0);
   theirs.abandon();
-  EXPECT_EQ(lockRecord(*f, 7), 1);
-  EXPECT_EQ(lockRecord(*f, 8), 0);
-  unlockRecord(*f, 8);
+  EXPECT_EQ(lockRecord(*f->disk, 7), 1);
+  EXPECT_EQ(lockRecord(*f->disk, 8), 0);
+  unlockRecord(*f->disk, 8);
   EXPECT_EQ(child.finish(), 0);
-  EXPECT_EQ(lockRecord(*f, 7), 0);
+  EXPECT_EQ(lockRecord(*f->disk, 7), 0);
 }
 
 TEST_F(SharingTest, ReaderInCompatibilitySharingSeesAnotherProcessesFlush) {

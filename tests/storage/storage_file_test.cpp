@@ -10,7 +10,7 @@
 #include "storage/commit/flush.h"
 #include "storage/internal_error.h"
 #include "storage/os/disk_file.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "storage/tree/tree_check.h"
 #include "tests/storage/support/scratch_dir.h"
@@ -109,8 +109,8 @@ TEST_F(StorageFileTest, InitialStateIsANewFileWithoutHandle) {
   EXPECT_EQ(file_.disk->handle, kNoHandle);
   EXPECT_EQ(file_.header.size(), kHeaderSize);
   EXPECT_FALSE(file_.header.hasSignature());
-  EXPECT_EQ(file_.sentinel->left, file_.sentinel);
-  EXPECT_EQ(file_.sentinel->count, 0);
+  EXPECT_EQ(file_.cache.sentinel->left, file_.cache.sentinel);
+  EXPECT_EQ(file_.cache.sentinel->count, 0);
 }
 
 TEST_F(StorageFileTest, OpenResults) {
@@ -337,7 +337,7 @@ TEST_F(StorageFileTest, NextIdCountsBigEndianWithCarries) {
       {{0xFD, 0xFF, 0xFF, 0xFE}, {0xFD, 0xFF, 0xFF, 0xFF}},
   };
   for (const auto& [before, after] : cases) {
-    setIdCounter(file_, before);
+    file_.header.setIdCounter(before);
     EXPECT_EQ(nextId(file_), after);
     EXPECT_EQ(file_.header.idCounter(), after);
   }
@@ -358,7 +358,7 @@ TEST_F(StorageFileTest, AnIdentifierDrawnFirstInANewFileSurvivesTheFlush) {
 using StorageFileDeathTest = StorageFileTest;
 
 TEST_F(StorageFileDeathTest, NextIdChecks) {
-  setIdCounter(file_, {0xFD, 0xFF, 0xFF, 0xFF});
+  file_.header.setIdCounter({0xFD, 0xFF, 0xFF, 0xFF});
   EXPECT_EXIT(nextId(file_), ::testing::ExitedWithCode(kFatalExitStatus),
               "Internal error : ksfbt line 1183");
   file_.mode.readingOnly = true;

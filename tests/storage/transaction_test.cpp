@@ -13,8 +13,8 @@
 #include "storage/os/disk_file.h"
 #include "storage/os/fault_file_system.h"
 #include "storage/page/file_header.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "tests/storage/support/scratch_dir.h"
 #include "tests/storage/support/store_helpers.h"
@@ -240,7 +240,7 @@ TEST_F(TransactionTest, CommitIdsNeverRepeatWithinASecondNorWhenTheClockGoesBack
     IdBytes ahead{};
     storeBe32(ahead.data(), ids[2] + 3600);
     testing::put(*control, "z", "");
-    setIdCounter(*control, ahead);
+    control->header.setIdCounter(ahead);
     testing::erase(*control, "z");
     ASSERT_EQ(release(*control), 0);
   }

@@ -7,8 +7,8 @@
 
 #include "storage/cache/page_cache.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/page_tree.h"
 #include "storage/storage_file.h"
-#include "storage/tree/page_tree.h"
 #include "storage/tree/record_tree.h"
 #include "support/tree_helpers.h"
 
@@ -60,7 +60,7 @@ TEST(TreeCheckTest, EachBrokenInvariantIsNamed) {
       {"empty page", [](SmallTree& t) {
          PageBuffer& leaf = t.leaf(1);
          freePageTree(leaf.tree);
-         leaf.tree = t.file.sentinel;
+         leaf.tree = t.file.cache.sentinel;
          leaf.sizeEstimate = 13;
        },
        "the page holds no record"},

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "storage/commit/flush.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "support/declarations.h"
 #include "support/people_table.h"

@@ -12,8 +12,8 @@
 #include "locale/collation.h"
 #include "storage/commit/flush.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace {

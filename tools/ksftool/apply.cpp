@@ -27,8 +27,8 @@
 #include "storage/os/fault_file_system.h"
 #include "storage/os/lock_area.h"
 #include "storage/page/page_format.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
@@ -107,7 +107,7 @@ class Session {
   // what was wrong with the control file.
   std::string failureCause(int code) const {
     bool full = storage::stoppedAtFullDisk(list_);
-    for (const auto& file : files_) full = full || storage::stoppedAtFullDisk(*file);
+    for (const auto& file : files_) full = full || storage::stoppedAtFullDisk(*file->disk);
     if (std::string_view note = storage::diskFullNote(code, full); !note.empty()) return std::string(note);
     if (code == list_.controlFileError && !list_.controlFileRefusal.empty()) return ": " + list_.controlFileRefusal;
     if (!list_.controlFileProblem.empty()) return ": " + list_.controlFileProblem;

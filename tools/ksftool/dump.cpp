@@ -3,8 +3,8 @@
 
 #include "storage/commit/recovery.h"
 #include "storage/os/disk_file.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "tools/ksftool/commands.h"
 #include "tools/ksftool/options.h"
 #include "tools/ksftool/reading.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "storage/commit/flush.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
 #include "storage/tree/cursor.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "storage/tree/tree_check.h"
 

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::storage::testing {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/tree/page_tree.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/page_tree.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage::tree_test {
 

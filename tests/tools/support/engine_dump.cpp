@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "storage/os/disk_file.h"
+#include "storage/page/record_node.h"
 #include "storage/storage_file.h"
-#include "storage/tree/record_node.h"
 #include "storage/tree/record_tree.h"
 #include "tests/tools/support/ksftool_runner.h"
 

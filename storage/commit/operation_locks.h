@@ -13,14 +13,19 @@
 
 namespace quillet::storage {
 
-struct StorageFile;
+struct DiskFile;
+struct LogState;
 
-// Takes the file's operation lock: 0, or 32 when it was not granted.
-[[nodiscard]] int takeOperationLock(StorageFile& file);
+// Takes the operation lock of the file on `disk`, a reader's slot when it
+// was opened reading only: 0, or 32 when it was not granted.  Giving the
+// lock up, now or to clear the way for another file, clears the header
+// mark of `log`, which must live while the lock is held.
+[[nodiscard]] int takeOperationLock(DiskFile& disk, LogState& log, bool readingOnly);
 // Gives it up again; nothing when the file holds none.
-void giveUpOperationLock(StorageFile& file);
-// Forgets the file without unlocking: its handle is being closed.
-void forgetOperationLock(StorageFile& file);
+void giveUpOperationLock(const DiskFile& disk);
+// Forgets the file without unlocking: its handle is being closed or its
+// disk file replaced.
+void forgetOperationLock(const DiskFile& disk);
 // Forgets every file and frees the list itself, as in a fresh process: for
 // a process that abandons its files after a fatal report and closes their
 // handles itself (the fuzz harness).

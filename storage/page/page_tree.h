@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <span>
 
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 

@@ -1,7 +1,7 @@
-#include "storage/tree/record_cursor.h"
+#include "storage/cache/record_cursor.h"
 
 #include "storage/cache/page_buffer.h"
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 namespace quillet::storage {
 

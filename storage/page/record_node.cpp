@@ -1,4 +1,4 @@
-#include "storage/tree/record_node.h"
+#include "storage/page/record_node.h"
 
 #include <algorithm>
 #include <cstring>
