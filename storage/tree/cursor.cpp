@@ -16,6 +16,7 @@ namespace {
 constexpr int kErrInsertReadingOnly = 226;
 constexpr int kErrInsertHeader = 227;
 constexpr int kErrCurrentHeader = 251;
+constexpr int kErrNextHeader = 252;
 constexpr int kErrDeleteBackParent = 295;
 constexpr int kErrMarkReadingOnly = 332;
 constexpr int kErrDeleteReadingOnly = tree_error::kDeleteReadingOnly;
@@ -169,6 +170,28 @@ void cursorMarkChanged(RecordCursor& cursor) {
   if (cursor.page == nullptr) return;
   markModified(*cursor.page);
   file.log.modified = true;
+}
+
+RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
+  // The header sync drops the cache when the file changed behind us, which
+  // detaches the cursor: a registered cursor stands on a current leaf.
+  requireHeader(*cursor.file, kErrNextHeader);
+  if (cursor.page != nullptr && cursor.current != nullptr && compareKeys(key, *cursor.current) >= 0) {
+    // Leaves hold disjoint key ranges, so the in-page successor of a record
+    // at or below `key` is the tree's successor once it lies above `key`.
+    RecordNode* next = inPageSuccessor(cursor.current);
+    if (next != nullptr && compareKeys(*next, key) > 0) {
+      cursor.current = next;
+      return next;
+    }
+  }
+  RecordNode* found = findNext(*cursor.file, key);
+  if (found == nullptr) {
+    cursorReset(cursor);
+    return nullptr;
+  }
+  cursorSet(cursor, keyCopy(*found), false);
+  return cursorCurrent(cursor);
 }
 
 }  // namespace quillet::storage

@@ -32,5 +32,11 @@ RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record);
 void cursorDeleteBack(RecordCursor& cursor);
 // The data bytes of the current record were changed in place.
 void cursorMarkChanged(RecordCursor& cursor);
+// Moves the cursor to the record with the smallest key above `key`'s and
+// returns it (null, the cursor reset, when there is none).  A walk in key
+// order, each step from the key of the record found last, stays on the
+// cursor's leaf and searches the tree only when it leaves the leaf or the
+// leaf changed shape.
+RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key);
 
 }  // namespace quillet::storage
