@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,27 +155,35 @@ bool startInChild(Figures& best, const std::function<bool(Figures&)>& start) {
 
 struct ToolFigures {
   double seconds = 1e9;
-  double peakBytes = 0;  // the whole process's peak resident set
+  double peakBytes = 0;  // the tool process's peak resident set
 };
 
 // `quillet-tool list` on the card file, the tool beside this program, its
-// output thrown away: from start to exit.
-bool runToolList(const std::string& cardFile, ToolFigures& best) {
+// output thrown away: from start to exit. It runs under /usr/bin/time, whose
+// measure of its child's peak is the tool's own: a process started straight
+// from this one would carry this process's peak over its exec.
+bool runToolList(const std::string& cardFile, const std::string& folder, ToolFigures& best) {
   const std::string tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quillet-tool";
+  const std::string peakFile = folder + "/tool-peak.txt";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {tool.c_str(), "list", cardFile.c_str(), nullptr};
+  const char* argv[] = {"/usr/bin/time", "-f", "%M", "-o", peakFile.c_str(), tool.c_str(), "list", cardFile.c_str(),
+                        nullptr};
   Clock::time_point start = Clock::now();
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return false;
   int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   const double seconds = since(start);
-  if (seconds < best.seconds) best.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+  double kilobytes = 0;
+  if (std::FILE* f = std::fopen(peakFile.c_str(), "r")) {
+    if (std::fscanf(f, "%lf", &kilobytes) != 1) kilobytes = 0;
+    std::fclose(f);
+  }
+  if (seconds < best.seconds) best.peakBytes = kilobytes * 1024;
   best.seconds = std::min(best.seconds, seconds);
   return true;
 }
@@ -217,8 +224,8 @@ int runCardLoad(const CardLoadOptions& o) {
   for (int run = 0; run < kRuns; ++run) {
     if (!startInChild<AppFigures>(ours, [&](AppFigures& f) { return runProgram(cardFile, f); }) ||
         !startInChild<SqliteFigures>(theirs, [&](SqliteFigures& f) { return loadFromSqlite(sqliteFile, f); })) return 1;
-    if (!runToolList(cardFile, tool)) {
-      std::fprintf(stderr, "load: quillet-tool list failed\n");
+    if (!runToolList(cardFile, folder, tool)) {
+      std::fprintf(stderr, "load: quillet-tool list under /usr/bin/time failed\n");
       return 1;
     }
   }
