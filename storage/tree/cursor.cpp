@@ -172,7 +172,7 @@ void cursorMarkChanged(RecordCursor& cursor) {
   file.log.modified = true;
 }
 
-RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
+const RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
   // The header sync drops the cache when the file changed behind us, which
   // detaches the cursor: a registered cursor stands on a current leaf.
   requireHeader(*cursor.file, kErrNextHeader);
@@ -185,10 +185,13 @@ RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
       return next;
     }
   }
-  RecordNode* found = findNext(*cursor.file, key);
-  if (found == nullptr) {
+  // A leaf that is not cached decoded is searched in its stored image, which
+  // a lone lookup needs no more; the cursor stands only on decoded leaves,
+  // and the lookup decodes a leaf once a walk goes on through it.
+  const RecordNode* found = lookupNext(*cursor.file, key);
+  if (found == nullptr || found == cursor.file->cache.lookupResult.get()) {
     cursorReset(cursor);
-    return nullptr;
+    return found;
   }
   cursorSet(cursor, keyCopy(*found), false);
   return cursorCurrent(cursor);

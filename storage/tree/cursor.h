@@ -32,11 +32,12 @@ RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record);
 void cursorDeleteBack(RecordCursor& cursor);
 // The data bytes of the current record were changed in place.
 void cursorMarkChanged(RecordCursor& cursor);
-// Moves the cursor to the record with the smallest key above `key`'s and
-// returns it (null, the cursor reset, when there is none).  A walk in key
-// order, each step from the key of the record found last, stays on the
-// cursor's leaf and searches the tree only when it leaves the leaf or the
-// leaf changed shape.
-RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key);
+// The record with the smallest key above `key`'s, for reading only (null
+// when there is none), the cursor moved to it when it lies on a decoded
+// leaf (else reset).  A walk in key order, each step from the key of the
+// record found last, stays on the cursor's leaf and searches the tree only
+// when it leaves the leaf or the leaf changed shape.  Valid, as
+// lookupNext's, until the next engine call.
+[[nodiscard]] const RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key);
 
 }  // namespace quillet::storage

@@ -164,7 +164,7 @@ TEST_F(CursorTest, NextFollowsTheTreeThroughChangesAroundTheCursor) {
   std::mt19937 random(25);
   std::string at;  // the empty key: the walk starts before every record
   for (int steps = 0; steps < 3000; ++steps) {
-    RecordNode* next = cursorNext(cursor_, *RecordPtr(makeRecord(bytes(at))));
+    const RecordNode* next = cursorNext(cursor_, *RecordPtr(makeRecord(bytes(at))));
     auto expected = model.upper_bound(at);
     if (expected == model.end()) {
       ASSERT_EQ(next, nullptr) << "after " << at;
@@ -220,7 +220,7 @@ TEST(CursorEvictionTest, FindsItsRecordAgainAfterItsPageLeftTheCache) {
   // A walk whose leaves leave the cache between steps still meets every record.
   std::string at;
   int seen = 0;
-  while (RecordNode* next = cursorNext(cursor, *RecordPtr(makeRecord(bytes(at))))) {
+  while (const RecordNode* next = cursorNext(cursor, *RecordPtr(makeRecord(bytes(at))))) {
     ASSERT_EQ(keyOf(next), key(seen));
     at = keyOf(next);
     ++seen;
