@@ -176,6 +176,10 @@ const RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
   // The header sync drops the cache when the file changed behind us, which
   // detaches the cursor: a registered cursor stands on a current leaf.
   requireHeader(*cursor.file, kErrNextHeader);
+  // A step on from the record found last is a walk: the cursor stands on
+  // that record's leaf again (decoding it), and the steps after it stay there.
+  if (cursor.page == nullptr && cursor.current != nullptr && compareKeys(key, *cursor.current) == 0)
+    (void)cursorCurrent(cursor);
   if (cursor.page != nullptr && cursor.current != nullptr && compareKeys(key, *cursor.current) >= 0) {
     // Leaves hold disjoint key ranges, so the in-page successor of a record
     // at or below `key` is the tree's successor once it lies above `key`.
@@ -185,16 +189,11 @@ const RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
       return next;
     }
   }
-  // A leaf that is not cached decoded is searched in its stored image, which
-  // a lone lookup needs no more; the cursor stands only on decoded leaves,
-  // and the lookup decodes a leaf once a walk goes on through it.
+  // Off the leaf, or no walk: the lookup for reading, which searches leaves
+  // not cached decoded in their stored images. The cursor keeps the key found.
   const RecordNode* found = lookupNext(*cursor.file, key);
-  if (found == nullptr || found == cursor.file->cache.lookupResult.get()) {
-    cursorReset(cursor);
-    return found;
-  }
-  cursorSet(cursor, keyCopy(*found), false);
-  return cursorCurrent(cursor);
+  cursorSet(cursor, found != nullptr ? keyCopy(*found) : nullptr, false);
+  return found;
 }
 
 }  // namespace quillet::storage
