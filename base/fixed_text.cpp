@@ -1,6 +1,7 @@
 #include "base/fixed_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/utf8.h"
@@ -22,9 +23,24 @@ std::string fixedText(std::string_view value, std::size_t size) {
 
 void blankFixed(std::span<char> field) { std::fill(field.begin(), field.end(), kBlank); }
 
+namespace {
+
+// Fields are mostly padding: blanks are passed over eight at a time.
+constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+
+bool eightBlanks(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word == kEightBlanks;
+}
+
+}  // namespace
+
 std::string_view clip(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(kBlank);
-  return last == std::string_view::npos ? text.substr(0, 0) : text.substr(0, last + 1);
+  std::size_t n = text.size();
+  while (n >= 8 && eightBlanks(text.data() + n - 8)) n -= 8;
+  while (n > 0 && text[n - 1] == kBlank) --n;
+  return text.substr(0, n);
 }
 
 std::string_view left(std::string_view text) {
@@ -39,7 +55,9 @@ std::string_view trimAny(std::string_view text, std::string_view set) {
 }
 
 bool isBlank(std::string_view text) {
-  return text.find_first_not_of(kBlank) == std::string_view::npos;
+  std::size_t i = 0;
+  while (i + 8 <= text.size() && eightBlanks(text.data() + i)) i += 8;
+  return text.find_first_not_of(kBlank, i) == std::string_view::npos;
 }
 
 }  // namespace quillet::base

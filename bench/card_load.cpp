@@ -1,12 +1,17 @@
 #include "bench/card_load.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/app_state.h"
@@ -14,6 +19,7 @@
 #include "app/card_list_handlers.h"
 #include "base/fixed_text.h"
 #include "bench/card_store.h"
+#include "bench/child_run.h"
 #include "bench/program_run.h"
 #include "bench/sample_card_file.h"
 #include "cards/card_declarations.h"
@@ -37,6 +43,7 @@ double since(Clock::time_point start) { return std::chrono::duration<double>(Clo
 
 struct AppFigures {
   double load = 1e9, letters = 1e9, tabs = 1e9;
+  double loadPeak = 0;  // resident-set growth up to the first shown list, bytes
   std::int32_t entries = 0, categories = 0;
 };
 
@@ -48,6 +55,7 @@ bool runProgram(const std::string& path, AppFigures& best) {
     start = Clock::now();  // the program starts right after the script is queued
     rt.then([&](runtime::ScriptedRuntime& r) {
       best.load = std::min(best.load, since(start));
+      best.loadPeak = peakGrowth();
       app::AppState& s = app::App();
       best.entries = s.CardList.count();
       best.categories = s.CategoryList.count();
@@ -69,6 +77,7 @@ bool runProgram(const std::string& path, AppFigures& best) {
 
 struct SqliteFigures {
   double load = 1e9;
+  double loadPeak = 0;
   std::int32_t entries = 0, categories = 0;
 };
 
@@ -107,10 +116,80 @@ bool loadFromSqlite(const std::string& file, SqliteFigures& best) {
   sqlite3_finalize(s);
   sqlite3_close(db);
   best.load = std::min(best.load, since(start));
+  best.loadPeak = peakGrowth();
   best.entries = list.count();
   best.categories = categoryList.count();
   return ok;
 }
+
+// One start in a child process of its own, so that each start meets the
+// same memory and its peak is its own: the figures travel back in a
+// Measurement (times first, then the counts), the peak in workPeakBytes[0].
+template <typename Figures>
+bool startInChild(Figures& best, const std::function<bool(Figures&)>& start) {
+  Measurement m = inChild([&] {
+    Measurement r;
+    Figures f;
+    r.ok = start(f);
+    r.seconds[0] = f.load;
+    r.workPeakBytes[0] = f.loadPeak;
+    r.seconds[4] = f.entries;
+    r.seconds[5] = f.categories;
+    if constexpr (requires { f.letters; }) {
+      r.seconds[1] = f.letters;
+      r.seconds[2] = f.tabs;
+    }
+    return r;
+  });
+  if (!m.ok) return false;
+  if (m.seconds[0] < best.load) best.loadPeak = m.workPeakBytes[0];
+  best.load = std::min(best.load, m.seconds[0]);
+  best.entries = static_cast<std::int32_t>(m.seconds[4]);
+  best.categories = static_cast<std::int32_t>(m.seconds[5]);
+  if constexpr (requires { best.letters; }) {
+    best.letters = std::min(best.letters, m.seconds[1]);
+    best.tabs = std::min(best.tabs, m.seconds[2]);
+  }
+  return true;
+}
+
+struct ToolFigures {
+  double seconds = 1e9;
+  double peakBytes = 0;  // the tool process's peak resident set
+};
+
+// `quillet-tool list` on the card file, the tool beside this program, its
+// output thrown away: from start to exit. It runs under /usr/bin/time, whose
+// measure of its child's peak is the tool's own: a process started straight
+// from this one would carry this process's peak over its exec.
+bool runToolList(const std::string& cardFile, const std::string& folder, ToolFigures& best) {
+  const std::string tool = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quillet-tool";
+  const std::string peakFile = folder + "/tool-peak.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"/usr/bin/time", "-f", "%M", "-o", peakFile.c_str(), tool.c_str(), "list", cardFile.c_str(),
+                        nullptr};
+  Clock::time_point start = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  const double seconds = since(start);
+  double kilobytes = 0;
+  if (std::FILE* f = std::fopen(peakFile.c_str(), "r")) {
+    if (std::fscanf(f, "%lf", &kilobytes) != 1) kilobytes = 0;
+    std::fclose(f);
+  }
+  if (seconds < best.seconds) best.peakBytes = kilobytes * 1024;
+  best.seconds = std::min(best.seconds, seconds);
+  return true;
+}
+
+// Above this the one-by-one comparison, quadratic, would outlast the rest.
+constexpr std::size_t kOneByOneLimit = 300000;
 
 // What inserting each entry in order costs, for comparison: the load's
 // entries added one by one with addSorted.
@@ -140,8 +219,15 @@ int runCardLoad(const CardLoadOptions& o) {
 
   AppFigures ours;
   SqliteFigures theirs;
+  ToolFigures tool;
+  const std::string sqliteFile = folder + "/cards.sqlite";
   for (int run = 0; run < kRuns; ++run) {
-    if (!runProgram(cardFile, ours) || !loadFromSqlite(folder + "/cards.sqlite", theirs)) return 1;
+    if (!startInChild<AppFigures>(ours, [&](AppFigures& f) { return runProgram(cardFile, f); }) ||
+        !startInChild<SqliteFigures>(theirs, [&](SqliteFigures& f) { return loadFromSqlite(sqliteFile, f); })) return 1;
+    if (!runToolList(cardFile, folder, tool)) {
+      std::fprintf(stderr, "load: quillet-tool list under /usr/bin/time failed\n");
+      return 1;
+    }
   }
   // The entries the load built, in the order it met them, for the one-by-one comparison.
   std::vector<app::CardEntry> entries;
@@ -152,18 +238,25 @@ int runCardLoad(const CardLoadOptions& o) {
       base::assignFixed(e.Text, std::string_view(key, 50));
       entries.push_back(e);
     }
-  double oneByOne = insertOneByOne(entries);
+  const double oneByOne = o.cards <= kOneByOneLimit ? insertOneByOne(entries) : 0;
   std::filesystem::remove_all(folder);
 
-  std::printf("\nload: a card file of %zu sample cards opened and its lists built (best of %d)\n", o.cards, kRuns);
+  std::printf("\nload: a card file of %zu sample cards opened and its lists built (best of %d, each start a process of\n"
+              "its own; peak: resident-set growth up to the first shown list)\n", o.cards, kRuns);
   std::printf("%-44s %12s %12s\n", "workload (lower is better)", "quillet", "sqlite");
-  std::printf("%-44s %10.1fms %10.1fms   quillet/sqlite %6.2fx\n", "load and build the lists", ours.load * 1000,
-              theirs.load * 1000, theirs.load > 0 ? ours.load / theirs.load : 0.0);
+  constexpr double kMb = 1 << 20;
+  std::printf("%-44s %10.1fms %10.1fms   quillet/sqlite %6.2fx   peak %.1f MB / %.1f MB\n",
+              "start-up to the first shown list", ours.load * 1000, theirs.load * 1000,
+              theirs.load > 0 ? ours.load / theirs.load : 0.0, ours.loadPeak / kMb, theirs.loadPeak / kMb);
+  std::printf("%-44s %10.1fms   tool/start-up %6.2fx   peak %.1f MB (the whole process)\n",
+              "quillet-tool list, to /dev/null", tool.seconds * 1000, ours.load > 0 ? tool.seconds / ours.load : 0.0,
+              tool.peakBytes / kMb);
   std::printf("%-44s %12d %12d\n", "list entries", ours.entries, theirs.entries);
   std::printf("%-44s %12d %12d\n", "categories", ours.categories, theirs.categories);
   std::printf("%-44s %10.3fms   (one card read)\n", "letter bar jump, each", ours.letters * 1000);
   std::printf("%-44s %10.3fms   (one card read)\n", "tab change, each", ours.tabs * 1000);
-  std::printf("%-44s %10.1fms   (each entry inserted in order)\n", "lists built one entry at a time", oneByOne * 1000);
+  if (o.cards <= kOneByOneLimit)
+    std::printf("%-44s %10.1fms   (each entry inserted in order)\n", "lists built one entry at a time", oneByOne * 1000);
   return ours.entries == theirs.entries ? 0 : 1;
 }
 

@@ -8,12 +8,13 @@ set -euo pipefail
 # (update-mime-database, gio). The CardDAV client builds on libcurl and
 # libxml2; its tests start Radicale with an htpasswd file (apache2-utils) and
 # a TLS certificate made by openssl. The interchange tests read the vCard
-# exports with two other parsers (python3-vobject, libtext-vcard-perl).
+# exports with two other parsers (python3-vobject, libtext-vcard-perl). The
+# benchmark measures quillet-tool's peak memory with GNU time.
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-dev
           libsqlite3-dev liblmdb-dev desktop-file-utils appstream man-db groff-base zsh
           libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils shared-mime-info
           libglib2.0-bin libcurl4-openssl-dev libxml2-dev radicale apache2-utils openssl
-          python3-vobject libtext-vcard-perl)
+          python3-vobject libtext-vcard-perl time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

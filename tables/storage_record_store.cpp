@@ -4,6 +4,7 @@
 
 #include "storage/page/record_node.h"
 #include "storage/storage_file.h"
+#include "storage/tree/cursor.h"
 #include "storage/tree/record_tree.h"
 
 namespace quillet::tables {
@@ -24,12 +25,18 @@ std::optional<StoredRecord> copied(const storage::RecordNode* node) {
 
 }  // namespace
 
+StorageRecordStore::StorageRecordStore(storage::StorageFile& file) : file_(file) {
+  storage::cursorInit(walk_, file_);
+}
+
+StorageRecordStore::~StorageRecordStore() { storage::cursorReset(walk_); }
+
 std::optional<StoredRecord> StorageRecordStore::findExact(const Bytes& key) {
   return copied(storage::lookupRecord(file_, *probe(key)));
 }
 
 std::optional<StoredRecord> StorageRecordStore::findNext(const Bytes& key) {
-  return copied(storage::lookupNext(file_, *probe(key)));
+  return copied(storage::cursorNext(walk_, *probe(key)));
 }
 
 std::optional<StoredRecord> StorageRecordStore::findPrevious(const Bytes& key) {

@@ -1,7 +1,10 @@
 // The records of a StorageFile as a RecordStore: each call is one engine
 // call, and the records it returns are copied out of the page cache at once.
+// findNext keeps a cursor on the leaf of the record it found, so a walk in
+// key order steps within the leaf instead of searching from the root.
 #pragma once
 
+#include "storage/cache/record_cursor.h"
 #include "tables/record_store.h"
 
 namespace quillet::storage {
@@ -12,7 +15,10 @@ namespace quillet::tables {
 
 class StorageRecordStore : public RecordStore {
  public:
-  explicit StorageRecordStore(storage::StorageFile& file) : file_(file) {}
+  explicit StorageRecordStore(storage::StorageFile& file);
+  ~StorageRecordStore() override;
+  StorageRecordStore(const StorageRecordStore&) = delete;
+  StorageRecordStore& operator=(const StorageRecordStore&) = delete;
 
   std::optional<StoredRecord> findExact(const Bytes& key) override;
   std::optional<StoredRecord> findNext(const Bytes& key) override;
@@ -28,6 +34,7 @@ class StorageRecordStore : public RecordStore {
 
  private:
   storage::StorageFile& file_;
+  storage::RecordCursor walk_;  // the record findNext found last
 };
 
 }  // namespace quillet::tables

@@ -16,6 +16,7 @@ namespace {
 constexpr int kErrInsertReadingOnly = 226;
 constexpr int kErrInsertHeader = 227;
 constexpr int kErrCurrentHeader = 251;
+constexpr int kErrNextHeader = 252;
 constexpr int kErrDeleteBackParent = 295;
 constexpr int kErrMarkReadingOnly = 332;
 constexpr int kErrDeleteReadingOnly = tree_error::kDeleteReadingOnly;
@@ -169,6 +170,30 @@ void cursorMarkChanged(RecordCursor& cursor) {
   if (cursor.page == nullptr) return;
   markModified(*cursor.page);
   file.log.modified = true;
+}
+
+const RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key) {
+  // The header sync drops the cache when the file changed behind us, which
+  // detaches the cursor: a registered cursor stands on a current leaf.
+  requireHeader(*cursor.file, kErrNextHeader);
+  // A step on from the record found last is a walk: the cursor stands on
+  // that record's leaf again (decoding it), and the steps after it stay there.
+  if (cursor.page == nullptr && cursor.current != nullptr && compareKeys(key, *cursor.current) == 0)
+    (void)cursorCurrent(cursor);
+  if (cursor.page != nullptr && cursor.current != nullptr && compareKeys(key, *cursor.current) >= 0) {
+    // Leaves hold disjoint key ranges, so the in-page successor of a record
+    // at or below `key` is the tree's successor once it lies above `key`.
+    RecordNode* next = inPageSuccessor(cursor.current);
+    if (next != nullptr && compareKeys(*next, key) > 0) {
+      cursor.current = next;
+      return next;
+    }
+  }
+  // Off the leaf, or no walk: the lookup for reading, which searches leaves
+  // not cached decoded in their stored images. The cursor keeps the key found.
+  const RecordNode* found = lookupNext(*cursor.file, key);
+  cursorSet(cursor, found != nullptr ? keyCopy(*found) : nullptr, false);
+  return found;
 }
 
 }  // namespace quillet::storage

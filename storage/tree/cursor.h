@@ -32,5 +32,12 @@ RecordNode* cursorInsert(RecordCursor& cursor, RecordNode* record);
 void cursorDeleteBack(RecordCursor& cursor);
 // The data bytes of the current record were changed in place.
 void cursorMarkChanged(RecordCursor& cursor);
+// The record with the smallest key above `key`'s, for reading only (null
+// when there is none); the cursor keeps its key.  A walk in key order, each
+// step from the key of the record found last, stands on the leaf and steps
+// within it, searching the tree only when it leaves the leaf or the leaf
+// changed shape; other lookups search as lookupNext does.  Valid, as
+// lookupNext's, until the next engine call.
+[[nodiscard]] const RecordNode* cursorNext(RecordCursor& cursor, const RecordNode& key);
 
 }  // namespace quillet::storage

@@ -58,6 +58,21 @@ TEST(FixedText, ClipLeftAndBlank) {
   EXPECT_FALSE(isBlank(std::string_view("\0  ", 3)));
 }
 
+// Long padded fields, the text ending or a mark standing on every side of an
+// eight-byte step from either end.
+TEST(FixedText, ClipAndBlankOverLongPadding) {
+  for (std::size_t length : {7u, 8u, 9u, 16u, 17u, 63u, 64u, 1000u}) {
+    EXPECT_EQ(clip(std::string(length, ' ')), "") << length;
+    EXPECT_TRUE(isBlank(std::string(length, ' '))) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string field(length, ' ');
+      field[at] = at % 2 == 0 ? 'x' : '\0';
+      ASSERT_EQ(clip(field).size(), at + 1) << length << " " << at;
+      ASSERT_FALSE(isBlank(field)) << length << " " << at;
+    }
+  }
+}
+
 TEST(FixedText, TrimDropsOnlyTheGivenBytesAtBothEnds) {
   EXPECT_EQ(trim("  ab c  "), "ab c");
   EXPECT_EQ(trim("   "), "");

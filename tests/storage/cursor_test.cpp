@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <random>
 
 #include "storage/cache/page_cache.h"
 #include "storage/commit/flush.h"
@@ -145,6 +147,57 @@ TEST_F(CursorTest, DeleteBackOnTheFirstRecordOfAPageGoesThroughTheTree) {
   for (int i = 0; i < 120; ++i) EXPECT_EQ(testing::get(*store_, key(i)).has_value(), i != first) << i;
 }
 
+// A walk by cursorNext, each step from the key found last, between changes
+// that insert just behind and ahead of the cursor, delete its record or the
+// next one, or split its page: every step must give the model's successor.
+TEST_F(CursorTest, NextFollowsTheTreeThroughChangesAroundTheCursor) {
+  std::map<std::string, std::string> model;
+  auto put = [&](const std::string& k) {
+    testing::put(*store_, k, std::string(60, 'd'));
+    model[k] = std::string(60, 'd');
+  };
+  auto erase = [&](const std::string& k) {
+    testing::erase(*store_, k);
+    model.erase(k);
+  };
+  for (int i = 0; i < 400; i += 2) put(key(i));
+  std::mt19937 random(25);
+  std::string at;  // the empty key: the walk starts before every record
+  for (int steps = 0; steps < 3000; ++steps) {
+    const RecordNode* next = cursorNext(cursor_, *RecordPtr(makeRecord(bytes(at))));
+    auto expected = model.upper_bound(at);
+    if (expected == model.end()) {
+      ASSERT_EQ(next, nullptr) << "after " << at;
+      at.clear();
+      continue;
+    }
+    ASSERT_EQ(keyOf(next), expected->first) << "after " << at;
+    at = expected->first;
+    const int n = std::stoi(at.substr(1));
+    switch (random() % 6) {
+      case 0: put(key(n) + "+"); break;                   // just ahead, on the same leaf
+      case 1: if (n > 0) put(key(n - 1) + "b"); break;    // behind, between it and its predecessor
+      case 2: erase(at); break;                           // the cursor's own record
+      case 3: if (std::next(expected) != model.end()) erase(std::next(expected)->first); break;
+      case 4: for (int i = 0; i < 30; ++i) put(key(n) + "s" + key(i)); break;  // splits the leaf
+      default: break;                                     // a plain step
+    }
+  }
+}
+
+TEST_F(CursorTest, NextJumpsAndStepsBackThroughTheTree) {
+  fill(300, 80);
+  const struct {
+    std::string from, expected;
+  } cases[] = {
+      {key(10), key(11)},  {key(250), key(251)}, {key(20), key(21)},  // far ahead, then behind
+      {key(20) + "x", key(21)},  // a key not stored
+      {key(299), "(none)"},      {"", key(0)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(keyOf(cursorNext(cursor_, *RecordPtr(makeRecord(bytes(c.from))))), c.expected) << c.from;
+}
+
 TEST(CursorEvictionTest, FindsItsRecordAgainAfterItsPageLeftTheCache) {
   testing::ScopedCacheBudget tiny(1);
   ScratchDir dir;
@@ -164,6 +217,16 @@ TEST(CursorEvictionTest, FindsItsRecordAgainAfterItsPageLeftTheCache) {
   for (int i = 0; i < 3000 && cursor.page != nullptr; i += 7) (void)testing::get(*f, key(i));
   EXPECT_EQ(cursor.page, nullptr);  // evicted with its page
   EXPECT_EQ(keyOf(cursorCurrent(cursor)), key(5));
+  // A walk whose leaves leave the cache between steps still meets every record.
+  std::string at;
+  int seen = 0;
+  while (const RecordNode* next = cursorNext(cursor, *RecordPtr(makeRecord(bytes(at))))) {
+    ASSERT_EQ(keyOf(next), key(seen));
+    at = keyOf(next);
+    ++seen;
+    if (seen % 13 == 0) (void)testing::get(*f, key((seen * 7919) % 3000));
+  }
+  EXPECT_EQ(seen, 3000);
   cursorReset(cursor);
 }
 
