@@ -16,6 +16,7 @@
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
+#include "interchange/export_target.h"
 #include "interchange/import_file.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
@@ -97,9 +98,10 @@ void ExportAddressBook() {
   interchange::ExportOutcome out = interchange::exportCards(s.CardFileHandle, s.Details, as, {std::nullopt, ShownRecords(s)});
   CardFileCall(tables::kGetByPointer, s.CurrentPosition);
   s.QLT = shown;
-  // 2. Write beside the target and rename, never over the card file itself.
+  // 2. Write beside the target and rename, never over the card file itself
+  //    nor as a new file among the devices.
   std::string error = out.error;
-  if (out.ok && !interchange::writeFileInPlace(path, out.text, cardFile, error)) out.ok = false;
+  if (out.ok && !interchange::writeExport(path, out.text, cardFile, error)) out.ok = false;
   if (!out.ok) {
     failureBox("Can't Export Address Book", error);
     return;

@@ -77,6 +77,7 @@ class Importer final : public ContactSink {
   void passedOver(Problem&& p) override {
     ++summary_.read;
     ++summary_.passedOver;
+    ++summary_.faulty;
     note(p.line, "passed over: " + p.text);
   }
 
@@ -105,6 +106,7 @@ class Importer final : public ContactSink {
     MappedCard m = cardFromContact(c);
     if (!m.listed) {
       ++summary_.passedOver;
+      ++summary_.faulty;
       note(c.line, "passed over: no name and no company");
       return true;
     }

@@ -263,6 +263,9 @@ TEST_F(CompletionTest, BashOffersTheHelpsCommandsAndTheFilesThatFit) {
   EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export-changes --category Family a.qlt n")), (std::set<std::string>{"notes.txt"}));
   EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export-changes --")), (std::set<std::string>{"--category", "--force", "--help"}));
   EXPECT_EQ(bashCompletes("quillet-tool sample a.qlt --seed "), "\n") << "the seed is the user's own";
+  EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export a.qlt --vdir ")), (std::set<std::string>{"sub"}));
+  EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export a.qlt --vdir sub --")),
+            (std::set<std::string>{"--vcard3", "--csv", "--category", "--vdir", "--help"}));
 }
 
 TEST_F(CompletionTest, ZshOffersTheHelpsCommandsAndArgumentsForEach) {
