@@ -77,7 +77,8 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidate) {
   const fs::path entry = prefix_ / "share/applications/org.example.quillet.desktop";
   const fs::path metainfo = prefix_ / "share/metainfo/org.example.quillet.metainfo.xml";
   const std::string text = readFile(entry);
-  for (const char* line : {"MimeType=application/x-quillet-cards;", "StartupWMClass=Quillet", "Icon=org.example.quillet",
+  // A vCard opened with the program is offered for import.
+  for (const char* line : {"MimeType=application/x-quillet-cards;text/vcard;", "StartupWMClass=Quillet", "Icon=org.example.quillet",
                            "Exec=quillet %f"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   std::string output;
