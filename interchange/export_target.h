@@ -35,6 +35,10 @@ std::string fileSystemTypeOf(const std::string& folder);
 // kernel's); empty when it may.
 std::string newFileRefusal(const std::string& path);
 
+// Writes the whole of `bytes` to the open file `fd`, going on after short
+// writes and interrupts; false (errno set) when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
 // Writes `text` to `path` as above. False with `error` set ("Can't write
 // PATH: ...", "Can't create PATH: ..."); a failed write to a file leaves
 // the earlier file whole. `protectedFile` (the card file in use) is never

@@ -143,6 +143,34 @@ TEST_F(QuilletToolVCardFolder, ReExportTouchesOnlyWhatChanged) {
   EXPECT_EQ(left, (std::set<std::string>{"someone-else.vcf", changed}));
 }
 
+// A file's name is replaced, never followed: a link planted in a card
+// file's place is replaced by the card, and the file it led to stays as it
+// was. A replaced file keeps its mode; what a killed export left is cleared.
+TEST_F(QuilletToolVCardFolder, WritesReplaceNamesAndClearWhatAKilledRunLeft) {
+  ASSERT_EQ(tool({"export", file("cards.qlt"), "--vdir", file("book")}).status, 0);
+  const std::map<std::string, ino_t> files = vcfFiles("book");
+  ASSERT_GE(files.size(), 2u);
+  const std::string linked = files.begin()->first, kept = std::next(files.begin())->first;
+  const std::string card = readFile(file("book/" + linked));
+  std::ofstream(file("outside.vcf")) << "someone's own";
+  fs::remove(file("book/" + linked));
+  fs::create_symlink(file("outside.vcf"), file("book/" + linked));
+  std::ofstream(file("book/" + kept), std::ios::app) << "X-EDITED:1\r\n";
+  fs::permissions(file("book/" + kept), fs::perms::owner_read | fs::perms::owner_write);
+  const std::string leftover = "." + kept + ".quillet-part-a1b2c3";
+  std::ofstream(file("book/" + leftover)) << "half";
+
+  const RunResult r = tool({"export", file("cards.qlt"), "--vdir", file("book")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Files Written: 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(file("outside.vcf")), "someone's own");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file("book/" + linked))));
+  EXPECT_EQ(readFile(file("book/" + linked)), card);
+  EXPECT_EQ(fs::status(file("book/" + kept)).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(file("book/" + leftover)));
+}
+
 TEST_F(QuilletToolVCardFolder, ImportNamesTheFileOfEachNote) {
   fs::create_directory(file("in"));
   std::ofstream(file("in/a.vcf"), std::ios::binary)

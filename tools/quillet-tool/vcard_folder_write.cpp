@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "interchange/export_target.h"
-#include "storage/os/replacement_file.h"
+#include "tools/quillet-tool/folder_files.h"
 #include "tools/quillet-tool/vcard_folder_names.h"
 #include "tools/quillet-tool/whole_file.h"
 
@@ -59,6 +59,8 @@ std::vector<VCardEntry> vcardEntries(std::string_view vcards) {
 bool writeVCardFolder(const std::string& folder, std::string_view vcards, FolderExport& result,
                       std::string& error) {
   if (!makeFolder(folder, error)) return false;
+  FolderFiles files;
+  if (!files.open(folder, error)) return false;
   const fs::path dir(folder);
   const ExportList before = readExportList(wholeFile((dir / kExportListName).string()).value_or(""));
   ExportList after;
@@ -74,7 +76,7 @@ bool writeVCardFolder(const std::string& folder, std::string_view vcards, Folder
       ++result.unchanged;
       continue;
     }
-    if (storage::replaceWholeFile((dir / name).string(), e.text, error) != 0) return false;
+    if (!files.replace(name, e.text, error)) return false;
     ++result.written;
   }
   // 2. The files of cards that are gone: ours and unchanged are removed.
@@ -82,14 +84,15 @@ bool writeVCardFolder(const std::string& folder, std::string_view vcards, Folder
     if (after.contains(name)) continue;
     const std::optional<std::string> held = wholeFile((dir / name).string());
     if (!held) continue;
-    std::error_code ec;
-    if (digestOf(*held) == digest && fs::remove(dir / name, ec))
-      ++result.removed;
-    else
+    if (digestOf(*held) != digest) {
       result.kept.push_back(name);
+      continue;
+    }
+    if (!files.remove(name, error)) return false;
+    ++result.removed;
   }
   // 3. The list of what this export wrote, last.
-  return storage::replaceWholeFile((dir / kExportListName).string(), exportListText(after), error) == 0;
+  return files.replace(std::string(kExportListName), exportListText(after), error) && files.finish(error);
 }
 
 }  // namespace quillet::tool

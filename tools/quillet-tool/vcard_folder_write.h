@@ -1,7 +1,7 @@
 // Writing the cards as a vCard folder, one .vcf file per card named from
 // its UID (vcard_folder_names.h), for vdirsyncer and khard.
 //
-// Each file is replaced whole (written beside it and renamed), so a crash
+// Each file is replaced whole (folder_files.h), so a crash
 // leaves every file old or new, never a part. A file that already holds
 // what the card gives is not written again, so a sync sees only what
 // changed. The file of a card that is gone is removed when this export
