@@ -169,6 +169,13 @@ TEST_F(QuilletToolVCardFolder, WritesReplaceNamesAndClearWhatAKilledRunLeft) {
   EXPECT_EQ(fs::status(file("book/" + kept)).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(fs::exists(file("book/" + leftover)));
+
+  // The card file itself, lying there under a card's file name, is never replaced.
+  fs::rename(file("cards.qlt"), file("book/" + linked));
+  const RunResult refused = tool({"export", file("book/" + linked), "--vdir", file("book")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("it is the card file in use"), std::string::npos) << refused.err;
+  EXPECT_EQ(tool({"check", file("book/" + linked)}).status, 0);
 }
 
 TEST_F(QuilletToolVCardFolder, ImportNamesTheFileOfEachNote) {

@@ -78,9 +78,10 @@ std::optional<interchange::ExportFormat> formatFor(const Options& o) {
   return o.csv ? ExportFormat::Csv : o.vcard3 ? ExportFormat::VCard30 : ExportFormat::VCard40;
 }
 
-bool writeFolder(const Options& o, const interchange::ExportOutcome& outcome, std::string& error) {
+bool writeFolder(const Options& o, const interchange::ExportOutcome& outcome, const std::string& cardPath,
+                 std::string& error) {
   FolderExport written;
-  if (!writeVCardFolder(o.target, outcome.text, written, error)) return false;
+  if (!writeVCardFolder(o.target, outcome.text, cardPath, written, error)) return false;
   std::printf("Cards Exported: %d\nFiles Written: %d\nFiles Unchanged: %d\nFiles Removed: %d\n", outcome.exported,
               written.written, written.unchanged, written.removed);
   for (const std::string& name : written.kept)
@@ -113,7 +114,7 @@ int exportCommand(const Arguments& args) {
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   std::string error = outcome.error;
   if (outcome.ok && o.folder)
-    outcome.ok = writeFolder(o, outcome, error);
+    outcome.ok = writeFolder(o, outcome, cardPath, error);
   else if (outcome.ok)
     outcome.ok = interchange::writeExport(o.target, outcome.text, cardPath, error);
   if (!outcome.ok) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "interchange/exchange_files.h"
 #include "interchange/export_target.h"
 #include "tools/quillet-tool/folder_files.h"
 #include "tools/quillet-tool/vcard_folder_names.h"
@@ -56,15 +57,15 @@ std::vector<VCardEntry> vcardEntries(std::string_view vcards) {
   return entries;
 }
 
-bool writeVCardFolder(const std::string& folder, std::string_view vcards, FolderExport& result,
-                      std::string& error) {
+bool writeVCardFolder(const std::string& folder, std::string_view vcards, const std::string& protectedFile,
+                      FolderExport& result, std::string& error) {
   if (!makeFolder(folder, error)) return false;
   FolderFiles files;
   if (!files.open(folder, error)) return false;
   const fs::path dir(folder);
   const ExportList before = readExportList(wholeFile((dir / kExportListName).string()).value_or(""));
+  std::vector<std::pair<std::string, std::string_view>> cards;  // file name, entry
   ExportList after;
-  // 1. One file per card; equal files stay as they are.
   for (const VCardEntry& e : vcardEntries(vcards)) {
     const std::string name = fileNameOfUid(e.uid.empty() ? digestOf(e.text) : e.uid);
     if (after.contains(name)) {
@@ -72,11 +73,22 @@ bool writeVCardFolder(const std::string& folder, std::string_view vcards, Folder
       return false;
     }
     after[name] = digestOf(e.text);
-    if (wholeFile((dir / name).string()) == e.text) {
+    cards.emplace_back(name, e.text);
+  }
+  std::error_code ec;
+  const fs::path guarded = fs::weakly_canonical(protectedFile, ec);
+  if (!protectedFile.empty() && guarded.parent_path() == fs::weakly_canonical(dir, ec) &&
+      after.contains(guarded.filename().string())) {
+    error = interchange::refusedTarget((dir / guarded.filename()).string());
+    return false;
+  }
+  // 1. One file per card; equal files stay as they are.
+  for (const auto& [name, text] : cards) {
+    if (wholeFile((dir / name).string()) == text) {
       ++result.unchanged;
       continue;
     }
-    if (!files.replace(name, e.text, error)) return false;
+    if (!files.replace(name, text, error)) return false;
     ++result.written;
   }
   // 2. The files of cards that are gone: ours and unchanged are removed.

@@ -27,10 +27,12 @@ struct FolderExport {
 
 // Writes each BEGIN:VCARD ... END:VCARD entry of `vcards` (as the vCard
 // writer makes them, each with a UID) to its file in `folder`, made when
-// missing (its parent must exist). False with `error` set; the files
-// written before the failure are whole.
-bool writeVCardFolder(const std::string& folder, std::string_view vcards, FolderExport& result,
-                      std::string& error);
+// missing (its parent must exist). A file named as `protectedFile` (the
+// card file, should it lie there under such a name) is refused before
+// anything is written. False with `error` set; the files written before the
+// failure are whole.
+bool writeVCardFolder(const std::string& folder, std::string_view vcards, const std::string& protectedFile,
+                      FolderExport& result, std::string& error);
 
 // The entries of a writer's text with the UID of each (unfolded), in order.
 struct VCardEntry {
