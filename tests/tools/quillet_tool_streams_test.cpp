@@ -104,6 +104,9 @@ TEST_F(QuilletToolStreams, StandardInputAndOutput) {
   EXPECT_EQ(in.out, kCounts2);
   in = tool({"import", "-", file("cards.qlt")}, "Last Name,First Name\r\nHopper,Grace\r\n");
   EXPECT_EQ(in.out, "Cards Read: 1\nAdded: 1\nUpdated: 0\nPassed Over: 0\nCut: 0\n") << in.err;
+  // A stream under a name of its own is read the same way.
+  in = tool({"import", "/dev/stdin", file("cards.qlt")}, "Last Name,First Name\r\nHamilton,Margaret\r\n");
+  EXPECT_EQ(in.out, "Cards Read: 1\nAdded: 1\nUpdated: 0\nPassed Over: 0\nCut: 0\n") << in.err;
 
   ASSERT_EQ(tool({"export", file("cards.qlt"), file("all.vcf")}).status, 0);
   ASSERT_EQ(tool({"export", file("cards.qlt"), file("all.csv")}).status, 0);
@@ -117,7 +120,7 @@ TEST_F(QuilletToolStreams, StandardInputAndOutput) {
     const RunResult out = tool(args);
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(out.out, readFile(file(c.sameAs)));
-    EXPECT_EQ(out.err, "Cards Exported: 3\n");
+    EXPECT_EQ(out.err, "Cards Exported: 4\n");
   }
   // /dev/stdout is standard output under another name: written straight.
   const RunResult named = tool({"export", file("cards.qlt"), "/dev/stdout"});

@@ -1,11 +1,15 @@
 // quillet-tool import SOURCE CARDFILE: brings an address book into a card
 // file in one transaction and prints the import's summary. SOURCE is a
-// .vcf or .csv file, "-" for standard input (vCard or CSV, told by its
-// start), or a vCard folder (every .vcf file in it). An import adds and
-// updates cards; it never deletes one.
+// .vcf or .csv file, "-" for standard input or another stream such as a
+// pipe (vCard or CSV, told by its start), or a vCard folder (every .vcf
+// file in it). An import adds and updates cards; it never deletes one.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "cards/details_file.h"
@@ -44,16 +48,37 @@ int importInto(const std::string& cardFile, const std::string& source, const Lin
   return reportImport(outcome, source, where, closed);
 }
 
-// Standard input, read as it comes; its start tells vCard from CSV.
-int importStandardInput(const std::string& cardFile) {
-  interchange::ByteSource in(STDIN_FILENO);
+// A stream (standard input, a pipe, /dev/stdin), read as it comes; its
+// start tells vCard from CSV.
+int importStream(int fd, const std::string& source, const std::string& cardFile) {
+  interchange::ByteSource in(fd);
   std::string start;
   for (int c; start.size() < interchange::kFormatSniffBytes && (c = in.peek(start.size())) >= 0;)
     start += static_cast<char>(c);
   const interchange::FileFormat format = interchange::formatOf("", start);
-  return importInto(cardFile, "standard input", plainLineName, [&](CardFile& file, cards::DetailsFile& details) {
+  return importInto(cardFile, source, plainLineName, [&](CardFile& file, cards::DetailsFile& details) {
     return interchange::importContacts(in, format, file, details, cards::now());
   });
+}
+
+// "-", or a name of what standard input is (/dev/stdin), even a plain file
+// the shell redirected it from.
+bool isStandardInput(const std::string& path) {
+  if (path == interchange::kStandardStream) return true;
+  struct stat named {}, in {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &in) == 0 && named.st_dev == in.st_dev &&
+         named.st_ino == in.st_ino;
+}
+
+int importNamedStream(const std::string& path, const std::string& cardFile) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(stderr, "quillet-tool: Can't read %s: %s\n", path.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  const int status = importStream(fd, path, cardFile);
+  ::close(fd);
+  return status;
 }
 
 int importFolder(const std::string& folder, const std::string& cardFile) {
@@ -93,9 +118,12 @@ int importCommand(const Arguments& args) {
     std::fputs("usage: quillet-tool import FILE.vcf|FILE.csv|FOLDER|- CARDFILE\n", stderr);
     return kUsage;
   }
-  if (args[0] == interchange::kStandardStream) return importStandardInput(args[1]);
+  if (isStandardInput(args[0])) return importStream(STDIN_FILENO, "standard input", args[1]);
   std::error_code ec;
-  if (std::filesystem::is_directory(args[0], ec)) return importFolder(args[0], args[1]);
+  const std::filesystem::file_status kind = std::filesystem::status(args[0], ec);
+  if (std::filesystem::is_directory(kind)) return importFolder(args[0], args[1]);
+  if (std::filesystem::is_fifo(kind) || std::filesystem::is_character_file(kind))
+    return importNamedStream(args[0], args[1]);
   return importFile(args[0], args[1]);
 }
 
