@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "tests/tools/support/ksftool_runner.h"
 
@@ -87,13 +88,19 @@ TEST_F(QuilletToolStreams, EveryCommandGivesTheUsageStatus) {
       {"query"},
       {"no-such-command"},
   };
+  const auto names = [&] {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(file(""))) out.insert(e.path().filename().string());
+    return out;
+  };
+  const std::set<std::string> before = names();
   for (const std::vector<std::string>& args : lines) {
     const RunResult r = tool(args);
     EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args.back() : "");
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err, "");
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file("")), {}), 2) << "cards.qlt and its tcf folder";
+  EXPECT_EQ(names(), before);  // nothing made
 }
 
 // "-" reads standard input, vCard or CSV told by its start, and writes
