@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -176,6 +177,28 @@ TEST_F(QuilletToolVCardFolder, WritesReplaceNamesAndClearWhatAKilledRunLeft) {
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("it is the card file in use"), std::string::npos) << refused.err;
   EXPECT_EQ(tool({"check", file("book/" + linked)}).status, 0);
+}
+
+// An export killed at any moment leaves every .vcf whole, old or new, and
+// the next export finishes the folder.
+TEST_F(QuilletToolVCardFolder, AKilledExportLeavesEveryFileWhole) {
+  ASSERT_EQ(tool({"sample", file("cards.qlt"), "3000", "--seed", "9"}).status, 0);
+  {
+    quillet::tools_test::RunningTool running("quillet-tool", {"export", file("cards.qlt"), "--vdir", file("book")}, "");
+    while (running.running() && (!fs::exists(file("book")) || vcfFiles("book").size() < 500)) usleep(1000);
+    running.kill();
+    running.wait();
+  }
+  for (const auto& [name, inode] : vcfFiles("book")) {
+    const std::string text = readFile(file("book/" + name));
+    EXPECT_TRUE(text.starts_with("BEGIN:VCARD\r\n") && text.ends_with("END:VCARD\r\n")) << name;
+  }
+  const RunResult again = tool({"export", file("cards.qlt"), "--vdir", file("book")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  const std::size_t cards = std::stoul(again.out.substr(again.out.find(": ") + 2));
+  EXPECT_EQ(vcfFiles("book").size(), cards);
+  for (const fs::directory_entry& e : fs::directory_iterator(file("book")))
+    EXPECT_TRUE(e.path().extension() == ".vcf" || e.path().filename() == ".quillet-export") << e.path();
 }
 
 TEST_F(QuilletToolVCardFolder, ImportNamesTheFileOfEachNote) {
