@@ -3,10 +3,14 @@
 // input and output; and no file made anywhere but where it was named.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "tests/tools/support/ksftool_runner.h"
 
@@ -149,6 +153,18 @@ TEST_F(QuilletToolStreams, NoFileIsMadeOutsideItsFolder) {
   EXPECT_EQ(null.status, 0) << null.err;
   EXPECT_EQ(null.out, "Cards Exported: 2\n");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  // A named pipe is written straight: what its reader gets is the export.
+  ASSERT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] { piped = readFile(file("pipe")); });
+  const RunResult toPipe = tool({"export", file("cards.qlt"), file("pipe"), "--csv"});
+  if (toPipe.status != 0) ::close(::open(file("pipe").c_str(), O_WRONLY | O_NONBLOCK));  // the reader's end
+  reader.join();
+  EXPECT_EQ(toPipe.status, 0) << toPipe.err;
+  ASSERT_EQ(tool({"export", file("cards.qlt"), file("all.csv")}).status, 0);
+  EXPECT_EQ(piped, readFile(file("all.csv")));
+  EXPECT_TRUE(std::filesystem::is_fifo(file("pipe")));
+
   const RunResult folder = tool({"export", file("cards.qlt"), "--vdir", "/dev/quillet-test-cards"});
   EXPECT_EQ(folder.status, 1);
   EXPECT_FALSE(std::filesystem::exists("/dev/quillet-test-cards"));
