@@ -286,6 +286,7 @@ class Importer final : public ContactSink {
   }
 
   void noteCut(const Contact& c, const MappedCard& m) {
+    if (!m.notKept.empty()) ++summary_.notKept;
     for (const std::string& n : m.notKept) note(c.line, cardName(m.record) + ": " + n + " not kept");
     if (m.cut.empty()) return;
     ++summary_.cut;

@@ -47,6 +47,8 @@ TEST_F(QuilletToolStreams, ImportStatusesAndMessages) {
   write("good.vcf", kTwoCards);
   write("partly.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nNOTE:nobody\r\nEND:VCARD\r\n"
                       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Grace Hopper\r\nN:Hopper;Grace;;;\r\nEND:VCARD\r\n");
+  write("photo.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Photo\r\nN:Photo;Ann;;;\r\n"
+                     "PHOTO;ENCODING=b;TYPE=JPEG:\xff\xfe\r\nEND:VCARD\r\n");
   write("broken.vcf", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\nnot a card\r\n");
   write("long.csv", "Last Name,First Name\r\nLovelace," + std::string(300, 'a') + "\r\n");
   const struct {
@@ -61,6 +63,8 @@ TEST_F(QuilletToolStreams, ImportStatusesAndMessages) {
       {"partly.vcf", 3, "Cards Read: 2\nAdded: 1\nUpdated: 0\nPassed Over: 1\nCut: 0\n",
        "partly.vcf: line 1: passed over: no name and no company"},
       {"long.csv", 3, "Cards Read: 1\nAdded: 1\nUpdated: 0\nPassed Over: 0\nCut: 1\n", "line 2: Lovelace, aaaa"},
+      {"photo.vcf", 3, "Cards Read: 1\nAdded: 1\nUpdated: 0\nPassed Over: 0\nCut: 0\n",
+       "photo.vcf: line 1: Photo, Ann: PHOTO (not text) not kept"},
       {"broken.vcf", 1, "", "broken.vcf: line 4: text outside a vCard"},
   };
   for (const auto& c : cases) {

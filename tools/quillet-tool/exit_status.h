@@ -10,7 +10,7 @@ enum ExitStatus : int {
   kDone = 0,                      // the command did its work
   kFailed = 1,                    // it failed: the reason is on standard error
   kUsage = cli::kUsageStatus,     // the command line was wrong
-  kPassedOver = 3,                // done, but entries were passed over or cut (listed on standard error)
+  kPassedOver = 3,                // done, but entries were passed over, cut or not kept whole (named on standard error)
 };
 
 }  // namespace quillet::tool

@@ -44,7 +44,7 @@ int reportImport(const interchange::ImportOutcome& outcome, const std::string& s
     std::fprintf(stderr, "quillet-tool: %s: %s: %s\n", source.c_str(), where(note.line).c_str(), note.text.c_str());
   if (s.moreNotes > 0) std::fprintf(stderr, "quillet-tool: %s: ... and %d more\n", source.c_str(), s.moreNotes);
   if (!closed) return kFailed;
-  return s.faulty > 0 || s.cut > 0 ? kPassedOver : kDone;
+  return s.faulty > 0 || s.cut > 0 || s.notKept > 0 ? kPassedOver : kDone;
 }
 
 }  // namespace quillet::tool
