@@ -78,8 +78,13 @@ TEST(VCardFolderNames, FileNamesOfUids) {
 }
 
 TEST_F(QuilletToolVCardFolder, OneFilePerCardThatReadsBackAsTheCardFile) {
+  // A UID from another address book, with bytes no file name should hold.
+  std::ofstream(file("foreign.vcf"), std::ios::binary)
+      << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:weird/uid:1_x\r\nFN:Odd One\r\nN:One;Odd;;;\r\nEND:VCARD\r\n";
+  ASSERT_EQ(tool({"import", file("foreign.vcf"), file("cards.qlt")}).status, 0);
   const RunResult r = tool({"export", file("cards.qlt"), "--vdir", file("book")});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(file("book/weird_2Fuid_3A1_5Fx.vcf")));
   const std::string exported = r.out.substr(0, r.out.find('\n'));
   const std::map<std::string, ino_t> files = vcfFiles("book");
   EXPECT_EQ(exported, "Cards Exported: " + std::to_string(files.size()));
@@ -95,9 +100,14 @@ TEST_F(QuilletToolVCardFolder, OneFilePerCardThatReadsBackAsTheCardFile) {
   EXPECT_EQ(in.out, "Cards Read: " + std::to_string(files.size()) + "\nAdded: " + std::to_string(files.size()) +
                         "\nUpdated: 0\nPassed Over: 0\nCut: 0\n");
   EXPECT_EQ(tool({"list", file("copy.qlt")}).out, tool({"list", file("cards.qlt")}).out);
-  // The copy's folder is the same, file for file.
+  // The copy's folder has the same files; the cards made here, file for
+  // file (the foreign card takes a created stamp of the copy's own).
   ASSERT_EQ(tool({"export", file("copy.qlt"), "--vdir", file("again")}).status, 0);
-  for (const auto& [name, inode] : files) EXPECT_EQ(readFile(file("again/" + name)), readFile(file("book/" + name)));
+  EXPECT_EQ(vcfFiles("again").size(), files.size());
+  for (const auto& [name, inode] : files) {
+    EXPECT_TRUE(fs::exists(file("again/" + name))) << name;
+    if (name != "weird_2Fuid_3A1_5Fx.vcf") EXPECT_EQ(readFile(file("again/" + name)), readFile(file("book/" + name)));
+  }
 }
 
 // A second export writes nothing that is equal; an export with fewer cards
