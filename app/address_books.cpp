@@ -16,6 +16,7 @@
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
 #include "interchange/exchange_files.h"
+#include "interchange/export_target.h"
 #include "interchange/import_file.h"
 #include "runtime/window_runtime.h"
 #include "tables/operation_codes.h"
@@ -46,11 +47,15 @@ std::optional<std::set<std::uint32_t>> ShownRecords(AppState& s) {
 
 void ImportAddressBook() {
   AppState& s = App();
-  runtime::WindowRuntime& rt = Runtime();
-  if (!rt.fileDialog("Import vCard/CSV", kFilter, runtime::Binding::text(s.AddressBookName),
-                     runtime::FileDialogStyle::Open))
+  if (!Runtime().fileDialog("Import vCard/CSV", kFilter, runtime::Binding::text(s.AddressBookName),
+                            runtime::FileDialogStyle::Open))
     return;
-  const std::string path = clipped(s.AddressBookName);
+  ImportAddressBookFile(clipped(s.AddressBookName));
+}
+
+void ImportAddressBookFile(const std::string& path) {
+  AppState& s = App();
+  runtime::WindowRuntime& rt = Runtime();
   std::string error;
   interchange::ImportFile file;
   if (!file.open(path, error)) {
@@ -71,6 +76,26 @@ void ImportAddressBook() {
   // 3. Load again: the lists, tabs and the shown card come from the file.
   CloseCardFile();
   LoadCardFile();
+}
+
+bool IsAddressBookName(std::string_view path) {
+  return interchange::formatOfName(std::string(path)).has_value();
+}
+
+void OfferAddressBookImport(const std::string& path) {
+  runtime::WindowRuntime& rt = Runtime();
+  if (!CardFileIsOpen()) {
+    rt.messageBox(path + "|can be imported once a card file is open: open or make one, then choose File > "
+                         "Import vCard/CSV.",
+                  "Import vCard/CSV", runtime::MessageIcon::Information, runtime::ButtonOk);
+    return;
+  }
+  const std::string question = "Import the address book|" + path + "|into the card file|" +
+                               clipped(App().CardFileName) + "?";
+  if (rt.messageBox(question, "Import vCard/CSV", runtime::MessageIcon::Question,
+                    runtime::ButtonYes | runtime::ButtonNo) != runtime::ButtonYes)
+    return;
+  ImportAddressBookFile(path);
 }
 
 void ExportAddressBook() {
@@ -97,9 +122,10 @@ void ExportAddressBook() {
   interchange::ExportOutcome out = interchange::exportCards(s.CardFileHandle, s.Details, as, {std::nullopt, ShownRecords(s)});
   CardFileCall(tables::kGetByPointer, s.CurrentPosition);
   s.QLT = shown;
-  // 2. Write beside the target and rename, never over the card file itself.
+  // 2. Write beside the target and rename, never over the card file itself
+  //    nor as a new file among the devices.
   std::string error = out.error;
-  if (out.ok && !interchange::writeFileInPlace(path, out.text, cardFile, error)) out.ok = false;
+  if (out.ok && !interchange::writeExport(path, out.text, cardFile, error)) out.ok = false;
   if (!out.ok) {
     failureBox("Can't Export Address Book", error);
     return;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace quillet::app {
 
@@ -18,6 +20,18 @@ std::optional<std::set<std::uint32_t>> ShownRecords(AppState& s);
 // summary (read, added, updated, passed over, cut) and loads the card file
 // again, as the change import does.
 void ImportAddressBook();  // ImportAddressBookItem, accepted
+
+// The import of the file at `path`, as ImportAddressBook after its dialog.
+void ImportAddressBookFile(const std::string& path);
+
+// True for a name the program takes for an address book rather than a
+// card file: a .vcf, .vcard or .csv file.
+bool IsAddressBookName(std::string_view path);
+
+// "quillet BOOK.vcf": asks whether to import the address book into the
+// card file that is open, naming both; No leaves everything as it was.
+// With no card file open, says how to import it once one is.
+void OfferAddressBookImport(const std::string& path);
 
 // Asks for a file name and writes the live cards of the selected tab in
 // list order: vCard 4.0, or CSV for a name ending in .csv. Never over the

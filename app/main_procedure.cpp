@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/app_runtime.h"
+#include "app/address_books.h"
 #include "app/app_state.h"
 #include "app/chosen_file_check.h"
 #include "app/dispatch.h"
@@ -40,8 +41,12 @@ std::vector<Binding> MainWindowBindings(AppState& s) {
 
 }  // namespace
 
-void MainProcedure(std::string_view cardFile) {
+void MainProcedure(std::string_view startFile) {
   runtime::WindowRuntime& rt = Runtime();
+  // An address book named at the start is offered for import into the
+  // card file the program goes on with.
+  const bool addressBook = IsAddressBookName(startFile);
+  const std::string_view cardFile = addressBook ? std::string_view() : startFile;
   AppState& s = App();
   if (!rt.openWindow(runtime::kWindowDescription, runtime::kMainWindow, MainWindowBindings(s))) return;
   rt.setHelpFile(kHelpFile);
@@ -61,6 +66,7 @@ void MainProcedure(std::string_view cardFile) {
     }
   }
   LoadCardFile();
+  if (addressBook) OfferAddressBookImport(std::string(startFile));
 
   runtime::LoopEvent event;
   while (rt.eventLoopPass(event)) Dispatch(event);

@@ -77,6 +77,7 @@ class Importer final : public ContactSink {
   void passedOver(Problem&& p) override {
     ++summary_.read;
     ++summary_.passedOver;
+    ++summary_.faulty;
     note(p.line, "passed over: " + p.text);
   }
 
@@ -105,6 +106,7 @@ class Importer final : public ContactSink {
     MappedCard m = cardFromContact(c);
     if (!m.listed) {
       ++summary_.passedOver;
+      ++summary_.faulty;
       note(c.line, "passed over: no name and no company");
       return true;
     }
@@ -284,6 +286,7 @@ class Importer final : public ContactSink {
   }
 
   void noteCut(const Contact& c, const MappedCard& m) {
+    if (!m.notKept.empty()) ++summary_.notKept;
     for (const std::string& n : m.notKept) note(c.line, cardName(m.record) + ": " + n + " not kept");
     if (m.cut.empty()) return;
     ++summary_.cut;

@@ -49,7 +49,9 @@ struct ImportSummary {
   int added = 0;
   int updated = 0;
   int passedOver = 0;
+  int faulty = 0;               // of those, passed over for a fault of their own (not as old as the card here)
   int cut = 0;                  // cards stored with a value cut to its field
+  int notKept = 0;              // cards stored without a property they came with
   int groups = 0;               // group vCards, whose names went to their members' categories
   std::vector<Problem> notes;   // why each card was passed over or cut: the first kNotesShown
   int moreNotes = 0;            // and how many more there were

@@ -15,6 +15,8 @@ packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-de
           libicu-dev libphonenumber-dev fonts-droid-fallback poppler-utils shared-mime-info
           libglib2.0-bin libcurl4-openssl-dev libxml2-dev radicale apache2-utils openssl
           python3-vobject libtext-vcard-perl time)
+# quillet-tool's vCard folder test lets khard read and write the folder.
+packages+=(khard)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

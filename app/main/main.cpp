@@ -23,11 +23,13 @@ namespace {
 // when it succeeds, so an argument that is no card file cannot make the
 // program forget the card file in use. A name of no file is still passed
 // on: the program says so in a box (started from the desktop, nobody
-// reads standard error) and goes on with the remembered card file.
+// reads standard error) and goes on with the remembered card file. An
+// address book (BOOK.vcf) is passed on the same way, to be offered for
+// import.
 std::optional<std::string> CardFileNamed(const QString& name) {
   const std::string path = quillet::cards::NameToOpen(QFileInfo(name).absoluteFilePath().toStdString());
   if (name.isEmpty() || !QFileInfo(QString::fromStdString(path)).isFile())
-    std::fprintf(stderr, "quillet: no such card file: %s\n", name.toLocal8Bit().constData());
+    std::fprintf(stderr, "quillet: no such file: %s\n", name.toLocal8Bit().constData());
   if (path.size() > sizeof(quillet::app::AppState::CardFileName)) {
     std::fprintf(stderr, "quillet: the card file's name is longer than %zu bytes: %s\n",
                  sizeof(quillet::app::AppState::CardFileName), path.c_str());

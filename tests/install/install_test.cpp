@@ -77,7 +77,8 @@ TEST_F(InstallTest, DesktopEntryAndMetainfoValidate) {
   const fs::path entry = prefix_ / "share/applications/org.example.quillet.desktop";
   const fs::path metainfo = prefix_ / "share/metainfo/org.example.quillet.metainfo.xml";
   const std::string text = readFile(entry);
-  for (const char* line : {"MimeType=application/x-quillet-cards;", "StartupWMClass=Quillet", "Icon=org.example.quillet",
+  // A vCard opened with the program is offered for import.
+  for (const char* line : {"MimeType=application/x-quillet-cards;text/vcard;", "StartupWMClass=Quillet", "Icon=org.example.quillet",
                            "Exec=quillet %f"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
   std::string output;
@@ -263,6 +264,9 @@ TEST_F(CompletionTest, BashOffersTheHelpsCommandsAndTheFilesThatFit) {
   EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export-changes --category Family a.qlt n")), (std::set<std::string>{"notes.txt"}));
   EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export-changes --")), (std::set<std::string>{"--category", "--force", "--help"}));
   EXPECT_EQ(bashCompletes("quillet-tool sample a.qlt --seed "), "\n") << "the seed is the user's own";
+  EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export a.qlt --vdir ")), (std::set<std::string>{"sub"}));
+  EXPECT_EQ(wordsOf(bashCompletes("quillet-tool export a.qlt --vdir sub --")),
+            (std::set<std::string>{"--vcard3", "--csv", "--category", "--vdir", "--help"}));
 }
 
 TEST_F(CompletionTest, ZshOffersTheHelpsCommandsAndArgumentsForEach) {

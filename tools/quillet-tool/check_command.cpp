@@ -9,18 +9,18 @@
 
 namespace quillet::tool {
 
-int checkCommand(const std::vector<std::string>& args) {
+int checkCommand(const Arguments& args) {
   if (args.size() != 1) {
     std::fputs("usage: quillet-tool check FILE\n", stderr);
-    return 2;
+    return kUsage;
   }
   cards::CardFileCheck check = cards::CheckCardFile(cards::NameToOpen(args[0]));
   if (check.openError != 0) {
     reportFailure("Can't Open File", check.openError, check.openErrorText);
-    return 1;
+    return kFailed;
   }
   for (const std::string& problem : check.problems) std::printf("%s\n", problem.c_str());
-  return check.sound() ? 0 : 1;
+  return check.sound() ? kDone : kFailed;
 }
 
 }  // namespace quillet::tool

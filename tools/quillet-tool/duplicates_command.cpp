@@ -16,18 +16,18 @@
 
 namespace quillet::tool {
 
-int duplicatesCommand(const std::vector<std::string>& args) {
+int duplicatesCommand(const Arguments& args) {
   if (args.size() != 1) {
     std::fputs("usage: quillet-tool duplicates CARDFILE\n", stderr);
-    return 2;
+    return kUsage;
   }
   CardFile file(args[0]);
-  if (!file.openForReading("Can't Open File")) return 1;
+  if (!file.openForReading("Can't Open File")) return kFailed;
   cards::DetailsFile details(file.declaration());
   if (!details.open(false).ok()) {
     reportPosted("Can't Open Card Details");
     file.run(tables::kCloseTable, "Can't Close File");
-    return 1;
+    return kFailed;
   }
   interchange::DuplicateFinder finder(locale::userCollation(), locale::phoneRegion());
   std::vector<std::string> texts;
@@ -44,7 +44,7 @@ int duplicatesCommand(const std::vector<std::string>& args) {
   if (!walked.ok() || !readDetails.ok()) {
     reportPosted(walked.ok() ? "Can't Read Card Details" : "Can't Read File");
     file.run(tables::kCloseTable, "Can't Close File");
-    return 1;
+    return kFailed;
   }
   bool first = true;
   for (const interchange::DuplicateGroup& g : finder.groups()) {
@@ -52,7 +52,7 @@ int duplicatesCommand(const std::vector<std::string>& args) {
     for (const std::size_t card : g.cards) std::printf("  %s\n", texts[card].c_str());
     first = false;
   }
-  return file.run(tables::kCloseTable, "Can't Close File") ? 0 : 1;
+  return file.run(tables::kCloseTable, "Can't Close File") ? kDone : kFailed;
 }
 
 }  // namespace quillet::tool

@@ -30,13 +30,13 @@ void addEntry(std::vector<Entry>& entries, std::string_view key, std::string_vie
 
 }  // namespace
 
-int listCommand(const std::vector<std::string>& args) {
+int listCommand(const Arguments& args) {
   if (args.size() != 1) {
     std::fputs("usage: quillet-tool list FILE\n", stderr);
-    return 2;
+    return kUsage;
   }
   CardFile file(args[0]);
-  if (!file.openForReading("Can't Open File")) return 1;
+  if (!file.openForReading("Can't Open File")) return kFailed;
   std::vector<Entry> entries;
   const cards::Outcome walked = file.walk([&](bool header) {
     const cards::CardRecord& r = file.record();
@@ -50,7 +50,7 @@ int listCommand(const std::vector<std::string>& args) {
   if (!walked.ok()) {
     reportPosted("Can't Read File");
     file.run(tables::kCloseTable, "Can't Close File");
-    return 1;
+    return kFailed;
   }
   // The window's order: the user's collation (LC_COLLATE).
   std::stable_sort(entries.begin(), entries.end(),
@@ -61,7 +61,7 @@ int listCommand(const std::vector<std::string>& args) {
     else
       std::printf("%s\t%s\n", e.text.c_str(), e.category.c_str());
   }
-  return file.run(tables::kCloseTable, "Can't Close File") ? 0 : 1;
+  return file.run(tables::kCloseTable, "Can't Close File") ? kDone : kFailed;
 }
 
 }  // namespace quillet::tool

@@ -11,19 +11,8 @@ int main(int argc, char** argv) {
   using quillet::cli::kProgramHelp;
   if (const auto status = quillet::cli::answerHelpOrVersion(kProgramHelp, argc, argv)) return *status;
   if (argc < 2) return quillet::cli::usageError(kProgramHelp, "no command given");
-  std::vector<std::string> args(argv + 2, argv + argc);
-  const std::string command = argv[1];
-  if (command == "new") return quillet::tool::newCommand(args);
-  if (command == "sample") return quillet::tool::sampleCommand(args);
-  if (command == "list") return quillet::tool::listCommand(args);
-  if (command == "check") return quillet::tool::checkCommand(args);
-  if (command == "export-changes") return quillet::tool::exportChangesCommand(args);
-  if (command == "import-changes") return quillet::tool::importChangesCommand(args);
-  if (command == "last-export") return quillet::tool::lastExportCommand(args);
-  if (command == "import") return quillet::tool::importCommand(args);
-  if (command == "export") return quillet::tool::exportCommand(args);
-  if (command == "query") return quillet::tool::queryCommand(args);
-  if (command == "duplicates") return quillet::tool::duplicatesCommand(args);
-  if (command == "sync") return quillet::tool::syncCommand(args);
-  return quillet::cli::usageError(kProgramHelp, "unknown command \"" + command + "\"");
+  const std::string name = argv[1];
+  for (const quillet::tool::Command& command : quillet::tool::commands())
+    if (command.name == name) return command.run(quillet::tool::Arguments(argv + 2, argv + argc));
+  return quillet::cli::usageError(kProgramHelp, "unknown command \"" + name + "\"");
 }

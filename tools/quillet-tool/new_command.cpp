@@ -12,10 +12,10 @@
 
 namespace quillet::tool {
 
-int newCommand(const std::vector<std::string>& args) {
+int newCommand(const Arguments& args) {
   if (args.size() != 1) {
     std::fputs("usage: quillet-tool new FILE\n", stderr);
-    return 2;
+    return kUsage;
   }
   // The program's New asks before it replaces a file; the tool cannot ask,
   // so it leaves an existing file alone.
@@ -25,14 +25,14 @@ int newCommand(const std::vector<std::string>& args) {
   tables::TableName name = tables::splitTableName(made);
   if (tables::completeFileName(name.file, path) == 0 && std::filesystem::exists(path)) {
     std::fprintf(stderr, "quillet-tool: %s exists; not replaced\n", path.c_str());
-    return 1;
+    return kFailed;
   }
   bool failed = false;
   cards::MakeCardFile(made, cards::now(), [&failed](const cards::ExchangeFailure& f) {
     reportFailure(f.message, f.code, f.text);
     failed = true;
   });
-  return failed ? 1 : 0;
+  return failed ? kFailed : kDone;
 }
 
 }  // namespace quillet::tool

@@ -72,18 +72,18 @@ std::optional<std::string> profileCardFile() {
 
 }  // namespace
 
-int queryCommand(const std::vector<std::string>& args) {
+int queryCommand(const Arguments& args) {
   if (args.empty() || args.size() > 2) {
     std::fputs("usage: quillet-tool query [CARDFILE] TEXT\n", stderr);
-    return 2;
+    return kUsage;
   }
   const std::string text = args.back();
   const std::optional<std::string> path = args.size() == 2 ? args[0] : profileCardFile();
-  if (!path) return 1;
+  if (!path) return kFailed;
   const std::string searched = cards::NameToOpen(*path);
   // Read only and denying nothing: the program may have the file open.
   CardFile file(searched);
-  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeReadDenyNone)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeReadDenyNone)) return kFailed;
   std::vector<Match> matches;
   const cards::Outcome walked = file.walk([&](bool header) {
     const cards::CardRecord& r = file.record();
@@ -93,19 +93,19 @@ int queryCommand(const std::vector<std::string>& args) {
   if (!walked.ok()) {
     reportPosted("Can't Read File");
     file.run(tables::kCloseTable, "Can't Close File");
-    return 1;
+    return kFailed;
   }
-  if (!file.run(tables::kCloseTable, "Can't Close File")) return 1;
+  if (!file.run(tables::kCloseTable, "Can't Close File")) return kFailed;
   std::stable_sort(matches.begin(), matches.end(),
                    [](const Match& a, const Match& b) { return locale::userCollation().less(a.order, b.order); });
   if (matches.empty()) {
     std::printf("Searching Quillet card file %s ... no matches\n", searched.c_str());
-    return 1;
+    return kFailed;
   }
   std::printf("Searching Quillet card file %s ... %zu %s\n", searched.c_str(), matches.size(),
               matches.size() == 1 ? "match" : "matches");
   for (const Match& m : matches) std::printf("%s\t%s\t%s\n", m.address.c_str(), m.name.c_str(), m.other.c_str());
-  return 0;
+  return kDone;
 }
 
 }  // namespace quillet::tool

@@ -22,20 +22,20 @@ bool parseNumber(const std::string& text, unsigned long& out) {
 
 }  // namespace
 
-int sampleCommand(const std::vector<std::string>& args) {
+int sampleCommand(const Arguments& args) {
   unsigned long count = 0, seed = 1;
   bool ok = (args.size() == 2 || (args.size() == 4 && args[2] == "--seed")) &&
             parseNumber(args[1], count) && (args.size() == 2 || parseNumber(args[3], seed));
   if (!ok) {
     std::fputs("usage: quillet-tool sample FILE N [--seed S]\n", stderr);
-    return 2;
+    return kUsage;
   }
   CardFile file(args[0]);
-  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return 1;
+  if (!file.run(tables::kOpenTable, "Can't Open File", tables::kModeOpenDenyWrite)) return kFailed;
   if (!file.begin().ok()) {
     reportPosted("Can't Begin Transaction");
     file.run(tables::kCloseTable, "Can't Close File");
-    return 1;
+    return kFailed;
   }
   cards::SampleCards cards(static_cast<uint32_t>(seed));
   bool added = true;
@@ -50,7 +50,7 @@ int sampleCommand(const std::vector<std::string>& args) {
     file.rollBack();
   }
   bool closed = file.run(tables::kCloseTable, "Can't Close File");
-  return added && closed ? 0 : 1;
+  return added && closed ? kDone : kFailed;
 }
 
 }  // namespace quillet::tool

@@ -25,19 +25,15 @@
 #include "tables/physical_file.h"
 #include "tools/quillet-tool/card_file.h"
 #include "tools/quillet-tool/commands.h"
+#include "tools/quillet-tool/exit_status.h"
 
 namespace quillet::tool {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageText =
     "usage: quillet-tool sync CARDFILE [URL] [--user NAME] [--password-file FILE] [--ca-file FILE] "
     "[--follow-redirect] [--dry-run] [--merge-duplicates]\n";
 
-// Exit statuses, as every command of the tool ends.
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsageStatus = 2;
-constexpr int kPassedOver = 3;
 
 // How long the server may send nothing before the sync gives up on it.
 constexpr long kStallSeconds = 120;
@@ -54,8 +50,8 @@ struct SyncArguments {
 };
 
 int usage(const std::string& why) {
-  std::fprintf(stderr, "quillet-tool sync: %s\n%s", why.c_str(), kUsage);
-  return kUsageStatus;
+  std::fprintf(stderr, "quillet-tool sync: %s\n%s", why.c_str(), kUsageText);
+  return kUsage;
 }
 
 int failed(const std::string& why) {
@@ -111,9 +107,22 @@ std::optional<std::string> findBook(dav::CardDavClient& client, const std::strin
   return names;
 }
 
+// The counts on standard output; what was passed over or refused, as
+// notes on standard error.
+void printSummary(const sync::SyncSummary& summary, bool dryRun) {
+  sync::SyncSummary counts = summary;
+  counts.passedOver.clear();
+  counts.refused.clear();
+  std::fputs(sync::summaryText(counts, dryRun).c_str(), stdout);
+  for (const std::string& line : summary.passedOver)
+    std::fprintf(stderr, "quillet-tool sync: no card, left on the server: %s\n", line.c_str());
+  for (const std::string& line : summary.refused)
+    std::fprintf(stderr, "quillet-tool sync: refused by the server, sent again next time: %s\n", line.c_str());
+}
+
 }  // namespace
 
-int syncCommand(const std::vector<std::string>& args) {
+int syncCommand(const Arguments& args) {
   SyncArguments a;
   if (std::optional<std::string> problem = parse(args, a)) return usage(*problem);
 
@@ -158,7 +167,7 @@ int syncCommand(const std::vector<std::string>& args) {
   settings.now = cards::now();
   settings.dryRun = a.dryRun;
   sync::SyncOutcome outcome = sync::runSync(file, details, client, settings);
-  std::fputs(sync::summaryText(outcome.summary, a.dryRun).c_str(), stdout);
+  printSummary(outcome.summary, a.dryRun);
   std::vector<std::string> merged;
   if (outcome.ok && a.mergeDuplicates) {
     if (!sync::mergeFirstSyncDuplicates(file, details, outcome.pulled, locale::userCollation(), locale::phoneRegion(),
@@ -172,7 +181,7 @@ int syncCommand(const std::vector<std::string>& args) {
       for (const std::string& line : merged) std::printf("  %s\n", line.c_str());
       settings.now = cards::now();
       outcome = sync::runSync(file, details, client, settings);
-      std::fputs(sync::summaryText(outcome.summary, false).c_str(), stdout);
+      printSummary(outcome.summary, false);
     }
   }
   details.release();
