@@ -44,6 +44,19 @@ class SyncCounter final : public ForwardingFileSystem {
   int syncs = 0;
 };
 
+// Counts positioned reads for as long as it is installed.
+class ReadCounter final : public ForwardingFileSystem {
+ public:
+  ReadCounter() : ForwardingFileSystem(fileSystem()) { setFileSystem(this); }
+  ~ReadCounter() override { setFileSystem(nullptr); }
+  std::uint16_t readAt(DosHandle handle, std::uint64_t position, void* buffer, std::size_t count,
+                       std::size_t& done) override {
+    ++reads;
+    return ForwardingFileSystem::readAt(handle, position, buffer, count, done);
+  }
+  int reads = 0;
+};
+
 FileHeader headerOf(const std::string& path) {
   FileHeader h;
   const std::string bytes = readWholeFile(path);
@@ -173,6 +186,32 @@ TEST_F(DeferredLogTest, ReaderOfAnotherOpenFollowsCommitsOverADeferredLog) {
   ASSERT_EQ(release(*reader), 0);
   reader.close();
   EXPECT_EQ(stateOf(path_), steps.back().second);
+}
+
+// A reader's operation meets the header at 0 naming the log it reads
+// through: while that stays so, its view and cache stand.
+TEST_F(DeferredLogTest, ReaderKeepsItsViewWhileTheSameLogIsNamed) {
+  const testing::ScopedCacheBudget budget(8u << 20);  // every page stays cached
+  makeFile(path_, withKeys(0, 300, std::string(70, 'o')));
+  OpenFile writer, reader;
+  ASSERT_EQ(writer.open(path_, kCreateDenyWrite), 0);
+  ASSERT_EQ(reader.open(path_, kReader), 0);
+  ASSERT_EQ(release(*reader), 0);
+  testing::put(*writer, "k1100", "first");
+  ASSERT_EQ(flush(*writer), 0);
+  EXPECT_EQ(testing::records(*reader).at("k1100"), "first");
+  ASSERT_EQ(release(*reader), 0);
+  {
+    ReadCounter counter;
+    EXPECT_EQ(testing::records(*reader).size(), 300u);
+    ASSERT_EQ(release(*reader), 0);
+    EXPECT_LE(counter.reads, 2) << "the header at 0 and the one logged last";
+  }
+  // The next commit names another log: the reader follows it.
+  testing::put(*writer, "k1100", "second");
+  ASSERT_EQ(flush(*writer), 0);
+  EXPECT_EQ(testing::get(*reader, "k1100"), "second");
+  ASSERT_EQ(release(*reader), 0);
 }
 
 // Commits of one open whose logs go behind the data and before the log
