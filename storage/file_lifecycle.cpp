@@ -103,6 +103,7 @@ void closeStorageFile(StorageFile& file) {
   if (file.disk) {
     (void)release(file);
     (void)flush(file);
+    retireDeferredLog(file);
   }
   dropCache(file.cache, file.log);
   file.name.clear();
@@ -126,6 +127,7 @@ int removeStorageFile(StorageFile& file) {
 
 void truncateToData(StorageFile& file) {
   requireHeader(file, kErrTruncateHeader);
+  retireDeferredLog(file);
   // A log still pending behind the data is kept.
   if (logPending(file.header)) return;
   // Cuts away what lies behind the data (an old log) and never grows the

@@ -1,6 +1,7 @@
 #include "storage/commit/flush.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "storage/cache/page_cache.h"
@@ -56,19 +57,52 @@ void dropMarker(StorageFile& file) {
   deleteRecord(file, findExact(file, *probe));
 }
 
+// Whether `atZero`, read at offset 0, is the header this process wrote there
+// naming its own committed log, whose retirement it put off.
+bool isDeferredLog(const LogState& log, const FileHeader& atZero) {
+  return log.retireLater && std::memcmp(atZero.data(), log.deferredHeader.data(), kHeaderSize) == 0;
+}
+
+// Bytes a log takes: every changed page placed below the old data end, and
+// the header.
+std::uint32_t logLength(const PageCache& cache, std::uint32_t oldDataEnd) {
+  std::uint32_t length = kHeaderSize;
+  const PageBuffer* page = cache.dirtyRing;
+  for (std::uint32_t i = 0; i < cache.dirtyCount && page != nullptr; ++i, page = page->ringNext) {
+    if (pageOffset(static_cast<std::uint32_t>(page->pageNumber)) < oldDataEnd)
+      length += static_cast<std::uint32_t>(page->image.size());
+  }
+  return length;
+}
+
+// Where the log goes.  A deferred log still named at offset 0 must survive
+// until the new header replaces it: the new log and the pages written home
+// at once go before it when they fit, else behind it (pages up to its end
+// are then logged).  So two logs take turns and the file stops growing.
+std::uint32_t placeLog(const FileHeader& header, const PageCache& cache, LogState& log,
+                       const FileHeader& old) {
+  const std::uint32_t start = std::max(dataEnd(header), log.oldDataEnd);
+  if (!logPending(old) || std::uint64_t{start} + logLength(cache, log.oldDataEnd) <= old.logStart())
+    return start;
+  log.oldDataEnd = std::max(log.oldDataEnd, old.logEnd());
+  return std::max(dataEnd(header), log.oldDataEnd);
+}
+
 // The header at offset 0 as it is on disk: the old state, which nothing
 // written before the commit point may touch, and the header put back or
 // kept when the flush fails.  The one in memory cannot serve: freeing a
 // page already shrank its regions and moved its root.  A file that never
 // completed a flush gets the empty header first, durable before any page
 // reaches the file: a reader opening it during this flush finds an empty
-// file, and a cut leaves nothing a reader could take for damage.  False
-// when the disk holds no sound old state to log against (a log still
-// pending, a header that is not one) or the empty header could not be
+// file, and a cut leaves nothing a reader could take for damage.  The old
+// state may name this process's deferred log (its own header, pages home).
+// False when the disk holds no sound old state to log against (another log
+// still pending, a header that is not one) or the empty header could not be
 // written.
-bool takeOldHeader(DiskFile& disk, FileHeader& old) {
+bool takeOldHeader(DiskFile& disk, const LogState& log, FileHeader& old) {
   const std::uint32_t got = readBlocks(disk, 0, kHeaderSize, old.data());
-  if (got == kHeaderSize && old.hasSignature() && !neverFlushed(old)) return !logPending(old);
+  if (got == kHeaderSize && old.hasSignature() && !neverFlushed(old))
+    return !logPending(old) || isDeferredLog(log, old);
   const bool cutNewFile = got == kHeaderSize ? old.hasSignature()
                                              : got == 0 || isCutEmptyHeader(old.data(), got, disk.keyBlock.get());
   if (!cutNewFile) return false;
@@ -102,8 +136,20 @@ int flush(StorageFile& file) {
   // flush must always roll forward.
   if (file.log.modified && file.mode.opened && file.header.changeCounter() != 0) dropMarker(file);
   const int result = writeLog(file);
-  if (result == 0) applyChanges(file);
+  if (result == 0) applyChanges(file, LogRetirement::later);
   return result;
+}
+
+void retireDeferredLog(StorageFile& file) {
+  if (!file.log.retireLater) return;
+  // After a failed write the log stays pending for the next opener; one
+  // no longer named at 0 was completed by a roll forward.
+  FileHeader atZero;
+  const bool named = file.mode.opened && file.disk->writeError == 0 &&
+                     readBlocks(*file.disk, 0, kHeaderSize, atZero.data()) == kHeaderSize &&
+                     isDeferredLog(file.log, atZero);
+  file.log.retireLater = false;
+  if (named) resetLog(*file.disk);
 }
 
 int writeLog(StorageFile& file) {
@@ -126,7 +172,7 @@ int writeLog(StorageFile& file) {
   }
   file.disk->writeError = 0;
   FileHeader old;
-  if (!takeOldHeader(*file.disk, old)) {
+  if (!takeOldHeader(*file.disk, file.log, old)) {
     // A new file whose empty header could not be written holds no bytes again.
     if (file.disk->writeError != 0) return putOldHeaderBack(file, old);
     discardChanges(file);
@@ -139,7 +185,7 @@ int writeLog(StorageFile& file) {
   FilePageMover pages(file);
   compactRegions(file.header, pages);
 
-  const std::uint32_t logStart = std::max(dataEnd(file.header), file.log.oldDataEnd);
+  const std::uint32_t logStart = placeLog(file.header, file.cache, file.log, old);
   file.header.setLogStart(logStart);
   file.header.setLogEnd(logStart);
   file.header.setChangeCounter(file.header.changeCounter() + 1);
@@ -164,10 +210,13 @@ int writeLog(StorageFile& file) {
   writeBlocks(*file.disk, 0, kHeaderSize, naming.data());
   if (file.disk->writeError != 0) return putOldHeaderBack(file, old);
   commitToDisk(*file.disk);
+  // A deferred log named before is replaced; its pages went to disk with
+  // the sync of this log.
+  file.log.retireLater = false;
   return 0;
 }
 
-void applyChanges(StorageFile& file) {
+void applyChanges(StorageFile& file, LogRetirement retirement) {
   if (!file.log.modified) return;
   if (!file.mode.opened) {
     discardChanges(file);
@@ -181,8 +230,13 @@ void applyChanges(StorageFile& file) {
   }
   writeDirtyPages(file, file.cache.dirtyCount, WriteMode::home);
   writeBlocks(*file.disk, 0, kHeaderSize, file.header.data());
-  resetLog(*file.disk);
+  // Only the one writer of a deny-write file keeps its log: other writers
+  // would meet it and roll it forward behind this process's back.
+  const bool later = retirement == LogRetirement::later && file.mode.denyWrite;
+  if (!later) resetLog(*file.disk);
   unlockAfterInPlaceWrites(*file.disk, file.mode);
+  file.log.retireLater = later && file.disk->writeError == 0;
+  if (file.log.retireLater) file.log.deferredHeader = file.header;
   file.log.modified = false;
   if (file.disk->writeError != 0) {
     // The log on disk is still pending while some pages at home may be old:

@@ -13,6 +13,12 @@
 //                    any crash here.  resetLog (-> clean) empties the log
 //                    only after a commitToDisk, so a log is declared empty
 //                    only when every page it describes is on the disk.
+//   deferred         a single-file flush leaves its log partly applied: the
+//                    pages written home and the new header, still naming
+//                    the log, at 0, none of it synced.  The next flush's log
+//                    keeps clear of that log and its sync makes those pages
+//                    durable before its commit point names the new log;
+//                    retireDeferredLog (at close) empties it instead.
 // A crash therefore leaves the old state, or the old state plus a complete
 // log that the next opener applies or (multi-file commit not reached its
 // commit point) discards; see sync_header.h.
@@ -24,7 +30,8 @@ namespace quillet::storage {
 
 struct StorageFile;
 
-// Makes every change durable: writeLog, then applyChanges.  Returns 0 or the
+// Makes every change durable: writeLog, then applyChanges leaving the log
+// to be retired later.  Returns 0 or the
 // DOS code of the first failed write (5 for a short write); on failure the
 // changes are discarded in memory and the disk keeps the old state.
 [[nodiscard]] int flush(StorageFile& file);
@@ -37,9 +44,15 @@ struct StorageFile;
 // replace.
 [[nodiscard]] int writeLog(StorageFile& file);
 // Second phase: the logged pages go home, the header follows, and the log is
-// emptied.  Write failures here are not reported: the log stays pending and
-// the next reload of the header completes it.
-void applyChanges(StorageFile& file);
+// emptied now, or (`later`, in a deny-write file) when
+// the next flush replaces it or retireDeferredLog runs.  Write failures here
+// are not reported: the log stays pending and the next reload of the header
+// completes it.
+enum class LogRetirement { now, later };
+void applyChanges(StorageFile& file, LogRetirement retirement);
+// Empties the log a flush left deferred, once its pages are on the disk;
+// before the file is closed or cut back to its data.
+void retireDeferredLog(StorageFile& file);
 
 // Ends an operation: flush, then give up the lock taken by syncHeader.
 int release(StorageFile& file);

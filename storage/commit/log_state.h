@@ -10,11 +10,17 @@
 //    reads through: a page whose home address is listed is read from its
 //    logged copy; empty when no pending log is being read;
 //  - oldDataEnd is the data end of the header a running flush replaces:
-//    no log entry is written below it.
+//    no log entry is written below it;
+//  - retireLater holds while the header at offset 0 is deferredHeader: it
+//    names this process's own committed log whose pages were written home
+//    without a sync.  That log stays intact until the next flush's commit
+//    point replaces the header, or retireDeferredLog empties it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "storage/page/file_header.h"
 
 namespace quillet::storage {
 
@@ -30,6 +36,8 @@ struct LogState {
   bool headerCurrent = false;
   std::vector<Redirect> redirects;  // newest first
   std::uint32_t oldDataEnd = 0;
+  bool retireLater = false;
+  FileHeader deferredHeader;
 };
 
 // Where the image whose home is `homeAddress` is read now: its newest

@@ -1,5 +1,7 @@
 #include "storage/commit/sync_header.h"
 
+#include <cstring>
+
 #include "storage/cache/page_cache.h"
 #include "storage/commit/new_file.h"
 #include "storage/commit/operation_locks.h"
@@ -48,6 +50,19 @@ void cutBackNewFile(DiskFile& disk, const OpenMode& mode) {
   commitToDisk(disk);
 }
 
+// Whether a view read through a log, `view` being the header logged last
+// in it, still stands: the header at 0 (`atZero`) names that same log, and
+// the log still ends with that header.  Every flush logs a header with a
+// change counter of its own, so the log was not written again meanwhile.
+// (An undecided log's view is the header at 0, which never matches.)
+bool stillReadingThrough(DiskFile& disk, const FileHeader& view, const FileHeader& atZero) {
+  if (!logPending(view) || atZero.logStart() != view.logStart() || atZero.logEnd() != view.logEnd())
+    return false;
+  FileHeader logged;
+  return readBlocks(disk, view.logEnd() - kHeaderSize, kHeaderSize, logged.data()) == kHeaderSize &&
+         std::memcmp(logged.data(), view.data(), kHeaderSize) == 0;
+}
+
 }  // namespace
 
 int syncHeader(StorageFile& file) {
@@ -84,6 +99,7 @@ int syncHeader(StorageFile& file) {
   if (file.header.hasSignature() && !logPending(file.header) && !logPending(buffer) &&
       buffer.changeCounter() <= file.header.changeCounter())
     return 0;
+  if (file.mode.readingOnly && stillReadingThrough(*file.disk, file.header, buffer)) return 0;
 
   dropCache(file.cache, file.log);
   file.header = buffer;

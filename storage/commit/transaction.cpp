@@ -110,7 +110,7 @@ int commitSeveral(TransactionList& list) {
   closeStorageFile(control);
   if (result == 0) {
     for (StorageFile* file = list.first; file != nullptr; file = file->link.nextInTransaction)
-      applyChanges(*file);
+      applyChanges(*file, LogRetirement::now);
   }
   return result;
 }

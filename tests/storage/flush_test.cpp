@@ -62,6 +62,11 @@ TEST_F(FlushTest, FirstFlushOfANewFileWritesRootHomeAndLogsOnlyTheHeader) {
   (void)getRoot(*f);  // creates the tree with its empty-key record
   ASSERT_EQ(flush(*f), 0);
   EXPECT_FALSE(f->log.modified);
+  // The log of the header stays named until the file is closed.
+  const FileHeader open = headerOnDisk(path_);
+  EXPECT_EQ(open.logStart(), 768u);
+  EXPECT_EQ(open.logEnd(), 1280u);
+  f.close();
   const FileHeader h = headerOnDisk(path_);
   EXPECT_EQ(readWholeFile(path_).size(), 1280u);
   EXPECT_EQ(h.logStart(), 768u);
@@ -209,7 +214,7 @@ TEST_F(FlushTest, ReaderThatMetAPendingLogFollowsTheWritersLaterFlushes) {
   ASSERT_EQ(reader.open(path_, kReader), 0);
   EXPECT_EQ(testing::get(*reader, "k10"), "first");  // read through the log
   ASSERT_EQ(release(*reader), 0);
-  applyChanges(*writer);
+  applyChanges(*writer, LogRetirement::now);
 
   // The next flush writes its log where the last one was.
   for (int i = 0; i < 60; ++i) testing::put(*writer, "k" + std::to_string(10 + i), "second");
@@ -218,7 +223,7 @@ TEST_F(FlushTest, ReaderThatMetAPendingLogFollowsTheWritersLaterFlushes) {
   ASSERT_EQ(seen.size(), 60u);
   for (const auto& [key, data] : seen) EXPECT_EQ(data, "second") << key;
   ASSERT_EQ(release(*reader), 0);
-  applyChanges(*writer);
+  applyChanges(*writer, LogRetirement::now);
 }
 
 
@@ -231,7 +236,7 @@ TEST_F(FlushTest, LogLeftByAFailedSecondPhaseIsCompletedBeforeTheNextFlush) {
   {
     FullDiskFileSystem full(fileSystem(), 1, true);  // no page reaches its home
     setFileSystem(&full);
-    applyChanges(*f);
+    applyChanges(*f, LogRetirement::now);
     setFileSystem(nullptr);
   }
   // Between operations the table layer keeps the file in shared mode, where
