@@ -58,7 +58,9 @@ cards::Outcome readLocalCards(cards::CardFile& cardFile, cards::DetailsFile& det
     if (liveStamps.count(created)) continue;
     cards::CardDetails kept;
     if (cards::Outcome read = details.read(created, kept); !read.ok()) return read;
-    if (kept.tombstone && !kept.server.resource.empty()) out.push_back({created, kept.uid, kept.server, true, false});
+    // A row with server state whose card is gone is a deletion owed to the
+    // server, whether or not a load has marked it yet.
+    if (!kept.server.resource.empty()) out.push_back({created, kept.uid, kept.server, true, false});
   }
   return {};
 }

@@ -64,6 +64,9 @@ TEST(LocalCards, LiveCardsAndTombstonesWithTheirStateAndChanges) {
   ASSERT_TRUE(file.details.put(edited.created(), detailsWith("u-edited", editedState)).ok());
   ASSERT_TRUE(file.details.put(fresh.created(), detailsWith("u-fresh")).ok());
   ASSERT_TRUE(file.details.put({80000, 5}, detailsWith("u-gone", goneState, true)).ok());
+  // Deleted in the window since the load: no load has marked the row yet.
+  const cards::ServerState unmarkedState{"unmarked.vcf", "\"u\"", "digest"};
+  ASSERT_TRUE(file.details.put({80000, 7}, detailsWith("u-unmarked", unmarkedState)).ok());
   // Deleted before it ever reached the server: nothing is owed.
   ASSERT_TRUE(file.details.put({80000, 6}, detailsWith("u-never", {}, true)).ok());
 
@@ -74,6 +77,7 @@ TEST(LocalCards, LiveCardsAndTombstonesWithTheirStateAndChanges) {
       {edited.created(), "u-edited", editedState, false, true},
       {fresh.created(), "u-fresh", {}, false, true},
       {{80000, 5}, "u-gone", goneState, true, false},
+      {{80000, 7}, "u-unmarked", unmarkedState, true, false},
   };
   ASSERT_EQ(cards.size(), expected.size());
   for (std::size_t i = 0; i < cards.size(); ++i) {

@@ -16,6 +16,7 @@ constexpr Command kCommands[] = {
     {"export", exportCommand},
     {"query", queryCommand},
     {"duplicates", duplicatesCommand},
+    {"sync", syncCommand},
 };
 
 }  // namespace

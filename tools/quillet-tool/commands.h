@@ -32,5 +32,6 @@ int importCommand(const Arguments& args);
 int exportCommand(const Arguments& args);
 int queryCommand(const Arguments& args);
 int duplicatesCommand(const Arguments& args);
+int syncCommand(const Arguments& args);
 
 }  // namespace quillet::tool

@@ -65,6 +65,8 @@ RadicaleServer::RadicaleServer(RadicaleSettings settings) : settings_(std::move(
     args.insert(args.end(), {"--server-ssl", "True", "--server-certificate", settings_.certificateFile, "--server-key",
                              settings_.keyFile});
   }
+  if (settings_.maxContentLength > 0)
+    args.insert(args.end(), {"--server-max-content-length", std::to_string(settings_.maxContentLength)});
   const std::string log = folder_.file("radicale.log");
   pid_ = fork();
   if (pid_ == 0) {

@@ -16,6 +16,8 @@ struct RadicaleSettings {
   bool authenticate = false;    // htpasswd with one user, kUser / kPassword
   std::string certificateFile;  // TLS when set, with keyFile
   std::string keyFile;
+  // Requests with a larger body are refused (413); 0 keeps Radicale's own.
+  int maxContentLength = 0;
 };
 
 class RadicaleServer {
