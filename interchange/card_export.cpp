@@ -1,6 +1,7 @@
 #include "interchange/card_export.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/fixed_text.h"
@@ -18,12 +19,16 @@ namespace quillet::interchange {
 
 namespace {
 
-// One card in the list: its first list text, held in a shared arena.
+// One card in the list: where its first list text lies in the arena of
+// list texts, and its record.
 struct Listed {
   std::uint32_t textAt = 0;
-  std::uint32_t textSize = 0;
   std::uint32_t record = 0;
 };
+
+// The list keys' width: a key is compared as stored, blanks to the end.
+constexpr std::size_t kKeyBytes = sizeof cards::CardRecord::NAMEKEY;
+static_assert(sizeof cards::CardRecord::COMPANYKEY == kKeyBytes && kKeyBytes < 256);
 
 // The card list's order: whole list keys by the user's collation.
 bool before(std::string_view a, std::string_view b) { return locale::userCollation().less(a, b); }
@@ -38,6 +43,29 @@ std::optional<std::string_view> firstListText(const cards::CardRecord& r) {
   return first;
 }
 
+// The list texts of many cards, without their trailing blanks (most of a
+// key), each after a byte of its length.
+class ListTexts {
+ public:
+  std::uint32_t add(std::string_view key) {
+    const std::string_view kept = base::clip(key);
+    const auto at = static_cast<std::uint32_t>(texts_.size());
+    texts_.push_back(static_cast<char>(kept.size()));
+    texts_.append(kept);
+    return at;
+  }
+  // The key as stored again, padded with blanks into `padded`.
+  std::string_view key(std::uint32_t at, char (&padded)[kKeyBytes]) const {
+    const auto size = static_cast<unsigned char>(texts_[at]);
+    std::memcpy(padded, texts_.data() + at + 1, size);
+    std::memset(padded + size, base::kBlank, kKeyBytes - size);
+    return {padded, kKeyBytes};
+  }
+
+ private:
+  std::string texts_;
+};
+
 bool readRecord(tables::TableDeclaration& cardFile, std::uint32_t record, std::string& error) {
   if (cards::runOperation(cardFile, tables::kGetByPointer, static_cast<std::int32_t>(record)).ok()) return true;
   error = postedFailure("Can't Read Card File");
@@ -48,7 +76,7 @@ bool readRecord(tables::TableDeclaration& cardFile, std::uint32_t record, std::s
 
 bool listedRecords(tables::TableDeclaration& cardFile, const cards::CardRecord& buffer, const ExportChoice& choice,
                    std::vector<std::uint32_t>& records, std::string& error) {
-  std::string texts;
+  ListTexts texts;
   std::vector<Listed> cards;
   const bool scanned = scanCardFile(
       cardFile,
@@ -57,16 +85,14 @@ bool listedRecords(tables::TableDeclaration& cardFile, const cards::CardRecord& 
         if (choice.category && base::clip(base::textOf(buffer.CATEGORY)) != base::clip(*choice.category)) return;
         if (choice.records && !choice.records->contains(record)) return;
         if (!cards::isListed(buffer)) return;  // what the load keeps
-        if (std::optional<std::string_view> text = firstListText(buffer)) {
-          cards.push_back({static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text->size()), record});
-          texts.append(*text);
-        }
+        if (std::optional<std::string_view> text = firstListText(buffer)) cards.push_back({texts.add(*text), record});
       },
       error);
   if (!scanned) return false;
-  const auto textOf = [&](const Listed& l) { return std::string_view(texts).substr(l.textAt, l.textSize); };
-  std::stable_sort(cards.begin(), cards.end(),
-                   [&](const Listed& a, const Listed& b) { return before(textOf(a), textOf(b)); });
+  std::stable_sort(cards.begin(), cards.end(), [&](const Listed& a, const Listed& b) {
+    char left[kKeyBytes], right[kKeyBytes];
+    return before(texts.key(a.textAt, left), texts.key(b.textAt, right));
+  });
   records.clear();
   records.reserve(cards.size());
   for (const Listed& l : cards) records.push_back(l.record);
