@@ -105,10 +105,11 @@ bool measure(const std::string& folder, const std::string& source, ExportFormat 
 // `output` (removed before each round), printed with Quillet's import of
 // the same file against it.
 void printPeer(const char* label, const std::vector<std::string>& argv, const std::string& output, double ours) {
-  if (!onPath(argv[0])) {
-    std::printf("%-44s %s not installed\n", label, argv[0].c_str());
-    return;
-  }
+  for (const std::string& program : {argv[0], std::string("time")})
+    if (!onPath(program)) {
+      std::printf("%-44s %s not installed\n", label, program.c_str());
+      return;
+    }
   std::vector<double> times, peaks;
   for (int round = 0; round < 3; ++round) {
     std::filesystem::remove(output);

@@ -1,7 +1,6 @@
 #include "bench/program_peer.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace quillet::bench {
@@ -22,8 +22,13 @@ bool onPath(const std::string& program) {
 }
 
 std::optional<ProgramRun> runProgram(const std::vector<std::string>& argv) {
+  // The peak is taken by time(1): a child forked from this process would
+  // count this process's resident set as its own until it execs.
+  const std::string peakFile = std::filesystem::temp_directory_path() / ("quillet-peer-peak-" + std::to_string(::getpid()));
+  std::vector<std::string> timed = {"time", "-f", "%M", "-o", peakFile};
+  timed.insert(timed.end(), argv.begin(), argv.end());
   std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : timed) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::fflush(nullptr);
   const auto start = std::chrono::steady_clock::now();
@@ -37,11 +42,14 @@ std::optional<ProgramRun> runProgram(const std::vector<std::string>& argv) {
     ::_exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child) return std::nullopt;
+  if (::waitpid(child, &status, 0) != child) return std::nullopt;
   ProgramRun run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024;
+  std::ifstream peak(peakFile);
+  double kilobytes = 0;
+  peak >> kilobytes;
+  std::filesystem::remove(peakFile);
+  run.peakBytes = kilobytes * 1024;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return run;
   std::fprintf(stderr, "%s: exit status %d\n", argv[0].c_str(), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return std::nullopt;

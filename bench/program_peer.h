@@ -1,5 +1,5 @@
 // Another program run as a peer of a workload: its wall time and its peak
-// resident set, taken from the kernel's account of the finished child.
+// resident set (measured by time(1), which must be installed).
 #pragma once
 
 #include <optional>
@@ -16,8 +16,9 @@ struct ProgramRun {
 // True when `program` is found on PATH.
 bool onPath(const std::string& program);
 
-// Runs `argv` (argv[0] looked up on PATH) with its output discarded; nothing
-// when it cannot be started or does not exit with 0 (said on stderr).
+// Runs `argv` (argv[0] looked up on PATH) under time(1) with its output
+// discarded; nothing when it cannot be started or does not exit with 0
+// (said on stderr).
 std::optional<ProgramRun> runProgram(const std::vector<std::string>& argv);
 
 }  // namespace quillet::bench

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with --bench also the peer
 # programs the benchmark runs (abook and the sqlite3 shell import the
-# interchange section's files). As root it runs apt-get; otherwise it prints
+# interchange section's files, their peak memory taken by GNU time). As root it runs apt-get; otherwise it prints
 # the one command to run.
 set -euo pipefail
 
