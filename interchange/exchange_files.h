@@ -12,6 +12,10 @@
 
 namespace quillet::interchange {
 
+// What is read whole for an import (the files of a vCard folder) is
+// refused beyond this; an address book file is read as a stream, of any size.
+inline constexpr std::size_t kMaxImportBytes = 256u << 20;
+
 // ".vcf" or ".vcard" is a vCard file, ".csv" a CSV file (ignoring case).
 std::optional<FileFormat> formatOfName(const std::string& path);
 

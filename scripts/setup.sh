@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with --bench also the peer
 # programs the benchmark runs (abook and the sqlite3 shell import the
-# interchange section's files, their peak memory taken by GNU time). As root it runs apt-get; otherwise it prints
-# the one command to run.
+# interchange section's files, their peak memory taken by GNU time). As
+# root it runs apt-get; otherwise it prints the one command to run.
 set -euo pipefail
 
 # The install test also renders the man pages (man-db, groff-base) and runs
