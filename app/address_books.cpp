@@ -115,19 +115,18 @@ void ExportAddressBook() {
   const std::optional<FileFormat> format = interchange::formatOfName(path);
   const interchange::ExportFormat as =
       format == FileFormat::Csv ? interchange::ExportFormat::Csv : interchange::ExportFormat::VCard40;
-  // 1. Read the cards. The scan moves the card file's current record and
-  //    fills the record buffer: make the shown card current again and give
-  //    the form back what it showed.
+  // The cards are written as they are read, beside the target and renamed
+  // over it, never over the card file itself nor as a new file among the
+  // devices. The scan moves the card file's current record and fills the
+  // record buffer: make the shown card current again and give the form
+  // back what it showed.
   const cards::CardRecord shown = s.QLT;
-  interchange::ExportOutcome out = interchange::exportCards(s.CardFileHandle, s.Details, as, {std::nullopt, ShownRecords(s)});
+  const interchange::ExportOutcome out =
+      interchange::exportToFile(s.CardFileHandle, s.Details, as, {std::nullopt, ShownRecords(s)}, path, cardFile);
   CardFileCall(tables::kGetByPointer, s.CurrentPosition);
   s.QLT = shown;
-  // 2. Write beside the target and rename, never over the card file itself
-  //    nor as a new file among the devices.
-  std::string error = out.error;
-  if (out.ok && !interchange::writeExport(path, out.text, cardFile, error)) out.ok = false;
   if (!out.ok) {
-    failureBox("Can't Export Address Book", error);
+    failureBox("Can't Export Address Book", out.error);
     return;
   }
   rt.messageBox("Cards Exported: " + std::to_string(out.exported), "Export Complete", runtime::MessageIcon::None,

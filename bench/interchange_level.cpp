@@ -1,17 +1,21 @@
 #include "bench/interchange_level.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
+#include "bench/program_peer.h"
 #include "bench/sample_card_file.h"
 #include "cards/card_file.h"
 #include "cards/details_file.h"
 #include "interchange/card_export.h"
 #include "interchange/card_import.h"
+#include "interchange/exchange_files.h"
+#include "interchange/import_file.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
 
@@ -33,47 +37,94 @@ struct OpenCardFile : cards::CardFile {
   bool open = false;
 };
 
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 struct Run {
   double exportSeconds = 0, importSeconds = 0, againSeconds = 0;
+  double exportPeak = 0, importPeak = 0, againPeak = 0;  // growth of the resident set, bytes
   std::size_t bytes = 0;
 };
 
-bool measure(const std::string& folder, const std::string& source, ExportFormat format,
+// Exports the card file `source` to `file`, then imports that file into a
+// new card file and again into the same one; each side in a process of its
+// own, so that its peak memory is its own.
+bool measure(const std::string& folder, const std::string& source, ExportFormat format, const std::string& file,
              std::size_t cards, Run& run) {
-  interchange::ExportOutcome exported;
-  {
+  const Measurement out = inChild([&] {
+    Measurement m;
     OpenCardFile from(source);
-    if (!from.open) return false;
-    run.exportSeconds = seconds([&] {
-      exported = interchange::exportCards(from, from.details, format);
+    if (!from.open) return m.fail("no source"), m;
+    interchange::ExportOutcome exported;
+    bool ok = true;
+    m.run(0, ok, [&] {
+      exported = interchange::exportToFile(from, from.details, format, {}, file, source);
+      return exported.ok;
     });
-  }
-  if (!exported.ok) return std::fprintf(stderr, "export: %s\n", exported.error.c_str()), false;
-  run.bytes = exported.text.size();
+    m.ok = ok;
+    if (!ok) m.fail("export: " + exported.error);
+    return m;
+  });
+  if (!out.ok) return std::fprintf(stderr, "%s\n", out.error), false;
+  run.exportSeconds = out.seconds[0];
+  run.exportPeak = out.workPeakBytes[0];
+  run.bytes = std::filesystem::file_size(file);
+
   const std::string target = folder + (format == ExportFormat::Csv ? "/from-csv.qlt" : "/from-vcf.qlt");
-  if (!writeCardFile(target, {})) return false;
-  OpenCardFile to(target);
-  if (!to.open) return false;
-  const FileFormat kind = format == ExportFormat::Csv ? FileFormat::Csv : FileFormat::VCard;
-  interchange::ImportOutcome first, again;
-  run.importSeconds = seconds([&] {
-    first = interchange::importText(exported.text, kind, to, to.details, kImportMoment);
+  const Measurement in = inChild([&] {
+    Measurement m;
+    if (!writeCardFile(target, {})) return m.fail("no card file"), m;
+    OpenCardFile to(target);
+    if (!to.open) return m.fail("no target"), m;
+    const FileFormat kind = format == ExportFormat::Csv ? FileFormat::Csv : FileFormat::VCard;
+    interchange::ImportOutcome first, again;
+    const auto importOnce = [&](interchange::ImportOutcome& outcome) {
+      interchange::ImportFile input;
+      std::string error;
+      if (!input.open(file, error)) return m.fail(error), false;
+      outcome = input.import(kind, to, to.details, kImportMoment);
+      return outcome.ok;
+    };
+    bool ok = true;
+    m.run(0, ok, [&] { return importOnce(first); });
+    m.run(1, ok, [&] { return importOnce(again); });
+    if (!ok || first.summary.added != int(cards) || again.summary.passedOver != int(cards))
+      return m.fail("import: " + first.error + again.error + ": added " + std::to_string(first.summary.added) +
+                    ", passed over " + std::to_string(again.summary.passedOver) + " again"),
+             m;
+    m.ok = true;
+    return m;
   });
-  run.againSeconds = seconds([&] {
-    again = interchange::importText(exported.text, kind, to, to.details, kImportMoment);
-  });
-  if (!first.ok || !again.ok || first.summary.added != int(cards) || again.summary.passedOver != int(cards)) {
-    std::fprintf(stderr, "import: %s%s: added %d, passed over %d again\n", first.error.c_str(),
-                 again.error.c_str(), first.summary.added, again.summary.passedOver);
-    return false;
-  }
+  std::filesystem::remove(target);
+  if (!in.ok) return std::fprintf(stderr, "%s\n", in.error), false;
+  run.importSeconds = in.seconds[0];
+  run.importPeak = in.workPeakBytes[0];
+  run.againSeconds = in.seconds[1];
+  run.againPeak = in.workPeakBytes[1];
   return true;
+}
+
+// A peer program's import of one of the exported files into a new file
+// `output` (removed before each round), printed with Quillet's import of
+// the same file against it.
+void printPeer(const char* label, const std::vector<std::string>& argv, const std::string& output, double ours) {
+  for (const std::string& program : {argv[0], std::string("time")})
+    if (!onPath(program)) {
+      std::printf("%-44s %s not installed\n", label, program.c_str());
+      return;
+    }
+  std::vector<double> times, peaks;
+  for (int round = 0; round < 3; ++round) {
+    std::filesystem::remove(output);
+    const std::optional<ProgramRun> r = runProgram(argv);
+    if (!r) {
+      std::printf("%-44s failed\n", label);
+      return;
+    }
+    times.push_back(r->seconds);
+    peaks.push_back(r->peakBytes);
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(peaks.begin(), peaks.end());
+  std::printf("%-44s %10.1fms %8.1fMB   Quillet %.2fx\n", label, times[1] * 1000, peaks[1] / 1048576.0,
+              ours / times[1]);
 }
 
 // Gives every card of the file at `path` details as an address book's
@@ -105,31 +156,47 @@ bool giveDetails(const std::string& path) {
 }  // namespace
 
 int runInterchange(const InterchangeOptions& o) {
-  const std::string folder = freshFolder(o.dir, "quillet-interchange-bench");
+  // Absolute, for the peers (abook takes a relative file as its own folder's).
+  const std::string folder = std::filesystem::absolute(freshFolder(o.dir, "quillet-interchange-bench")).string();
   const std::string source = folder + "/cards.qlt";
   if (!writeCardFile(source, sampleCards(o.cards))) return 1;
   Run vcf, csv, detailed;
   const std::string withDetails = folder + "/detailed.qlt";
-  const bool ok = measure(folder, source, ExportFormat::VCard40, o.cards, vcf) &&
-                  measure(folder, source, ExportFormat::Csv, o.cards, csv) &&
+  const std::string vcfFile = folder + "/cards.vcf", csvFile = folder + "/cards.csv";
+  const bool ok = measure(folder, source, ExportFormat::VCard40, vcfFile, o.cards, vcf) &&
+                  measure(folder, source, ExportFormat::Csv, csvFile, o.cards, csv) &&
                   writeCardFile(withDetails, sampleCards(o.cards)) && giveDetails(withDetails) &&
-                  measure(folder, withDetails, ExportFormat::VCard40, o.cards, detailed);
-  std::filesystem::remove_all(folder);
-  if (!ok) return 1;
-  std::printf("\ninterchange: %zu sample cards out of a card file and into a new one (one transaction each)\n",
+                  measure(folder, withDetails, ExportFormat::VCard40, folder + "/detailed.vcf", o.cards, detailed);
+  if (!ok) {
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
+  std::printf("\ninterchange: %zu sample cards out of a card file into a file, and into a new one (one transaction "
+              "each); peak: growth of the resident set\n",
               o.cards);
-  std::printf("%-44s %12s %12s %14s\n", "workload (lower is better)", "vCard 4.0", "CSV", "with details");
-  auto row = [&](const char* label, double Run::*field) {
-    std::printf("%-44s %10.1fms %10.1fms %12.1fms\n", label, vcf.*field * 1000, csv.*field * 1000,
-                detailed.*field * 1000);
+  std::printf("%-44s %12s %10s %12s %10s %14s %10s\n", "workload (lower is better)", "vCard 4.0", "peak", "CSV",
+              "peak", "with details", "peak");
+  auto row = [&](const char* label, double Run::*time, double Run::*peak) {
+    std::printf("%-44s %10.1fms %8.1fMB %10.1fms %8.1fMB %12.1fms %8.1fMB\n", label, vcf.*time * 1000,
+                vcf.*peak / 1048576.0, csv.*time * 1000, csv.*peak / 1048576.0, detailed.*time * 1000,
+                detailed.*peak / 1048576.0);
   };
-  row("export in list order", &Run::exportSeconds);
-  row("import into a new card file", &Run::importSeconds);
-  row("import again, every card matched", &Run::againSeconds);
-  std::printf("%-44s %10.2fMB %10.2fMB %12.2fMB\n", "file size", vcf.bytes / 1048576.0, csv.bytes / 1048576.0,
+  row("export in list order, to its file", &Run::exportSeconds, &Run::exportPeak);
+  row("import into a new card file", &Run::importSeconds, &Run::importPeak);
+  row("import again, every card matched", &Run::againSeconds, &Run::againPeak);
+  std::printf("%-44s %10.2fMB %21.2fMB %21.2fMB\n", "file size", vcf.bytes / 1048576.0, csv.bytes / 1048576.0,
               detailed.bytes / 1048576.0);
-  std::printf("%-44s %10.0f/s %23.0f/s\n", "vCards imported per second", o.cards / vcf.importSeconds,
+  std::printf("%-44s %10.0f/s %43.0f/s\n", "vCards imported per second", o.cards / vcf.importSeconds,
               o.cards / detailed.importSeconds);
+  std::printf("peers importing the same files (medians of 3; peak: the whole process)\n");
+  const std::string abookFile = folder + "/abook.out", database = folder + "/sqlite.db";
+  printPeer("abook --convert of the vCard 4.0 file",
+            {"abook", "--convert", "--informat", "vcard", "--infile", vcfFile, "--outformat", "abook", "--outfile",
+             abookFile},
+            abookFile, vcf.importSeconds);
+  printPeer("sqlite3 .import of the CSV file (new table)",
+            {"sqlite3", database, ".mode csv", ".import " + csvFile + " cards"}, database, csv.importSeconds);
+  std::filesystem::remove_all(folder);
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // The files of an import or export: the format a name or a file's start
-// asks for, the size limit of an import (import_file.h reads one), and
-// replacing one whole.
+// asks for (import_file.h reads one), and replacing one whole.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +12,8 @@
 
 namespace quillet::interchange {
 
-// A larger address book is refused rather than read.
+// What is read whole for an import (the files of a vCard folder) is
+// refused beyond this; an address book file is read as a stream, of any size.
 inline constexpr std::size_t kMaxImportBytes = 256u << 20;
 
 // ".vcf" or ".vcard" is a vCard file, ".csv" a CSV file (ignoring case).

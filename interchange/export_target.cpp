@@ -13,6 +13,7 @@
 
 #include "interchange/exchange_files.h"
 #include "storage/os/replace_target.h"
+#include "storage/os/replacement_file.h"
 
 namespace quillet::interchange {
 
@@ -46,13 +47,33 @@ bool within(const std::string& path, const std::string& mountPoint) {
   return path.starts_with(mountPoint) && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
-bool writeStream(const std::string& path, std::string_view text, std::string& error) {
+bool streamTo(const std::string& path, const std::function<bool(const ExportSink&)>& produce, std::string& error) {
   const bool standard = isStandardOutput(path);
   const int fd = standard ? STDOUT_FILENO : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  bool written = fd >= 0 && writeAll(fd, text);
-  if (!written) error = "Can't write " + std::string(standard ? "standard output" : path) + ": " + std::strerror(errno);
+  bool refused = fd < 0;
+  const bool written = !refused && produce([&](std::string_view piece) { return !(refused = !writeAll(fd, piece)); });
+  if (refused) error = "Can't write " + std::string(standard ? "standard output" : path) + ": " + std::strerror(errno);
   if (fd >= 0 && !standard) ::close(fd);
-  return written;
+  return written && !refused;
+}
+
+// The new file replaces `path` only once the whole text is in it.
+bool replaceBy(const std::string& path, const std::string& protectedFile,
+               const std::function<bool(const ExportSink&)>& produce, std::string& error) {
+  if (sameFile(path, protectedFile)) {
+    error = refusedTarget(path);
+    return false;
+  }
+  storage::ReplacementFile file;
+  std::uint16_t r = file.begin(path);
+  if (r != storage::dos::kOk) {
+    error = (file.refusal().empty() ? "Can't create " : "Can't write ") + file.failureText(r);
+    return false;
+  }
+  const bool produced = produce([&](std::string_view piece) { return (r = file.write(piece)) == storage::dos::kOk; });
+  if (produced) r = file.commit();
+  if (r != storage::dos::kOk) error = "Can't write " + file.failureText(r);
+  return produced && r == storage::dos::kOk;  // else the new file goes with `file`
 }
 
 bool isKernelFileSystem(std::string_view type) {
@@ -115,13 +136,18 @@ std::string newFileRefusal(const std::string& path) {
 
 bool writeExport(const std::string& path, std::string_view text, const std::string& protectedFile,
                  std::string& error) {
-  if (isStreamTarget(path)) return writeStream(path, text, error);
+  return streamExport(path, protectedFile, [&](const ExportSink& sink) { return sink(text); }, error);
+}
+
+bool streamExport(const std::string& path, const std::string& protectedFile,
+                  const std::function<bool(const ExportSink& sink)>& produce, std::string& error) {
+  if (isStreamTarget(path)) return streamTo(path, produce, error);
   storage::ReplaceTarget target;
   if (storage::resolveReplaceTarget(path, target) == 0 && !fs::exists(target.path)) {
     error = newFileRefusal(target.path);
     if (!error.empty()) return false;
   }
-  return writeFileInPlace(path, std::string(text), protectedFile, error);
+  return replaceBy(path, protectedFile, produce, error);
 }
 
 }  // namespace quillet::interchange

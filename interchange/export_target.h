@@ -10,6 +10,7 @@
 // an address book.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,5 +46,16 @@ bool writeAll(int fd, std::string_view bytes);
 // replaced.
 bool writeExport(const std::string& path, std::string_view text, const std::string& protectedFile,
                  std::string& error);
+
+// Takes a piece of an export's text; false when it could not be written.
+using ExportSink = std::function<bool(std::string_view piece)>;
+
+// As writeExport, the text handed to `sink` by `produce` a piece at a time
+// and written as it comes, never held whole. When `produce` answers false
+// the export fails: with `error` set when the sink refused a piece, else
+// empty (the producer says why); a file is then left as it was, while a
+// stream keeps what it was given.
+bool streamExport(const std::string& path, const std::string& protectedFile,
+                  const std::function<bool(const ExportSink& sink)>& produce, std::string& error);
 
 }  // namespace quillet::interchange

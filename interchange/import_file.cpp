@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include "interchange/byte_source.h"
-#include "interchange/exchange_files.h"
 
 namespace quillet::interchange {
 
@@ -27,10 +25,6 @@ bool ImportFile::open(const std::string& path, std::string& error) {
   }
   if (!S_ISREG(st.st_mode)) {
     error = "Can't read " + path + ": not a file";
-    return false;
-  }
-  if (static_cast<std::uintmax_t>(st.st_size) > kMaxImportBytes) {
-    error = "Can't read " + path + ": larger than " + std::to_string(kMaxImportBytes >> 20) + " MB";
     return false;
   }
   return true;

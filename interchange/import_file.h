@@ -16,8 +16,9 @@ class ImportFile {
   ImportFile& operator=(const ImportFile&) = delete;
   ~ImportFile();
 
-  // False with `error` set when the file cannot be opened, is no regular
-  // file or is larger than kMaxImportBytes.
+  // False with `error` set when the file cannot be opened or is no regular
+  // file. Any size is taken: the file is read a piece at a time, and what
+  // the import's one transaction may hold is bounded in importContacts.
   bool open(const std::string& path, std::string& error);
   // Up to `bytes` of its start, for telling the format.
   std::string start(std::size_t bytes) const;

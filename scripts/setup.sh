@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs. As root it runs apt-get;
-# otherwise it prints the one command to run.
+# Installs the Debian packages the build needs; with --bench also the peer
+# programs the benchmark runs (abook and the sqlite3 shell import the
+# interchange section's files, their peak memory taken by GNU time). As
+# root it runs apt-get; otherwise it prints the one command to run.
 set -euo pipefail
 
 # The install test also renders the man pages (man-db, groff-base) and runs
@@ -17,6 +19,7 @@ packages=(cmake g++ make qt6-base-dev fonts-dejavu-core libgtest-dev libgmock-de
           python3-vobject libtext-vcard-perl time)
 # quillet-tool's vCard folder test lets khard read and write the folder.
 packages+=(khard)
+[ "${1:-}" = "--bench" ] && packages+=(abook sqlite3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -13,6 +16,7 @@
 #include "clock/standard_date.h"
 #include "interchange/card_export.h"
 #include "interchange/card_file_scan.h"
+#include "interchange/exchange_files.h"
 #include "storage/os/fault_file_system.h"
 #include "tables/operation_codes.h"
 #include "tables/table_operation.h"
@@ -141,6 +145,60 @@ TEST(CardImport, ExportsInTheCollationOrderOfTheTestsLocale) {
 std::string vcard(std::string_view uidAndRev, std::string_view name = "New Name") {
   return "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:" + std::string(name) + "\r\n" + std::string(uidAndRev) +
          "END:VCARD\r\n";
+}
+
+// Enough cards that the export's text is handed to its file in many pieces.
+std::vector<cards::CardRecord> manyCards(int count) {
+  std::vector<cards::CardRecord> cards;
+  for (int i = 0; i < count; ++i)
+    cards.push_back(makeCard("Name" + std::to_string(count - i), "Ann", "Firm " + std::to_string(i % 7), 0,
+                             "Home: 555 " + std::to_string(i), i % 3 ? "Work" : "", std::string(300, 'a' + i % 26),
+                             stamp(1 + i / 100, i % 100), stamp(1 + i / 100, i % 100)));
+  return cards;
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Written as it is made, the file holds what the held export holds, piece
+// boundaries and all; a write the disk refuses partway leaves the earlier
+// file whole, with nothing beside it.
+TEST(CardImport, AnExportToItsFileIsTheWholeTextAndAFailedOneKeepsTheEarlierFile) {
+  TestCardFile file;
+  file.add(manyCards(700));
+  const std::string target = file.folder + "/out.vcf";
+  for (ExportFormat format : {ExportFormat::VCard40, ExportFormat::VCard30, ExportFormat::Csv}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const ExportOutcome held = exportCards(file.handle(), file.details, format, {"Work", std::nullopt});
+    ASSERT_TRUE(held.ok) << held.error;
+    ASSERT_GT(held.text.size(), 2 * kExportPieceBytes);
+    const ExportOutcome written =
+        exportToFile(file.handle(), file.details, format, {"Work", std::nullopt}, target, file.path);
+    ASSERT_TRUE(written.ok) << written.error;
+    EXPECT_EQ(written.exported, held.exported);
+    EXPECT_TRUE(written.text.empty());
+    EXPECT_EQ(fileBytes(target), held.text);
+  }
+  const std::string earlier = fileBytes(target);
+  for (std::uint64_t failAt : {1u, 2u, 4u}) {
+    SCOPED_TRACE("full disk at write " + std::to_string(failAt));
+    storage::FullDiskFileSystem full(storage::fileSystem(), failAt, true);
+    storage::DosFileSystem* was = storage::setFileSystem(&full);
+    const ExportOutcome out = exportToFile(file.handle(), file.details, ExportFormat::VCard40, {}, target, file.path);
+    storage::setFileSystem(was);
+    EXPECT_FALSE(out.ok);
+    EXPECT_NE(out.error.find("Can't write " + target), std::string::npos) << out.error;
+    EXPECT_EQ(fileBytes(target), earlier);
+    std::size_t beside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(file.folder))
+      beside += entry.path().filename().string().starts_with(".out.vcf");
+    EXPECT_EQ(beside, 0u);
+  }
+  const ExportOutcome refused = exportToFile(file.handle(), file.details, ExportFormat::Csv, {}, file.path, file.path);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.error, refusedTarget(file.path));
 }
 
 TEST(CardImport, AMatchedCardIsUpdatedOnlyWhenItsRevIsLater) {

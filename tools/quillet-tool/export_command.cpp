@@ -109,14 +109,15 @@ int exportCommand(const Arguments& args) {
     file.run(tables::kCloseTable, "Can't Close File");
     return kFailed;
   }
-  interchange::ExportOutcome outcome = interchange::exportCards(file, details, *format, {o.category, std::nullopt});
+  // A folder is written from the whole text; a file or stream as it is made.
+  const interchange::ExportChoice choice{o.category, std::nullopt};
+  interchange::ExportOutcome outcome =
+      o.folder ? interchange::exportCards(file, details, *format, choice)
+               : interchange::exportToFile(file, details, *format, choice, o.target, cardPath);
   details.release();
   const bool closed = file.run(tables::kCloseTable, "Can't Close File");
   std::string error = outcome.error;
-  if (outcome.ok && o.folder)
-    outcome.ok = writeFolder(o, outcome, cardPath, error);
-  else if (outcome.ok)
-    outcome.ok = interchange::writeExport(o.target, outcome.text, cardPath, error);
+  if (outcome.ok && o.folder) outcome.ok = writeFolder(o, outcome, cardPath, error);
   if (!outcome.ok) {
     std::fprintf(stderr, "quillet-tool: %s\n", error.c_str());
     return kFailed;
