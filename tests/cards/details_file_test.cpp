@@ -136,23 +136,8 @@ TEST_F(DetailsFileTest, ARowThatDoesNotDecodeIsReportedAsDamage) {
     DetailsFile details;
     open(card, details);
     ASSERT_TRUE(details.put(kAmes, withUid("u")).ok());
-    // Another program's row under the same declaration.
-    DetailsRecord raw;
-    raw.clear();
     details.release();
-    const std::string name = detailsPath + "  ";
-    tables::TableDeclaration d = DetailsFileDeclaration(name, raw);
-    ASSERT_EQ(tables::tableOperation(tables::kOpenTable, d, {.numbers = {tables::kModeOpenDenyWrite, 0, 0}}), 0);
-    raw.ROWKIND = 1;
-    raw.CREATEDDATE = kBell.date;
-    raw.CREATEDTIME = kBell.time;
-    raw.PART = 0;
-    raw.LENGTH = 3;
-    std::memcpy(raw.TEXT, "U9:", 3);
-    tables::tableOperation(tables::kAddRecord, d);
-    ASSERT_EQ(tables::errorCode(), 0) << tables::errorText();
-    tables::tableOperation(tables::kCloseTable, d);
-    tables::discardTableState(d);
+    testing::AddUndecodableDetailsRow(detailsPath, kBell);
   }
   CardFile card(cardPath);
   DetailsFile details;

@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/fixed_text.h"
+#include "cards/details_record.h"
 #include "storage/os/fault_file_system.h"
 #include "tables/error_codes.h"
 #include "tables/error_state.h"
 #include "tables/operation_codes.h"
 #include "tables/physical_file.h"
+#include "tables/table_operation.h"
+#include "tables/table_state.h"
 
 namespace quillet::testing {
 
@@ -215,6 +219,24 @@ cards::CardDetails withUid(std::string uid, std::vector<std::string> properties)
   d.uid = std::move(uid);
   d.properties = std::move(properties);
   return d;
+}
+
+void AddUndecodableDetailsRow(const std::string& detailsPath, cards::Stamp created) {
+  cards::DetailsRecord raw;
+  raw.clear();
+  const std::string name = detailsPath + "  ";
+  tables::TableDeclaration d = cards::DetailsFileDeclaration(name, raw);
+  ASSERT_EQ(tables::tableOperation(tables::kOpenTable, d, {.numbers = {tables::kModeOpenDenyWrite, 0, 0}}), 0);
+  raw.ROWKIND = static_cast<unsigned char>(cards::DetailsRowKind::Card);
+  raw.CREATEDDATE = created.date;
+  raw.CREATEDTIME = created.time;
+  raw.PART = 0;
+  raw.LENGTH = 3;
+  std::memcpy(raw.TEXT, "U9:", 3);
+  tables::tableOperation(tables::kAddRecord, d);
+  EXPECT_EQ(tables::errorCode(), 0) << tables::errorText();
+  tables::tableOperation(tables::kCloseTable, d);
+  tables::discardTableState(d);
 }
 
 cards::CardRecord makeCard(const std::string& last, const std::string& first,

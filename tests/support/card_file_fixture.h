@@ -127,6 +127,10 @@ cards::CardRecord makeCard(const std::string& last, const std::string& first, co
 // Details holding a UID and these properties.
 cards::CardDetails withUid(std::string uid, std::vector<std::string> properties = {});
 
+// Adds to the details file at `detailsPath` (not open) a card row for
+// `created` as another program might write it: no encoding of ours.
+void AddUndecodableDetailsRow(const std::string& detailsPath, cards::Stamp created);
+
 // The bytes of tests/interchange/fixtures/`name`.
 std::string fixture(const std::string& name);
 

@@ -130,6 +130,34 @@ TEST_F(QuilletTool, CheckReportsAMissingIndexRecord) {
   EXPECT_NE(check.out.find("counter says 6 entries, the file holds 5"), std::string::npos) << check.out;
 }
 
+// The details file beside a card file is checked with it: rows of cards
+// the file does not have are counted, not faults; a details file that is
+// no keyed page file fails the check.
+TEST_F(QuilletTool, CheckLooksAtTheDetailsFileToo) {
+  std::ofstream(dir + "/two.vcf") << "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann-1\r\nFN:Ann Lee\r\nN:Lee;Ann;;;\r\n"
+                                     "EMAIL:ann@example.org\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                     "UID:bo-2\r\nFN:Bo Ray\r\nN:Ray;Bo;;;\r\nEND:VCARD\r\n";
+  ASSERT_EQ(tool("new " + file("cards.qlt")).status, 0);
+  ASSERT_EQ(tool("import " + file("two.vcf") + " " + file("cards.qlt")).status, 0);
+  const ToolRun sound = tool("check " + file("cards.qlt"));
+  EXPECT_EQ(sound.status, 0) << sound.out;
+  EXPECT_EQ(sound.out, "");
+
+  // Another card file with those details beside it: both rows are of cards
+  // it does not have.
+  ASSERT_EQ(tool("new " + file("other.qlt")).status, 0);
+  std::filesystem::copy_file(dir + "/cards.qlt-details", dir + "/other.qlt-details",
+                             std::filesystem::copy_options::overwrite_existing);
+  const ToolRun gone = tool("check " + file("other.qlt"));
+  EXPECT_EQ(gone.status, 0) << gone.out;
+  EXPECT_EQ(gone.out, "details: rows of cards that are gone, which the next load removes: 2\n");
+
+  std::ofstream(dir + "/other.qlt-details", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+  const ToolRun damaged = tool("check " + file("other.qlt"));
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_TRUE(damaged.out.starts_with("details: ")) << damaged.out;
+}
+
 // Rewrites the cards of a card file (its data records after the header)
 // with the given texts at the given offsets, everything else after the
 // stamps blank.

@@ -1,5 +1,6 @@
-// quillet-tool check FILE: the card file's check (cards/card_file_check.h),
-// one line per problem found.
+// quillet-tool check FILE: the card file's check (cards/card_file_check.h)
+// with its details file's, one line per problem found, then how many
+// details rows are of cards that are gone.
 #include <cstdio>
 
 #include "cards/card_file_check.h"
@@ -20,6 +21,11 @@ int checkCommand(const Arguments& args) {
     return kFailed;
   }
   for (const std::string& problem : check.problems) std::printf("%s\n", problem.c_str());
+  if (check.goneRows > 0)
+    std::printf("details: rows of cards that are gone, which the next load removes: %zu\n", check.goneRows);
+  if (check.tombstones > 0)
+    std::printf("details: rows of deleted cards, kept until the server has their deletion: %zu\n",
+                check.tombstones);
   return check.sound() ? kDone : kFailed;
 }
 
